@@ -1,0 +1,11 @@
+#include "cp1251validator.h"
+
+#include "cp1251.h"
+
+namespace examora {
+
+QValidator::State Cp1251Validator::validate(QString& input, int&) const {
+    return CanEncodeCp1251(input) ? Acceptable : Invalid;
+}
+
+} // namespace examora

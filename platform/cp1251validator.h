@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QValidator>
+
+namespace examora {
+
+// Lets into a line edit only what Windows-1251 can store.
+class Cp1251Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+} // namespace examora

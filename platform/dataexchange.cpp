@@ -1,0 +1,130 @@
+#include "dataexchange.h"
+
+#include "boundcontrol.h"
+#include "cp1251.h"
+#include "dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <cstdio>
+
+namespace examora {
+
+QString ControlText(const QWidget* w) {
+    if (auto e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto e = qobject_cast<const QPlainTextEdit*>(w))
+        return e->toPlainText();
+    if (auto l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return w ? w->windowTitle() : QString();
+}
+
+void SetControlText(QWidget* w, const QString& text) {
+    if (auto e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto e = qobject_cast<QPlainTextEdit*>(w)) {
+        e->setPlainText(text);
+    } else if (auto l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+    } else if (auto b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+    } else if (auto g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(text);
+    } else if (w) {
+        w->setWindowTitle(text);
+    }
+}
+
+DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
+    : m_dialog(dialog), m_saving(saveAndValidate) {}
+
+QWidget* DataExchange::widget(int id) const {
+    return m_dialog.control(id);
+}
+
+void DataExchange::text(int id, std::string& value) {
+    QWidget* w = widget(id);
+    if (!w)
+        return;
+    const bool multiLine = qobject_cast<QPlainTextEdit*>(w) != nullptr;
+    if (m_saving) {
+        QString t = ControlText(w);
+        if (multiLine)
+            t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        value = ToCp1251(t);
+    } else {
+        QString t = FromCp1251(value);
+        if (multiLine)
+            t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        SetControlText(w, t);
+    }
+}
+
+void DataExchange::text(int id, int& value) {
+    QWidget* w = widget(id);
+    if (!w)
+        return;
+    if (m_saving) {
+        bool ok = false;
+        const int v = ControlText(w).trimmed().toInt(&ok, 10);
+        if (ok)
+            value = v;
+    } else {
+        SetControlText(w, QString::number(value));
+    }
+}
+
+void DataExchange::text(int id, double& value) {
+    QWidget* w = widget(id);
+    if (!w)
+        return;
+    if (m_saving) {
+        bool ok = false;
+        const double v = ControlText(w).trimmed().toDouble(&ok);
+        if (ok)
+            value = v;
+    } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", value);
+        SetControlText(w, QString::fromLatin1(buf));
+    }
+}
+
+void DataExchange::radio(int firstId, int& index) {
+    const std::vector<QRadioButton*> group = m_dialog.radioGroup(firstId);
+    if (m_saving) {
+        index = -1;
+        for (size_t i = 0; i < group.size(); ++i)
+            if (group[i]->isChecked())
+                index = int(i);
+        return;
+    }
+    // An exclusive group refuses to uncheck its last button; -1 must clear them all.
+    QButtonGroup* g = group.empty() ? nullptr : group.front()->group();
+    const bool exclusive = g && g->exclusive();
+    if (g)
+        g->setExclusive(false);
+    for (size_t i = 0; i < group.size(); ++i)
+        group[i]->setChecked(int(i) == index);
+    if (g)
+        g->setExclusive(exclusive);
+}
+
+void DataExchange::control(int id, BoundControl& object) {
+    QWidget* w = widget(id);
+    if (w && object.widget() != w)
+        object.Attach(w);
+}
+
+} // namespace examora

@@ -1,0 +1,63 @@
+#include "fileerrortext.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+namespace examora {
+namespace {
+
+QString causeText(int code) {
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("Файл или папка не найдены.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Нет доступа к файлу.");
+    case EISDIR:
+        return QStringLiteral("Это папка, а не файл.");
+    case ENOTDIR:
+        return QStringLiteral("Часть пути не является папкой.");
+    case ENOSPC:
+        return QStringLiteral("Недостаточно места на диске.");
+    case EROFS:
+        return QStringLiteral("Диск доступен только для чтения.");
+    case EDQUOT:
+        return QStringLiteral("Превышена дисковая квота.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Слишком длинное имя файла.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Открыто слишком много файлов.");
+    case EIO:
+        return QStringLiteral("Ошибка ввода-вывода.");
+    default:
+        return QStringLiteral("Системная ошибка %1 (%2).")
+            .arg(code)
+            .arg(QString::fromLocal8Bit(std::strerror(code)));
+    }
+}
+
+QString actionText(FileError::Action action) {
+    switch (action) {
+    case FileError::Action::Open:
+        return QStringLiteral("Не удается открыть файл");
+    case FileError::Action::Create:
+        return QStringLiteral("Не удается создать файл");
+    case FileError::Action::Write:
+        return QStringLiteral("Не удается записать файл");
+    case FileError::Action::Replace:
+        return QStringLiteral("Не удается заменить файл");
+    }
+    return QStringLiteral("Ошибка файла");
+}
+
+} // namespace
+
+QString FileErrorText(const FileError& error) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(error.path));
+    return QStringLiteral("%1\n%2\n\n%3")
+        .arg(actionText(error.action), path, causeText(error.code));
+}
+
+} // namespace examora

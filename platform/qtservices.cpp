@@ -1,0 +1,125 @@
+#include "qtservices.h"
+
+#include "dialog.h"
+#include "fileerrortext.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+
+namespace examora {
+
+QStringList QtFileFilters(const QString& classicFilter) {
+    // " Text Files (*.txt) |*.txt||": description, pattern, description, pattern, ...
+    const QStringList parts = classicFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed();
+        if (description.isEmpty() && pattern.isEmpty())
+            break;
+        QString entry = description;
+        // Qt takes the patterns from the parentheses; add them when the description has none.
+        if (!entry.contains(QLatin1Char('(')))
+            entry += QStringLiteral(" (%1)").arg(
+                QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        filters << entry;
+    }
+    return filters;
+}
+
+MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& title,
+                                     MessageIcon icon, MessageButtons buttons) {
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? MessageResult::Yes : MessageResult::No;
+    }
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return MessageResult::Ok;
+}
+
+void QtServices::fileError(QWidget* owner, const FileError& error) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), FileErrorText(error),
+                    QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+namespace {
+
+FileChoice runFileDialog(QWidget* owner, const FileDialogOptions& options, bool save) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Open does not insist on an existing file: a bad name ends in the reader's file error.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtFileFilters(options.filter));
+    dialog.setDefaultSuffix(options.defaultExtension);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.confirmOverwrite));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    FileChoice choice;
+    choice.accepted = true;
+    choice.path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    choice.fileName = QFileInfo(choice.path).fileName();
+    return choice;
+}
+
+} // namespace
+
+FileChoice QtServices::openFileDialog(QWidget* owner, const FileDialogOptions& options) {
+    return runFileDialog(owner, options, false);
+}
+
+FileChoice QtServices::saveFileDialog(QWidget* owner, const FileDialogOptions& options) {
+    return runFileDialog(owner, options, true);
+}
+
+bool QtServices::startProgram(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+}
+
+bool QtServices::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+void QtServices::beep() {
+    QApplication::beep();
+}
+
+int QtServices::runModal(Dialog& dialog) {
+    if (QDialog* w = dialog.window(); w && !dialog.isEnded())
+        w->exec();
+    return dialog.result();
+}
+
+} // namespace examora

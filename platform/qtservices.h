@@ -1,0 +1,24 @@
+#pragma once
+
+#include "services.h"
+
+namespace examora {
+
+// The services of a real desktop session.
+class QtServices : public Services {
+  public:
+    MessageResult messageBox(QWidget* owner, const QString& text, const QString& title,
+                             MessageIcon icon, MessageButtons buttons) override;
+    void fileError(QWidget* owner, const FileError& error) override;
+    FileChoice openFileDialog(QWidget* owner, const FileDialogOptions& options) override;
+    FileChoice saveFileDialog(QWidget* owner, const FileDialogOptions& options) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openUrl(const QUrl& url) override;
+    void beep() override;
+    int runModal(Dialog& dialog) override;
+};
+
+// " Text Files (*.txt) |*.txt||" -> "Text Files (*.txt)" entries for a Qt file dialog.
+QStringList QtFileFilters(const QString& classicFilter);
+
+} // namespace examora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "fileerror.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace examora {
+
+class Dialog;
+
+enum class MessageIcon { Warning, Question, Stop, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+// A file dialog as the callers describe it. The filter is written the classic way,
+// " Text Files (*.txt) |*.txt||": description and pattern pairs separated by bars.
+struct FileDialogOptions {
+    QString filter;
+    QString defaultExtension; // added when the typed name has none
+    bool hideReadOnly = true;
+    bool keepCurrentFolder = true;
+    bool confirmOverwrite = false; // save only
+};
+
+struct FileChoice {
+    bool accepted = false;
+    QString path;     // full path
+    QString fileName; // with extension, without folders
+};
+
+// Everything a dialog asks of the desktop goes through here, so tests can answer from a script.
+class Services {
+  public:
+    virtual ~Services() = default;
+
+    virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& title,
+                                     MessageIcon icon, MessageButtons buttons) = 0;
+    // The file-error box: stop icon, naming the file and the cause.
+    virtual void fileError(QWidget* owner, const FileError& error) = 0;
+    virtual FileChoice openFileDialog(QWidget* owner, const FileDialogOptions& options) = 0;
+    virtual FileChoice saveFileDialog(QWidget* owner, const FileDialogOptions& options) = 0;
+    // Starts a program from an argument list, never through a shell, without waiting.
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Opens a link or a document with the desktop's handler.
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual void beep() = 0;
+    // Runs a dialog whose window already exists until it ends; returns its result.
+    virtual int runModal(Dialog& dialog) = 0;
+};
+
+// The services in force; the Qt implementation unless a test installed its own.
+Services& services();
+// Installs another implementation (not owned); nullptr restores the Qt one.
+void setServices(Services* replacement);
+
+// The refusal box of the program: "ВНИМАНИЕ! ", warning icon, one OK.
+void ShowWarning(QWidget* owner, const QString& text);
+// A question box with Yes and No; true for Yes.
+bool AskYesNo(QWidget* owner, const QString& text, const QString& title);
+
+} // namespace examora

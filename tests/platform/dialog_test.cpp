@@ -1,0 +1,227 @@
+#include "commandids.h"
+#include "dataexchange.h"
+#include "dialog.h"
+#include "scriptedservices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace examora {
+namespace {
+
+enum : int {
+    kName = 100,
+    kNotes = 101,
+    kCount = 102,
+    kRatio = 103,
+    kFirstRadio = 110,
+    kApply = 120
+};
+
+const DialogTemplate kTemplate{
+    900,
+    "Проба",
+    "MS Sans Serif",
+    8,
+    200,
+    120,
+    ws::SystemMenu,
+    {
+        {IDOK, ControlKind::PushButton, "OK", 140, 10, 50, 14, cs::TabStop | cs::Flat},
+        {kName, ControlKind::Edit, "", 10, 10, 100, 12, cs::TabStop},
+        {kNotes, ControlKind::Edit, "", 10, 26, 100, 30, cs::TabStop | cs::MultiLine},
+        {IDC_STATIC, ControlKind::GroupBox, "Рамка", 5, 5, 190, 110, 0},
+        {kCount, ControlKind::Edit, "", 10, 60, 30, 12, cs::TabStop | cs::ReadOnly},
+        {kRatio, ControlKind::Edit, "", 50, 60, 60, 12, cs::TabStop},
+        {kFirstRadio, ControlKind::RadioButton, "", 10, 80, 10, 10, cs::TabStop | cs::Group},
+        {kFirstRadio + 1, ControlKind::RadioButton, "", 30, 80, 10, 10, 0},
+        {kFirstRadio + 2, ControlKind::RadioButton, "", 50, 80, 10, 10, 0},
+        {kApply, ControlKind::DefPushButton, "Применить", 140, 30, 50, 14, cs::TabStop},
+    },
+    {{"&Файл", "Применить", kApply}},
+};
+
+class ProbeDialog : public Dialog {
+  public:
+    ProbeDialog() : Dialog(kTemplate) {
+        OnCommand(kApply, [this] { ++applied; });
+    }
+    std::string name = "\xC8\xEC\xFF"; // "Имя"
+    std::string notes = "one\r\ntwo";
+    int count = 7;
+    double ratio = 7.0;
+    int choice = -1;
+    int applied = 0;
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override {
+        dx.text(kName, name);
+        dx.text(kNotes, notes);
+        dx.text(kCount, count);
+        dx.text(kRatio, ratio);
+        dx.radio(kFirstRadio, choice);
+    }
+};
+
+struct DialogTest : ::testing::Test {
+    test::ScriptedServices services;
+    ProbeDialog dlg;
+    void SetUp() override {
+        dlg.Create();
+        dlg.window()->show();
+    }
+};
+
+TEST_F(DialogTest, CopyOutFillsEveryBindingKind) {
+    EXPECT_EQ(dlg.control<QLineEdit>(kName)->text(), QStringLiteral("Имя"));
+    EXPECT_EQ(dlg.control<QPlainTextEdit>(kNotes)->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(dlg.control<QLineEdit>(kCount)->text(), QStringLiteral("7"));
+    EXPECT_EQ(dlg.control<QLineEdit>(kRatio)->text(), QStringLiteral("7"));
+    for (QRadioButton* r : dlg.radioGroup(kFirstRadio))
+        EXPECT_FALSE(r->isChecked());
+    EXPECT_EQ(dlg.radioGroup(kFirstRadio).size(), 3u);
+}
+
+TEST_F(DialogTest, CopyInReadsWhatTheUserChanged) {
+    dlg.control<QLineEdit>(kName)->setText(QStringLiteral("Ёжик"));
+    dlg.control<QPlainTextEdit>(kNotes)->setPlainText(QStringLiteral("a\nb\nc"));
+    dlg.control<QLineEdit>(kRatio)->setText(QStringLiteral("0.1"));
+    dlg.radioGroup(kFirstRadio)[2]->setChecked(true);
+    dlg.UpdateData(true);
+    EXPECT_EQ(dlg.name, "\xA8\xE6\xE8\xEA");
+    EXPECT_EQ(dlg.notes, "a\r\nb\r\nc");
+    EXPECT_DOUBLE_EQ(dlg.ratio, 0.1);
+    EXPECT_EQ(dlg.choice, 2);
+}
+
+TEST_F(DialogTest, DoublesShowFifteenSignificantDigits) {
+    dlg.ratio = 0.1 + 0.2;
+    dlg.UpdateData(false);
+    EXPECT_EQ(dlg.control<QLineEdit>(kRatio)->text(), QStringLiteral("0.3"));
+    dlg.ratio = 2.0 / 3.0;
+    dlg.UpdateData(false);
+    EXPECT_EQ(dlg.control<QLineEdit>(kRatio)->text(), QStringLiteral("0.666666666666667"));
+}
+
+TEST_F(DialogTest, RadioMinusOneUnchecksAll) {
+    dlg.choice = 1;
+    dlg.UpdateData(false);
+    EXPECT_TRUE(dlg.radioGroup(kFirstRadio)[1]->isChecked());
+    dlg.choice = -1;
+    dlg.UpdateData(false);
+    for (QRadioButton* r : dlg.radioGroup(kFirstRadio))
+        EXPECT_FALSE(r->isChecked());
+    dlg.UpdateData(true);
+    EXPECT_EQ(dlg.choice, -1);
+}
+
+TEST_F(DialogTest, FocusStartsOnFirstTabStopAndFollowsTemplateOrder) {
+    EXPECT_EQ(dlg.window()->focusWidget(), dlg.control(IDOK));
+    EXPECT_EQ(dlg.control(IDOK)->nextInFocusChain(), dlg.control(kName));
+    EXPECT_EQ(dlg.control(kName)->nextInFocusChain(), dlg.control(kNotes));
+}
+
+TEST_F(DialogTest, EscapeCancelsWithoutCopyIn) {
+    dlg.control<QLineEdit>(kName)->setText(QStringLiteral("другое"));
+    QTest::keyClick(dlg.window(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isEnded());
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+    EXPECT_EQ(dlg.name, "\xC8\xEC\xFF");
+}
+
+TEST_F(DialogTest, OkCopiesInAndEnds) {
+    dlg.control<QLineEdit>(kName)->setText(QStringLiteral("другое"));
+    QTest::mouseClick(dlg.control(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(dlg.name, "\xE4\xF0\xF3\xE3\xEE\xE5");
+}
+
+TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    dlg.control(kName)->setFocus();
+    QTest::keyClick(dlg.control(kName), Qt::Key_Return);
+    EXPECT_EQ(dlg.applied, 1);
+    EXPECT_FALSE(dlg.isEnded());
+    // Enter in a multi-line edit is the dialog's, not a line break.
+    dlg.control(kNotes)->setFocus();
+    QTest::keyClick(dlg.control(kNotes), Qt::Key_Return);
+    EXPECT_EQ(dlg.applied, 2);
+    EXPECT_EQ(dlg.control<QPlainTextEdit>(kNotes)->toPlainText(), QStringLiteral("one\ntwo"));
+    dlg.control(IDOK)->setFocus();
+    QTest::keyClick(dlg.control(IDOK), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), IDOK);
+}
+
+TEST_F(DialogTest, MenuItemsAndButtonsShareTheCommandTable) {
+    ASSERT_NE(dlg.menuAction(kApply), nullptr);
+    dlg.menuAction(kApply)->trigger();
+    QTest::mouseClick(dlg.control(kApply), Qt::LeftButton);
+    EXPECT_EQ(dlg.applied, 2);
+}
+
+TEST_F(DialogTest, GroupBoxesStayBehindAndLetClicksThrough) {
+    auto* box = dlg.window()->findChild<QGroupBox*>();
+    ASSERT_NE(box, nullptr);
+    const QPoint inside = dlg.control(kApply)->geometry().center();
+    EXPECT_EQ(dlg.window()->childAt(inside), dlg.control(kApply));
+}
+
+TEST_F(DialogTest, EditsRefuseCharactersWindows1251CannotHold) {
+    auto* edit = dlg.control<QLineEdit>(kName);
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Я"));
+    QTest::keyClicks(edit, QStringLiteral("日"));
+    QTest::keyClicks(edit, QStringLiteral("€"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Я€"));
+    auto* notes = dlg.control<QPlainTextEdit>(kNotes);
+    notes->clear();
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("ж日"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("ж"));
+    EXPECT_GE(services.beeps(), 1);
+}
+
+TEST_F(DialogTest, SystemCloseCommandCancels) {
+    dlg.SendSysCommand(SC_CLOSE | 0x2);
+    EXPECT_EQ(dlg.result(), IDCANCEL);
+}
+
+TEST(DialogModal, ModalRunEndsAndDestroysTheWindow) {
+    test::ScriptedServices services;
+    ProbeDialog dlg;
+    services.expectModal(QStringLiteral("Проба"), [](Dialog& d) {
+        EXPECT_TRUE(d.window()->isVisible());
+        d.SendCommand(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.window(), nullptr);
+    EXPECT_EQ(dlg.control(kName), nullptr);
+}
+
+TEST(DialogUnitsTest, ScaleWithTheFontsBaseUnits) {
+    DialogUnits u;
+    u.baseX = 6;
+    u.baseY = 13;
+    EXPECT_EQ(u.toPixels(4, 8, 395, 234), QRect(6, 13, 593, 380));
+    u.baseX = 12;
+    u.baseY = 26;
+    EXPECT_EQ(u.toPixels(4, 8, 395, 234), QRect(12, 26, 1185, 761));
+}
+
+TEST(DialogUnitsTest, DialogFontFallsBackToAnInstalledFamily) {
+    const QFont f = DialogFont("MS Sans Serif", 8);
+    EXPECT_TRUE(QFontInfo(f).family().contains(QStringLiteral("Sans"), Qt::CaseInsensitive));
+    const DialogUnits u = DialogUnits::forFont(f);
+    EXPECT_GT(u.baseX, 3);
+    EXPECT_GT(u.baseY, 8);
+}
+
+} // namespace
+} // namespace examora

@@ -1,0 +1,76 @@
+#include "cp1251.h"
+#include "fileerrortext.h"
+#include "helpfile.h"
+#include "qtservices.h"
+#include "scriptedservices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace examora {
+namespace {
+
+TEST(Cp1251, EveryByteSurvivesTheTripThroughUnicode) {
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(char(i));
+    const QString u = FromCp1251(all);
+    ASSERT_EQ(u.size(), 256);
+    EXPECT_EQ(ToCp1251(u), all);
+    EXPECT_TRUE(CanEncodeCp1251(u));
+    EXPECT_NE(u[0x98], QChar(0xFFFD));
+    EXPECT_EQ(u[0xC0], QChar(u'А'));
+    EXPECT_EQ(u[0xB8], QChar(u'ё'));
+    EXPECT_EQ(u[0x88], QChar(u'€'));
+}
+
+TEST(Cp1251, CharactersOutsideTheCodePageAreNotEncodable) {
+    EXPECT_FALSE(CanEncodeCp1251(QStringLiteral("日本")));
+    EXPECT_FALSE(CanEncodeCp1251(QChar(0x0098))); // the C1 control is not the byte 98
+    EXPECT_EQ(ToCp1251(QStringLiteral("Я日")), std::string("\xDF?"));
+}
+
+TEST(FileFilters, ClassicFilterBecomesQtEntries) {
+    EXPECT_EQ(QtFileFilters(QStringLiteral(" Examora Files (*.exm) |*.exm||")),
+              QStringList{QStringLiteral("Examora Files (*.exm)")});
+    EXPECT_EQ(QtFileFilters(QStringLiteral(" Text |*.txt| All |*.*||")),
+              (QStringList{QStringLiteral("Text (*.txt)"), QStringLiteral("All (*.*)")}));
+}
+
+TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
+    const QString t = FileErrorText({FileError::Action::Create, "/tmp/нет/отчет.txt", ENOENT});
+    EXPECT_TRUE(t.contains(QStringLiteral("/tmp/нет/отчет.txt")));
+    EXPECT_TRUE(t.contains(QStringLiteral("создать")));
+    EXPECT_TRUE(t.contains(QStringLiteral("не найдены")));
+    EXPECT_TRUE(
+        FileErrorText({FileError::Action::Open, "x", 9999}).contains(QStringLiteral("9999")));
+}
+
+struct HelpFileTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString previous = QDir::currentPath();
+    void SetUp() override { QDir::setCurrent(dir.path()); }
+    void TearDown() override { QDir::setCurrent(previous); }
+};
+
+TEST_F(HelpFileTest, FileInTheCurrentFolderIsOpened) {
+    QFile f(dir.filePath(QStringLiteral("help_edit.chm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    test::ScriptedServices s;
+    s.expectOpenUrl();
+    OpenHelpFile(QStringLiteral("help_edit.chm"));
+    EXPECT_EQ(s.last().text, QUrl::fromLocalFile(f.fileName()).toString());
+}
+
+TEST_F(HelpFileTest, NothingFoundShowsNothing) {
+    test::ScriptedServices s; // fails the test on any question
+    OpenHelpFile(QStringLiteral("no_such_help_file.chm"));
+    EXPECT_TRUE(s.asked().empty());
+}
+
+} // namespace
+} // namespace examora
