@@ -1,6 +1,6 @@
 #include "cp1251validator.h"
 
-#include "cp1251.h"
+#include "textcodec.h"
 
 namespace examora {
 

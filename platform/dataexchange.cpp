@@ -1,7 +1,7 @@
 #include "dataexchange.h"
 
 #include "boundcontrol.h"
-#include "cp1251.h"
+#include "textcodec.h"
 #include "dialog.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "plainedit.h"
 
-#include "cp1251.h"
+#include "textcodec.h"
 #include "services.h"
 
 #include <QInputMethodEvent>

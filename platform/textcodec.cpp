@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "textcodec.h"
 
 #include <QHash>
 #include <QtCore5Compat/QTextCodec>
