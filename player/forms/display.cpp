@@ -1,0 +1,23 @@
+#include "display.h"
+
+#include "logic/cp1251.h"
+
+#include <QFontDatabase>
+
+namespace forms {
+
+QString toDisplay(std::string_view bytes) {
+    return QString::fromStdU16String(player::cp1251ToUtf16(bytes));
+}
+
+QFont formFont(int pixelHeight, bool bold) {
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
+                                      ? QStringLiteral("MS Sans Serif")
+                                      : QStringLiteral("Liberation Sans");
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace forms

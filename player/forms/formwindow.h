@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QEventLoop;
+
+namespace forms {
+
+// A top-level form placed where it was designed, with creation, show and close events that run
+// through the default error report.
+class FormWindow : public QWidget {
+  public:
+    // Position and size of the outer frame in screen pixels.
+    FormWindow(const QString& caption, int left, int top, int width, int height);
+    ~FormWindow() override;
+
+    std::function<void()> onCreate;
+    std::function<void()> onShow;
+    std::function<void()> onClose;
+
+    // Shows the form and runs a nested loop, the other windows blocked, until it is hidden or
+    // the program ends. A test's modal hook stands in for the loop.
+    void showModal();
+    // Runs the close event; the main window then ends the program, any other form hides.
+    void closeForm();
+
+    // Called by FormApp once the form is created and its reference set.
+    void created();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void runClose();
+    void fitFrame();
+
+    QSize frameSize_;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+} // namespace forms

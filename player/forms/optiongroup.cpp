@@ -1,0 +1,48 @@
+#include "optiongroup.h"
+
+#include "display.h"
+
+#include <QRadioButton>
+
+namespace forms {
+
+OptionGroup::OptionGroup(QWidget* parent, const QRect& geometry) : QGroupBox(parent) {
+    setGeometry(geometry);
+}
+
+void OptionGroup::addItem(std::string_view text) {
+    const int index = itemCount();
+    items_.emplace_back(text);
+    auto* button = new QRadioButton(toDisplay(text), this);
+    connect(button, &QRadioButton::toggled, this, [this, index](bool on) {
+        if (on)
+            itemIndex_ = index;
+    });
+    buttons_.push_back(button);
+    arrange();
+    button->show();
+}
+
+void OptionGroup::clearItems() {
+    for (QRadioButton* button : buttons_)
+        delete button;
+    buttons_.clear();
+    items_.clear();
+    itemIndex_ = -1;
+}
+
+void OptionGroup::arrange() {
+    // Equal rows below the frame's top line, each button centred in its row.
+    const int margin = fontMetrics().height() / 2 + 4;
+    const int rowsHeight = height() - margin - 4;
+    const int count = itemCount();
+    const int buttonHeight = fontMetrics().height() + 6;
+    for (int i = 0; i < count; ++i) {
+        const int rowTop = margin + rowsHeight * i / count;
+        const int rowHeight = rowsHeight * (i + 1) / count - rowsHeight * i / count;
+        buttons_[static_cast<std::size_t>(i)]->setGeometry(
+            8, rowTop + (rowHeight - buttonHeight) / 2, width() - 16, buttonHeight);
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,12 @@
+#include "qtmessagesink.h"
+
+#include <QApplication>
+
+namespace forms {
+
+void QtMessageSink::showMessage(const QString& title, const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace forms

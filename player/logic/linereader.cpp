@@ -1,0 +1,95 @@
+#include "linereader.h"
+
+#include "formerror.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace player {
+
+namespace {
+
+class LineSplitter {
+  public:
+    explicit LineSplitter(std::size_t capacity) : capacity_(capacity) {}
+
+    // Returns false once a NUL has ended the text.
+    bool feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (c == '\0') {
+                ended_ = true;
+                return false;
+            }
+            if (c == '\n' && afterCr_) {
+                // The CR before it already ended the line.
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = c == '\r';
+            if (c == '\r' || c == '\n') {
+                endLine();
+            } else if (current_.size() < maxLineLength) {
+                current_.push_back(c);
+            }
+        }
+        return true;
+    }
+
+    LineList finish() {
+        if (!current_.empty())
+            endLine();
+        return std::move(lines_);
+    }
+
+    bool ended() const { return ended_; }
+
+  private:
+    void endLine() {
+        lines_.append(current_);
+        current_.clear();
+        if (lines_.textLength() > capacity_)
+            throw FormError("Text exceeds memo capacity");
+    }
+
+    std::size_t capacity_;
+    LineList lines_;
+    std::string current_;
+    bool afterCr_ = false;
+    bool ended_ = false;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+LineList splitLines(std::string_view bytes, std::size_t capacity) {
+    LineSplitter splitter(capacity);
+    splitter.feed(bytes);
+    return splitter.finish();
+}
+
+LineList readLineFile(const std::string& fileName, std::size_t capacity) {
+    const std::string cannotOpen = "Cannot open file " + fileName;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file)
+        throw FormError(cannotOpen);
+    LineSplitter splitter(capacity);
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (!splitter.feed(std::string_view(buffer.data(), got)))
+            break;
+        if (got < buffer.size()) {
+            // A folder opens on this system but cannot be read: it is not a text file either.
+            if (std::ferror(file.get()))
+                throw FormError(cannotOpen);
+            break;
+        }
+    }
+    return splitter.finish();
+}
+
+} // namespace player
