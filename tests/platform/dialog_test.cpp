@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,6 +70,16 @@ class ProbeDialog : public Dialog {
         dx.radio(kFirstRadio, choice);
     }
 };
+
+// Types text the way a keyboard with any layout does: key events that carry the characters.
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 struct DialogTest : ::testing::Test {
     test::ScriptedServices services;
@@ -176,14 +187,12 @@ TEST_F(DialogTest, EditsRefuseCharactersWindows1251CannotHold) {
     auto* edit = dlg.control<QLineEdit>(kName);
     edit->clear();
     edit->setFocus();
-    QTest::keyClicks(edit, QStringLiteral("Я"));
-    QTest::keyClicks(edit, QStringLiteral("日"));
-    QTest::keyClicks(edit, QStringLiteral("€"));
+    typeText(edit, QStringLiteral("Я日€"));
     EXPECT_EQ(edit->text(), QStringLiteral("Я€"));
     auto* notes = dlg.control<QPlainTextEdit>(kNotes);
     notes->clear();
     notes->setFocus();
-    QTest::keyClicks(notes, QStringLiteral("ж日"));
+    typeText(notes, QStringLiteral("ж日"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("ж"));
     EXPECT_GE(services.beeps(), 1);
 }

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "textcodec.h"
 #include "fileerrortext.h"
 #include "helpfile.h"
 #include "qtservices.h"
