@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace examora {
+
+// What a file operation could not do, for the window to report. Core code never shows it.
+struct FileError {
+    enum class Action { Open, Create, Write, Replace };
+    Action action = Action::Open;
+    std::string path; // native file-system bytes, as given by the caller
+    int code = 0;     // errno value of the failing call
+};
+
+} // namespace examora

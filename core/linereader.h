@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace examora {
+
+// Splits a file into lines by the text-mode rules of test files: LF ends a line, a CR right
+// before it is dropped (a CR elsewhere stays), byte 1A ends the file, the last line needs no LF.
+// RecordAnswer re-reads the file from its first line for every answer, so this reads in large
+// blocks, finds line ends with memchr and never copies a line it only passes over.
+class LineReader {
+  public:
+    // Bytes asked of each read(); large enough that a block re-read costs few system calls.
+    static constexpr std::size_t BufferSize = 256 * 1024;
+
+    explicit LineReader(int fd);
+
+    // The next line, without its line end; false when the file holds no more lines.
+    bool ReadLine(std::string& line);
+    // Passes over the next line; false when the file holds no more lines. When hasTilde is given
+    // it tells whether the line holds a tilde.
+    bool SkipLine(bool* hasTilde = nullptr);
+
+    // errno of a failed read, 0 when none. A failed read ends the file for the reader.
+    int Error() const { return error_; }
+
+  private:
+    bool Fill();
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    int error_ = 0;
+};
+
+} // namespace examora
