@@ -1,0 +1,197 @@
+#include "testfile.h"
+
+#include "atomicfile.h"
+#include "linereader.h"
+#include "testfilereader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace examora {
+
+namespace {
+
+constexpr int BlockLines = 6;
+
+// Slot k of a block: 0 info, 1 question, 2..5 the answers.
+std::string& BlockLine(QuestionBlockLines& block, int k) {
+    if (k == 0) {
+        return block.info;
+    }
+    if (k == 1) {
+        return block.question;
+    }
+    return block.answers[static_cast<std::size_t>(k - 2)];
+}
+
+std::optional<FileError> ReadError(const std::string& path, const LineReader& reader) {
+    if (reader.Error() != 0) {
+        return FileError{FileError::Action::Open, path, reader.Error()};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd) {
+    int raw;
+    do {
+        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) {
+        return FileError{FileError::Action::Open, path, errno};
+    }
+    fd.Reset(raw);
+    return std::nullopt;
+}
+
+std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
+                                               QuestionBlockLines& out) {
+    LineReader reader(fd);
+    QuestionBlockLines block;
+    const long long first = static_cast<long long>(readPos) - 1;
+    const long long last = first + BlockLines - 1;
+    long long index = 0;
+    bool more = true;
+    for (; more && index < first; ++index) {
+        more = reader.SkipLine();
+    }
+    for (; more && index <= last; ++index) {
+        // Before line 0 there is nothing to read; those slots stay empty.
+        if (index >= 0) {
+            more = reader.ReadLine(BlockLine(block, static_cast<int>(index - first)));
+        }
+    }
+    if (auto error = ReadError(path, reader)) {
+        return error;
+    }
+    out = std::move(block);
+    return std::nullopt;
+}
+
+std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    LineReader reader(fd.Get());
+    int count = 0;
+    bool tilde = false;
+    while (reader.SkipLine(&tilde) && !tilde) {
+        ++count;
+    }
+    if (auto error = ReadError(path, reader)) {
+        return error;
+    }
+    lineCount = count;
+    return std::nullopt;
+}
+
+std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
+                                           QuestionBlockLines& out) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    return ReadQuestionBlockFrom(fd.Get(), path, readPos, out);
+}
+
+std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
+                                                         QuestionBlockLines& first) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    LineReader reader(fd.Get());
+    QuestionBlockLines block;
+    int count = 0;
+    bool counting = true;
+    bool more = true;
+    // The first block may run past the EndLine; the count stops at it.
+    for (int k = 0; more && k < BlockLines; ++k) {
+        std::string& line = BlockLine(block, k);
+        more = reader.ReadLine(line);
+        if (more && counting) {
+            if (line.find('~') != std::string::npos) {
+                counting = false;
+            } else {
+                ++count;
+            }
+        }
+    }
+    bool tilde = false;
+    while (more && counting && reader.SkipLine(&tilde) && !tilde) {
+        ++count;
+    }
+    if (auto error = ReadError(path, reader)) {
+        return error;
+    }
+    lineCount = count;
+    first = std::move(block);
+    return std::nullopt;
+}
+
+SplitAnswer SplitAnswerLine(std::string_view line) {
+    SplitAnswer split;
+    split.text.reserve(line.size());
+    for (char c : line) {
+        if (c == CorrectMark) {
+            split.right = true;
+        } else {
+            split.text.push_back(c);
+        }
+    }
+    split.text.erase(0, 3);
+    return split;
+}
+
+std::string StripQuestionNumber(std::string_view line) {
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0 || line.substr(digits, 2) != ". ") {
+        return std::string(line);
+    }
+    return std::string(line.substr(digits + 2));
+}
+
+std::string FormatQuestionBlock(int number, std::string_view info, std::string_view question,
+                                const std::array<std::string, 4>& answers, int right) {
+    std::string block;
+    block.append(info).append("\n");
+    block.append(std::to_string(number)).append(". ").append(question).append("\n");
+    for (int k = 0; k < 4; ++k) {
+        if (right == k) {
+            block.push_back(CorrectMark);
+        }
+        block.push_back(static_cast<char>('1' + k));
+        block.append(". ").append(answers[static_cast<std::size_t>(k)]).append("\n");
+    }
+    return block;
+}
+
+std::optional<FileError> WriteTestFile(const std::string& path, std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16 + EndLine.size());
+    for (char c : text) {
+        if (c == '\n') {
+            bytes.append("\r\n");
+        } else {
+            bytes.push_back(c);
+        }
+    }
+    bytes.append(EndLine);
+    return WriteFileAtomically(path, bytes);
+}
+
+std::optional<char> FindUnsafeTestChar(std::string_view text, bool isAnswer) {
+    for (char c : text) {
+        if (c == '~' || c == '\n' || c == '\r' || c == '\x1A' || (isAnswer && c == CorrectMark)) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace examora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "fileerror.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace examora {
+
+// Marks the right answer: stands in front of the answer's number.
+inline constexpr char CorrectMark = '`';
+// The closing line of a test file: "~Окay!" in Windows-1251. Readers only look for its tilde.
+inline constexpr std::string_view EndLine = "\x7E\xCE\xEA\x61\x79\x21";
+
+// The six lines of one question as they stand in the file, line breaks removed.
+struct QuestionBlockLines {
+    std::string info;
+    std::string question;
+    std::array<std::string, 4> answers;
+};
+
+struct SplitAnswer {
+    std::string text;
+    bool right = false;
+};
+
+// Lines before the first line holding a tilde; with no tilde at all, every line of the file.
+std::optional<FileError> CountTestLines(const std::string& path, int& lineCount);
+
+// Lines p-1 .. p+4 (0-based) of the file; lines past the end are empty.
+std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
+                                           QuestionBlockLines& out);
+
+// CountTestLines and the first block (read position 1) from one opening of the file.
+std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
+                                                         QuestionBlockLines& first);
+
+// Every backquote removed (right tells whether there was one), then the first three characters.
+SplitAnswer SplitAnswerLine(std::string_view line);
+
+// Not "digits. " in front: returned unchanged.
+std::string StripQuestionNumber(std::string_view line);
+
+// One block, every line ending in "\n"; right is 0..3, any other value marks no answer.
+std::string FormatQuestionBlock(int number, std::string_view info, std::string_view question,
+                                const std::array<std::string, 4>& answers, int right);
+
+// text uses "\n"; written with CR LF, then EndLine; the old file is replaced atomically.
+std::optional<FileError> WriteTestFile(const std::string& path, std::string_view text);
+
+// A character that would change how a test file reads if put into a text (a tilde anywhere;
+// a backquote in an answer; LF, CR or byte 1A anywhere); nullopt when the text is safe.
+std::optional<char> FindUnsafeTestChar(std::string_view text, bool isAnswer);
+
+} // namespace examora

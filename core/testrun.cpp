@@ -1,0 +1,154 @@
+#include "testrun.h"
+
+#include "cp1251.h"
+#include "testfile.h"
+#include "testfilereader.h"
+
+#include <algorithm>
+
+namespace examora {
+
+namespace {
+
+// "Тест завершен!" in Windows-1251.
+constexpr char TestOverText[] = "\xD2\xE5\xF1\xF2 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED!";
+constexpr int BlockLines = 6;
+
+void RemoveBackquotes(std::string& text) {
+    std::erase(text, CorrectMark);
+}
+
+} // namespace
+
+std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::string& fileName) {
+    int lines = 0;
+    QuestionBlockLines block;
+    if (auto error = CountTestLinesAndReadFirstBlock(path, lines, block)) {
+        return error;
+    }
+    lineCount = lines;
+    questionCount = lineCount / BlockLines;
+    remainingCount = questionCount - 1;
+    wrongCount = 0;
+    wrongAnswers.clear();
+    correctCount = 0;
+    answersText.clear();
+    testPath = path;
+    testFileName = fileName;
+    infoText = std::move(block.info);
+    questionText = std::move(block.question);
+    for (std::size_t i = 0; i < answerLines.size(); ++i) {
+        answerLines[i] = std::move(block.answers[i]);
+        answersText.append(answerLines[i]);
+        RemoveBackquotes(answersText);
+        answersText.append("\r\n\r\n");
+    }
+    nextQuestionLine = 1 + BlockLines;
+    return std::nullopt;
+}
+
+AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestionText,
+                                    FileError* error) {
+    if (testPath.empty()) {
+        return AnswerOutcome::NoTest;
+    }
+    UniqueFd fd;
+    if (auto openError = OpenTestFile(testPath, fd)) {
+        if (error != nullptr) {
+            *error = std::move(*openError);
+        }
+        return AnswerOutcome::FileError;
+    }
+    if (nextQuestionLine >= lineCount + BlockLines) {
+        questionText = shownQuestionText;
+        return AnswerOutcome::TestOver;
+    }
+    // Read before recording: a failed read must leave the run as it was.
+    QuestionBlockLines next;
+    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, nextQuestionLine, next)) {
+        if (error != nullptr) {
+            *error = std::move(*readError);
+        }
+        return AnswerOutcome::FileError;
+    }
+    fd.Reset();
+
+    questionText = shownQuestionText;
+    const std::string& chosen = answerLines[static_cast<std::size_t>(choice)];
+    if (chosen.find(CorrectMark) != std::string::npos) {
+        ++correctCount;
+    } else {
+        wrongAnswers.push_back(questionText);
+        wrongCount = static_cast<int>(wrongAnswers.size());
+        FillInRightAnswers(wrongCount);
+    }
+
+    answersText.clear();
+    infoText = std::move(next.info);
+    questionText = std::move(next.question);
+    for (std::size_t i = 0; i < answerLines.size(); ++i) {
+        answerLines[i] = std::move(next.answers[i]);
+        answersText.append(answerLines[i]);
+        RemoveBackquotes(answersText);
+        answersText.append("\r\n\r\n");
+    }
+    nextQuestionLine += BlockLines;
+    if (nextQuestionLine > lineCount + BlockLines) {
+        infoText = TestOverText;
+        answersText = TestOverText;
+    }
+    if (remainingCount != 0) {
+        --remainingCount;
+    }
+    return AnswerOutcome::Accepted;
+}
+
+void TestRun::FillInRightAnswers(int slot) {
+    if (slot < 1 || slot > static_cast<int>(wrongAnswers.size())) {
+        return;
+    }
+    std::string& text = wrongAnswers[static_cast<std::size_t>(slot - 1)];
+    for (std::string& line : answerLines) {
+        if (line.find(CorrectMark) == std::string::npos) {
+            continue;
+        }
+        std::replace(line.begin(), line.end(), CorrectMark, '(');
+        std::replace(line.begin(), line.end(), '.', ')');
+        line = UpperCp1251(line);
+
+        bool filled = false;
+        for (std::size_t at = text.find("..."); at != std::string::npos;
+             at = text.find("...", at + line.size())) {
+            text.replace(at, 3, line);
+            filled = true;
+        }
+        if (!filled) {
+            text.append(line);
+        }
+    }
+}
+
+std::optional<RunResult> TestRun::MakeResult() const {
+    if (nextQuestionLine < lineCount + BlockLines) {
+        return std::nullopt;
+    }
+    RunResult result;
+    result.correctCount = correctCount;
+    result.questionCount = questionCount;
+    if (questionCount > 0) {
+        const double mark =
+            static_cast<double>(correctCount) / static_cast<double>(questionCount) * 20.0;
+        // An extra partial block after the last full one can be answered right as well.
+        result.mark = static_cast<int>(std::min(mark, static_cast<double>(result.maxMark)));
+    }
+    for (const std::string& wrong : wrongAnswers) {
+        result.wrongListText.append(wrong).append("\r\n");
+    }
+    return result;
+}
+
+bool TestRun::IsOver() const {
+    return nextQuestionLine >= lineCount + BlockLines;
+}
+
+} // namespace examora

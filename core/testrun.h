@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fileerror.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace examora {
+
+// The figures of a finished run, for the results dialog.
+struct RunResult {
+    int correctCount = 0;
+    int questionCount = 0;
+    int mark = 0;
+    int maxMark = 20;
+    std::string wrongListText; // one wrong answer per line, each ending in CR LF
+};
+
+enum class AnswerOutcome { Accepted, NoTest, TestOver, FileError };
+
+// One run through a test file. The window shows the fields; the operations re-read the file
+// each time, so a change made to it between two answers is what the next answer sees.
+class TestRun {
+  public:
+    std::string testPath;     // empty: no test loaded
+    std::string testFileName; // file name of testPath, without folders
+    int lineCount = 0;        // lines before the EndLine
+    int questionCount = 0;    // lineCount / 6
+    int remainingCount = 0;   // questions after the one shown
+    int correctCount = 0;
+    int nextQuestionLine = 0; // 0-based question line of the next block to read
+    std::string infoText;
+    std::string questionText;
+    std::array<std::string, 4> answerLines; // as read, CorrectMark included
+    std::string answersText; // answer lines without backquotes, CR LF CR LF after each
+    int wrongCount = 0;
+    std::vector<std::string> wrongAnswers; // no fixed limit; entry i-1 is slot i
+
+    // Starts a new run on path; a file that cannot be read leaves the current run untouched.
+    std::optional<FileError> OpenTest(const std::string& path, const std::string& fileName);
+    // choice 0..3 for the buttons "1".."4". On FileError the error goes to *error and nothing
+    // changes; NoTest and TestOver record nothing.
+    AnswerOutcome RecordAnswer(int choice, const std::string& shownQuestionText,
+                               FileError* error = nullptr);
+    // nullopt: "not every question answered" refusal.
+    std::optional<RunResult> MakeResult() const;
+    bool IsOver() const;
+    // Writes the marked answers of the block shown into slot (1..wrongCount) of wrongAnswers.
+    void FillInRightAnswers(int slot);
+};
+
+} // namespace examora
