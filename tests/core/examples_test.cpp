@@ -1,0 +1,62 @@
+#include "cp1251text.h"
+#include "exampletests.h"
+#include "tempdir.h"
+#include "testfile.h"
+#include "testrun.h"
+
+#include <gtest/gtest.h>
+
+namespace examora {
+namespace {
+
+using test::ReadBytes;
+
+std::string Stored(const std::string& fileName) {
+    return ReadBytes(std::string(EXAMORA_EXAMPLES_DIR) + "/" + fileName);
+}
+
+TEST(Examples, CapitalsIsTheTwoQuestionExample) {
+    EXPECT_EQ(Stored("capitals.exm"), test::TestFileBytes({
+                                          "Выберите одно слово.",
+                                          "1. Столица Франции — ...",
+                                          "1. Лион",
+                                          "`2. Париж",
+                                          "3. Марсель",
+                                          "4. Ницца",
+                                          "Сосчитайте.",
+                                          "2. Сколько будет два плюс два?",
+                                          "1. Три",
+                                          "2. Пять",
+                                          "3. Шесть",
+                                          "`4. Четыре",
+                                      }));
+}
+
+// The stored files are what makeexamples writes; rerun it after changing exampletests.cpp.
+TEST(Examples, StoredFilesAreWhatTheWritersProduce) {
+    test::TempDir dir;
+    for (const auto& example : test::ExampleTests()) {
+        const std::string path = dir.Path(example.fileName);
+        ASSERT_FALSE(WriteTestFile(path, test::ExampleTestText(example)));
+        EXPECT_EQ(ReadBytes(path), Stored(example.fileName)) << example.fileName;
+    }
+}
+
+TEST(Examples, RightAnswersGiveFullMarks) {
+    for (const auto& example : test::ExampleTests()) {
+        TestRun run;
+        ASSERT_FALSE(run.OpenTest(std::string(EXAMORA_EXAMPLES_DIR) + "/" + example.fileName,
+                                  example.fileName));
+        EXPECT_EQ(run.questionCount, static_cast<int>(example.questions.size()));
+        for (const auto& question : example.questions) {
+            ASSERT_EQ(run.RecordAnswer(question.right, run.questionText), AnswerOutcome::Accepted);
+        }
+        const auto result = run.MakeResult();
+        ASSERT_TRUE(result) << example.fileName;
+        EXPECT_EQ(result->mark, 20) << example.fileName;
+        EXPECT_EQ(result->wrongListText, "") << example.fileName;
+    }
+}
+
+} // namespace
+} // namespace examora

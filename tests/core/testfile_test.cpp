@@ -1,0 +1,502 @@
+#include "childprocess.h"
+#include "cp1251text.h"
+#include "linereader.h"
+#include "tempdir.h"
+#include "testfile.h"
+#include "testrun.h"
+
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace examora {
+namespace {
+
+using test::Cp1251;
+using test::ReadBytes;
+using test::TempDir;
+using test::TestFileBytes;
+
+const std::string End(EndLine);
+
+// The lines of a file by the text-mode rules, written the slow and obvious way: an oracle for
+// inputs too large or too random to spell out.
+std::vector<std::string> ModelLines(std::string bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t lf = bytes.find('\n', start);
+        std::string line = bytes.substr(start, lf == std::string::npos ? lf : lf - start);
+        if (lf != std::string::npos && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        start = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    return lines;
+}
+
+int ModelLineCount(const std::vector<std::string>& lines) {
+    int count = 0;
+    while (count < static_cast<int>(lines.size()) &&
+           lines[static_cast<std::size_t>(count)].find('~') == std::string::npos) {
+        ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> BlockAsVector(const QuestionBlockLines& block) {
+    return {block.info,       block.question,   block.answers[0],
+            block.answers[1], block.answers[2], block.answers[3]};
+}
+
+std::vector<std::string> ModelBlock(const std::vector<std::string>& lines, int readPos) {
+    std::vector<std::string> block;
+    for (int i = readPos - 1; i <= readPos + 4; ++i) {
+        block.push_back(i >= 0 && i < static_cast<int>(lines.size())
+                            ? lines[static_cast<std::size_t>(i)]
+                            : std::string());
+    }
+    return block;
+}
+
+// ---- Reading rules -------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    int lineCount;
+    int readPos;
+    std::vector<std::string> block; // info, question, four answers
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadingRules : public ::testing::TestWithParam<ReadCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(ReadingRules, CountAndBlockFollowTheTextModeRules) {
+    const ReadCase& c = GetParam();
+    const std::string path = dir.Write("t.exm", c.bytes);
+
+    int lines = -1;
+    ASSERT_FALSE(CountTestLines(path, lines));
+    EXPECT_EQ(lines, c.lineCount);
+
+    QuestionBlockLines block;
+    ASSERT_FALSE(ReadQuestionBlock(path, c.readPos, block));
+    EXPECT_EQ(BlockAsVector(block), c.block);
+
+    // The one-pass reading of OpenTest gives the same count and the same first block.
+    QuestionBlockLines first;
+    QuestionBlockLines firstAlone;
+    int together = -1;
+    ASSERT_FALSE(CountTestLinesAndReadFirstBlock(path, together, first));
+    ASSERT_FALSE(ReadQuestionBlock(path, 1, firstAlone));
+    EXPECT_EQ(together, c.lineCount);
+    EXPECT_EQ(BlockAsVector(first), BlockAsVector(firstAlone));
+}
+
+const std::string TwoQuestions = TestFileBytes({
+    "Выберите одно слово.",
+    "1. Столица Франции — ...",
+    "1. Лион",
+    "`2. Париж",
+    "3. Марсель",
+    "4. Ницца",
+    "Сосчитайте.",
+    "2. Сколько будет два плюс два?",
+    "1. Три",
+    "2. Пять",
+    "3. Шесть",
+    "`4. Четыре",
+});
+
+std::string Lines(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += "line" + std::to_string(i) + "\r\n";
+    }
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, ReadingRules,
+    ::testing::Values(
+        ReadCase{"TwoQuestionsSecondBlock",
+                 TwoQuestions,
+                 12,
+                 7,
+                 {Cp1251("Сосчитайте."), Cp1251("2. Сколько будет два плюс два?"), Cp1251("1. Три"),
+                  Cp1251("2. Пять"), Cp1251("3. Шесть"), Cp1251("`4. Четыре")}},
+        ReadCase{"TwoQuestionsBlockPastTheEnd", TwoQuestions, 12, 13, {End, "", "", "", "", ""}},
+        ReadCase{"EmptyFile", "", 0, 1, {"", "", "", "", "", ""}},
+        ReadCase{"EndLineOnly", End, 0, 1, {End, "", "", "", "", ""}},
+        ReadCase{"NoTildeCountsEveryLine", "a\r\nb\r\nc", 3, 1, {"a", "b", "c", "", "", ""}},
+        ReadCase{"NoTildeFinalLineFeedAddsNoLine", "a\r\nb\r\n", 2, 1, {"a", "b", "", "", "", ""}},
+        ReadCase{
+            "TildeAloneEndsTheTest", "a\r\n~\r\nb\r\n" + End, 1, 1, {"a", "~", "b", End, "", ""}},
+        ReadCase{"TildeInsideAQuestionOnLineEight",
+                 Lines(7) + "2. What ~ is\r\nx\r\n" + End,
+                 7,
+                 7,
+                 {"line6", "2. What ~ is", "x", End, "", ""}},
+        ReadCase{
+            "BlockReadGoesPastTheEndLine", "~\r\nafter\r\n", 0, 1, {"~", "after", "", "", "", ""}},
+        ReadCase{"Byte1AEndsTheFile",
+                 "a\r\nb\x1A"
+                 "c\r\n~\r\n",
+                 2,
+                 1,
+                 {"a", "b", "", "", "", ""}},
+        ReadCase{"Byte1AAtLineStart", "a\r\n\x1A~\r\n", 1, 1, {"a", "", "", "", "", ""}},
+        ReadCase{"CrWithoutLfStays", "a\rb\r\nc\r", 2, 1, {"a\rb", "c\r", "", "", "", ""}},
+        ReadCase{"OnlyTheCrBeforeLfIsDropped", "a\r\r\nb\n", 2, 1, {"a\r", "b", "", "", "", ""}},
+        ReadCase{"BareLfEndsALine", "a\nb\n~", 2, 1, {"a", "b", "~", "", "", ""}},
+        ReadCase{"EmptyLinesCount", "\r\n\r\n\r\n" + End, 3, 1, {"", "", "", End, "", ""}},
+        ReadCase{"NulBytesAreKept",
+                 std::string("a\0b\r\n\0\r\n", 8) + End,
+                 2,
+                 1,
+                 {std::string("a\0b", 3), std::string(1, '\0'), End, "", "", ""}},
+        ReadCase{"ReadPositionBeforeTheFile", "a\r\nb\r\n", 2, -2, {"", "", "", "a", "b", ""}},
+        ReadCase{"ReadPositionFarPastTheEnd", "a\r\n", 1, 1000000, {"", "", "", "", "", ""}},
+        // The CR is the last byte of one read and its LF the first of the next.
+        ReadCase{"CrLfSplitAcrossReads",
+                 std::string(LineReader::BufferSize - 1, 'x') + "\r\nq\r\n" + End,
+                 2,
+                 1,
+                 {std::string(LineReader::BufferSize - 1, 'x'), "q", End, "", "", ""}},
+        ReadCase{"TildeJustAfterAReadBoundary",
+                 std::string(LineReader::BufferSize + 5, 'x') + "~\r\n",
+                 0,
+                 1,
+                 {std::string(LineReader::BufferSize + 5, 'x') + "~", "", "", "", "", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes that no reader expects, checked against the model.
+TEST(TestFileReading, RandomBytesMatchTheModel) {
+    TempDir dir;
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(random() % 2000, '\0');
+        // Favour the bytes the rules care about so that every rule gets exercised.
+        const char special[] = {'\r', '\n', '~', '\x1A', '`', '.'};
+        for (char& b : bytes) {
+            b = random() % 4 == 0 ? special[random() % sizeof special]
+                                  : static_cast<char>(random() % 256);
+        }
+        const std::string path = dir.Write("r.exm", bytes);
+        const auto model = ModelLines(bytes);
+        int lines = -1;
+        ASSERT_FALSE(CountTestLines(path, lines));
+        ASSERT_EQ(lines, ModelLineCount(model)) << "round " << round;
+        for (int readPos : {1, 7, lines + 1, lines + 7}) {
+            QuestionBlockLines block;
+            ASSERT_FALSE(ReadQuestionBlock(path, readPos, block));
+            ASSERT_EQ(BlockAsVector(block), ModelBlock(model, readPos))
+                << "round " << round << " readPos " << readPos;
+        }
+    }
+}
+
+// ---- Bad input: every case ends in a defined result, and a walk always ends -----------------
+
+struct BadInput {
+    const char* name;
+    std::function<std::string(const TempDir&)> make; // returns the path to read
+    int errorCode;                                   // 0: read normally
+    int lineCount;                                   // when read normally
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(BadInputs, GiveADefinedResult) {
+    const BadInput& c = GetParam();
+    const std::string path = c.make(dir);
+
+    int lines = -1;
+    QuestionBlockLines block;
+    block.info = "untouched";
+    const auto countError = CountTestLines(path, lines);
+    const auto blockError = ReadQuestionBlock(path, 1, block);
+
+    TestRun run;
+    run.infoText = "before";
+    const auto openError = run.OpenTest(path, "t.exm");
+
+    if (c.errorCode != 0) {
+        for (const auto& error : {countError, blockError, openError}) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->action, FileError::Action::Open);
+            EXPECT_EQ(error->path, path);
+            EXPECT_EQ(error->code, c.errorCode);
+        }
+        EXPECT_EQ(lines, -1);
+        EXPECT_EQ(block.info, "untouched");
+        EXPECT_EQ(run.infoText, "before");
+        EXPECT_TRUE(run.testPath.empty());
+        return;
+    }
+    ASSERT_FALSE(countError);
+    ASSERT_FALSE(blockError);
+    ASSERT_FALSE(openError);
+    EXPECT_EQ(lines, c.lineCount);
+    EXPECT_EQ(run.lineCount, c.lineCount);
+
+    // Walk to the end, always answering 1: every accepted answer moves on by one block.
+    int accepted = 0;
+    while (run.RecordAnswer(0, run.questionText) == AnswerOutcome::Accepted) {
+        ASSERT_LE(++accepted, c.lineCount / 6 + 2);
+    }
+    EXPECT_TRUE(run.IsOver());
+    const auto result = run.MakeResult();
+    ASSERT_TRUE(result);
+    EXPECT_LE(result->mark, result->maxMark);
+    EXPECT_EQ(result->correctCount + run.wrongCount, accepted);
+}
+
+// A megabyte of random bytes without tilde or 1A, so that every line of it is read.
+std::string RandomLines() {
+    std::mt19937 random(7);
+    std::string bytes(1 << 20, '\0');
+    for (char& b : bytes) {
+        do {
+            b = static_cast<char>(random() % 256);
+        } while (b == '~' || b == '\x1A');
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, BadInputs,
+    ::testing::Values(
+        BadInput{"MissingFile", [](const TempDir& d) { return d.Path("missing.exm"); }, ENOENT, 0},
+        BadInput{"FolderInsteadOfFile",
+                 [](const TempDir& d) {
+                     ::mkdir(d.Path("folder.exm").c_str(), 0755);
+                     return d.Path("folder.exm");
+                 },
+                 EISDIR, 0},
+        // Fails for root too, unlike a missing read permission.
+        BadInput{"PathUnderARegularFile",
+                 [](const TempDir& d) { return d.Write("plain", "x") + "/t.exm"; }, ENOTDIR, 0},
+        BadInput{"EmptyFile", [](const TempDir& d) { return d.Write("t.exm", ""); }, 0, 0},
+        BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", End); }, 0, 0},
+        BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", Lines(20)); }, 0,
+                 20},
+        BadInput{
+            "TildeInsideAQuestion",
+            [](const TempDir& d) { return d.Write("t.exm", Lines(7) + "2. a~b\r\n" + Lines(5)); },
+            0, 7},
+        BadInput{"Byte1AInTheMiddle",
+                 [](const TempDir& d) { return d.Write("t.exm", Lines(8) + "\x1A" + Lines(30)); },
+                 0, 8},
+        BadInput{"CrWithoutLf",
+                 [](const TempDir& d) { return d.Write("t.exm", "a\rb\rc\rd\re\rf\rg\r"); }, 0, 1},
+        BadInput{"NulBytes",
+                 [](const TempDir& d) { return d.Write("t.exm", std::string(6000, '\0')); }, 0, 1},
+        BadInput{"SingleLineOf50MB",
+                 [](const TempDir& d) {
+                     return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a') + "\r\n" + End);
+                 },
+                 0, 1},
+        BadInput{
+            "SingleLineOf50MBWithoutLineEnd",
+            [](const TempDir& d) { return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a')); },
+            0, 1},
+        BadInput{"RandomBinaryBytes",
+                 [](const TempDir& d) { return d.Write("t.exm", RandomLines()); }, 0,
+                 static_cast<int>(ModelLines(RandomLines()).size())}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string path = dir.Write("t.exm", TwoQuestions);
+    ::chmod(path.c_str(), 0);
+    const auto code = test::RunUnprivileged([&] {
+        int lines = -1;
+        const auto error = CountTestLines(path, lines);
+        TestRun run;
+        const auto openError = run.OpenTest(path, "t.exm");
+        const bool untouched = run.testPath.empty() && lines == -1;
+        return error && openError && openError->code == error->code && untouched ? error->code : 0;
+    });
+    if (!code) {
+        GTEST_SKIP() << "running as root and could not switch to user nobody";
+    }
+    EXPECT_EQ(*code, EACCES);
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+TEST(TestFileWriting, OneBlockExampleIsExactlyFortyBytes) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", std::string(5000, 'z') + "\r\n" + TwoQuestions);
+    const std::string text = FormatQuestionBlock(1, "A", "B", {"C", "D", "E", "F"}, 1);
+    EXPECT_EQ(text, "A\n1. B\n1. C\n`2. D\n3. E\n4. F\n");
+
+    ASSERT_FALSE(WriteTestFile(path, text));
+
+    const unsigned char expected[] = {0x41, 0x0D, 0x0A, 0x31, 0x2E, 0x20, 0x42, 0x0D, 0x0A, 0x31,
+                                      0x2E, 0x20, 0x43, 0x0D, 0x0A, 0x60, 0x32, 0x2E, 0x20, 0x44,
+                                      0x0D, 0x0A, 0x33, 0x2E, 0x20, 0x45, 0x0D, 0x0A, 0x34, 0x2E,
+                                      0x20, 0x46, 0x0D, 0x0A, 0x7E, 0xCE, 0xEA, 0x61, 0x79, 0x21};
+    EXPECT_EQ(ReadBytes(path),
+              std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+
+    int lines = -1;
+    QuestionBlockLines block;
+    ASSERT_FALSE(CountTestLines(path, lines));
+    ASSERT_FALSE(ReadQuestionBlock(path, 1, block));
+    EXPECT_EQ(lines, 6);
+    EXPECT_EQ(BlockAsVector(block),
+              (std::vector<std::string>{"A", "1. B", "1. C", "`2. D", "3. E", "4. F"}));
+}
+
+TEST(TestFileWriting, TextsComeBackThroughSplitAndStrip) {
+    TempDir dir;
+    const std::string path = dir.Path("t.exm");
+    const std::array<std::string, 4> answers = {Cp1251("Лион"), Cp1251("Мр. Смит"), "", "x`y"};
+    std::string text;
+    for (int n = 1; n <= 12; ++n) {
+        text += FormatQuestionBlock(n, Cp1251("Инфо"), Cp1251("Вопрос ") + std::to_string(n),
+                                    answers, (n - 1) % 4);
+    }
+    ASSERT_FALSE(WriteTestFile(path, text));
+
+    int lines = -1;
+    ASSERT_FALSE(CountTestLines(path, lines));
+    ASSERT_EQ(lines, 72);
+    for (int n = 1; n <= 12; ++n) {
+        QuestionBlockLines block;
+        ASSERT_FALSE(ReadQuestionBlock(path, 6 * (n - 1) + 1, block));
+        EXPECT_EQ(block.info, Cp1251("Инфо"));
+        EXPECT_EQ(StripQuestionNumber(block.question), Cp1251("Вопрос ") + std::to_string(n));
+        for (int k = 0; k < 4; ++k) {
+            const SplitAnswer split = SplitAnswerLine(block.answers[static_cast<std::size_t>(k)]);
+            // The backquote inside answer 4's own text is lost and marks it right as well.
+            const bool marked = k == (n - 1) % 4 || k == 3;
+            EXPECT_EQ(split.right, marked) << "question " << n << " answer " << k;
+            EXPECT_EQ(split.text, k == 3 ? "xy" : answers[static_cast<std::size_t>(k)]);
+        }
+    }
+}
+
+TEST(TestFileWriting, LineBreaksBecomeCrLfAndNothingElseChanges) {
+    TempDir dir;
+    const std::string path = dir.Path("t.exm");
+    ASSERT_FALSE(WriteTestFile(path, std::string("a\nb\r\n\xFF\0c\n", 9)));
+    EXPECT_EQ(ReadBytes(path), std::string("a\r\nb\r\r\n\xFF\0c\r\n", 12) + End);
+}
+
+// ---- Formatting and splitting lines ----------------------------------------------------------
+
+TEST(TestFileLines, FormatQuestionBlockMarksOnlyTheRightAnswer) {
+    const std::array<std::string, 4> answers = {"a", "b", "c", "d"};
+    struct Case {
+        int number;
+        int right;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{1, 0, "i\n1. q\n`1. a\n2. b\n3. c\n4. d\n"},
+             Case{12, 3, "i\n12. q\n1. a\n2. b\n3. c\n`4. d\n"},
+             Case{105, -1, "i\n105. q\n1. a\n2. b\n3. c\n4. d\n"},
+             Case{2, 4, "i\n2. q\n1. a\n2. b\n3. c\n4. d\n"},
+         }) {
+        EXPECT_EQ(FormatQuestionBlock(c.number, "i", "q", answers, c.right), c.expected)
+            << "number " << c.number << " right " << c.right;
+    }
+    EXPECT_EQ(FormatQuestionBlock(3, "", "", {"", "", "", ""}, 2), "\n3. \n1. \n2. \n`3. \n4. \n");
+}
+
+TEST(TestFileLines, SplitAnswerLine) {
+    struct Case {
+        std::string line;
+        std::string text;
+        bool right;
+    };
+    for (const Case& c : {
+             Case{"2. Paris", "Paris", false},
+             Case{"`2. Paris", "Paris", true},
+             Case{"2. Pa`ris", "Paris", true},
+             Case{"``1. a`", "a", true},
+             Case{"1. ", "", false},
+             Case{"1.", "", false},
+             Case{"`", "", true},
+             Case{"", "", false},
+             Case{"12. long", " long", false},
+         }) {
+        const SplitAnswer split = SplitAnswerLine(c.line);
+        EXPECT_EQ(split.text, c.text) << c.line;
+        EXPECT_EQ(split.right, c.right) << c.line;
+    }
+}
+
+TEST(TestFileLines, StripQuestionNumber) {
+    struct Case {
+        std::string line;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{"1. What?", "What?"},
+             Case{"12. What?", "What?"},
+             Case{"12.  Two blanks", " Two blanks"},
+             Case{"3. ", ""},
+             // Not "digits. " in front: unchanged.
+             Case{"What?", "What?"},
+             Case{". What?", ". What?"},
+             Case{"12.What?", "12.What?"},
+             Case{"12 What?", "12 What?"},
+             Case{"1", "1"},
+             Case{"", ""},
+             Case{"x1. What?", "x1. What?"},
+         }) {
+        EXPECT_EQ(StripQuestionNumber(c.line), c.text) << c.line;
+    }
+}
+
+TEST(TestFileLines, FindUnsafeTestChar) {
+    struct Case {
+        std::string text;
+        bool isAnswer;
+        std::optional<char> unsafe;
+    };
+    for (const Case& c : {
+             Case{Cp1251("Столица Франции — ..."), false, std::nullopt},
+             Case{"a`b", false, std::nullopt},
+             Case{"a`b", true, '`'},
+             Case{"a~b", false, '~'},
+             Case{"a~b", true, '~'},
+             Case{"a\nb", false, '\n'},
+             Case{"a\rb", true, '\r'},
+             Case{"a\x1A"
+                  "b",
+                  false, '\x1A'},
+             Case{"first ~ then `", true, '~'},
+             Case{std::string("nul \0 is harmless", 17), true, std::nullopt},
+             Case{"", true, std::nullopt},
+         }) {
+        EXPECT_EQ(FindUnsafeTestChar(c.text, c.isAnswer), c.unsafe)
+            << c.text << " as answer: " << c.isAnswer;
+    }
+}
+
+} // namespace
+} // namespace examora

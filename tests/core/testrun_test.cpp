@@ -1,0 +1,465 @@
+#include "cp1251text.h"
+#include "tempdir.h"
+#include "testfile.h"
+#include "testrun.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <tuple>
+
+namespace examora {
+namespace {
+
+using test::Cp1251;
+using test::TempDir;
+using test::TestFileBytes;
+
+const std::string End(EndLine);
+const std::string TestOver = Cp1251("Тест завершен!");
+
+auto State(const TestRun& r) {
+    return std::tie(r.testPath, r.testFileName, r.lineCount, r.questionCount, r.remainingCount,
+                    r.correctCount, r.nextQuestionLine, r.infoText, r.questionText, r.answerLines,
+                    r.answersText, r.wrongCount, r.wrongAnswers);
+}
+using RunState = std::decay_t<decltype(std::tuple_cat(State(std::declval<TestRun>())))>;
+
+RunState Copy(const TestRun& r) {
+    return RunState(State(r));
+}
+
+const std::vector<std::string> CapitalsLines = {
+    "Выберите одно слово.",
+    "1. Столица Франции — ...",
+    "1. Лион",
+    "`2. Париж",
+    "3. Марсель",
+    "4. Ницца",
+    "Сосчитайте.",
+    "2. Сколько будет два плюс два?",
+    "1. Три",
+    "2. Пять",
+    "3. Шесть",
+    "`4. Четыре",
+};
+
+std::string Answers(const std::vector<std::string>& utf8) {
+    std::string text;
+    for (const auto& a : utf8) {
+        text += Cp1251(a) + "\r\n\r\n";
+    }
+    return text;
+}
+
+class TestRunTest : public ::testing::Test {
+  protected:
+    std::string Write(const std::vector<std::string>& lines, const char* name = "t.exm") {
+        return dir.Write(name, TestFileBytes(lines));
+    }
+    TempDir dir;
+    TestRun run;
+};
+
+TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
+    // Before any test: both refusals, and nothing changes.
+    const RunState start = Copy(run);
+    EXPECT_EQ(run.RecordAnswer(0, ""), AnswerOutcome::NoTest);
+    EXPECT_FALSE(run.MakeResult());
+    EXPECT_EQ(Copy(run), start);
+
+    const std::string path = Write(CapitalsLines, "capitals.exm");
+    ASSERT_FALSE(run.OpenTest(path, "capitals.exm"));
+    EXPECT_EQ(run.testPath, path);
+    EXPECT_EQ(run.testFileName, "capitals.exm");
+    EXPECT_EQ(run.lineCount, 12);
+    EXPECT_EQ(run.questionCount, 2);
+    EXPECT_EQ(run.remainingCount, 1);
+    EXPECT_EQ(run.nextQuestionLine, 7);
+    EXPECT_EQ(run.infoText, Cp1251("Выберите одно слово."));
+    EXPECT_EQ(run.questionText, Cp1251("1. Столица Франции — ..."));
+    EXPECT_EQ(run.answerLines[1], Cp1251("`2. Париж"));
+    EXPECT_EQ(run.answersText, Answers({"1. Лион", "2. Париж", "3. Марсель", "4. Ницца"}));
+    EXPECT_FALSE(run.MakeResult());
+    EXPECT_FALSE(run.IsOver());
+
+    // "Лион" is wrong: listed with the right answer written into the gap.
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), AnswerOutcome::Accepted);
+    EXPECT_EQ(run.correctCount, 0);
+    EXPECT_EQ(run.wrongCount, 1);
+    EXPECT_EQ(run.remainingCount, 0);
+    EXPECT_EQ(run.nextQuestionLine, 13);
+    EXPECT_EQ(run.infoText, Cp1251("Сосчитайте."));
+    EXPECT_EQ(run.questionText, Cp1251("2. Сколько будет два плюс два?"));
+    EXPECT_EQ(run.answersText, Answers({"1. Три", "2. Пять", "3. Шесть", "4. Четыре"}));
+    EXPECT_FALSE(run.MakeResult());
+
+    ASSERT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::Accepted);
+    EXPECT_EQ(run.correctCount, 1);
+    EXPECT_EQ(run.wrongCount, 1);
+    EXPECT_EQ(run.remainingCount, 0);
+    EXPECT_EQ(run.infoText, TestOver);
+    EXPECT_EQ(run.answersText, TestOver);
+    EXPECT_EQ(run.questionText, "");
+    EXPECT_EQ(run.answerLines, (std::array<std::string, 4>{}));
+    EXPECT_TRUE(run.IsOver());
+
+    // Further answers are refused and record nothing.
+    const RunState over = Copy(run);
+    EXPECT_EQ(run.RecordAnswer(1, ""), AnswerOutcome::TestOver);
+    EXPECT_EQ(run.RecordAnswer(3, ""), AnswerOutcome::TestOver);
+    EXPECT_EQ(Copy(run), over);
+
+    const auto result = run.MakeResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->correctCount, 1);
+    EXPECT_EQ(result->questionCount, 2);
+    EXPECT_EQ(result->mark, 10);
+    EXPECT_EQ(result->maxMark, 20);
+    EXPECT_EQ(result->wrongListText, Cp1251("1. Столица Франции — (2) ПАРИЖ\r\n"));
+
+    // Asking again changes nothing and gives the same figures.
+    const auto again = run.MakeResult();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(
+        std::tie(again->correctCount, again->questionCount, again->mark, again->wrongListText),
+        std::tie(result->correctCount, result->questionCount, result->mark, result->wrongListText));
+    EXPECT_EQ(Copy(run), over);
+}
+
+TEST_F(TestRunTest, TheTypedQuestionTextIsWhatTheListShows) {
+    ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
+    ASSERT_EQ(run.RecordAnswer(2, Cp1251("Главный город Франции — ...?")), AnswerOutcome::Accepted);
+    ASSERT_EQ(run.RecordAnswer(0, Cp1251("Два и два")), AnswerOutcome::Accepted);
+    const auto result = run.MakeResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->mark, 0);
+    EXPECT_EQ(result->wrongListText,
+              Cp1251("Главный город Франции — (2) ПАРИЖ?\r\nДва и два(4) ЧЕТЫРЕ\r\n"));
+}
+
+// ---- Odd shapes of file, walked answer by answer ---------------------------------------------
+
+struct WalkCase {
+    const char* name;
+    std::vector<std::string> lines; // before the EndLine
+    std::vector<int> choices;
+    std::vector<AnswerOutcome> outcomes;
+    int lineCount;
+    int questionCount;
+    int remainingAfterOpen;
+    int remainingAtEnd;
+    int correctCount;
+    int mark;
+    std::string wrongList; // UTF-8, lines joined with "|"
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Walks : public ::testing::TestWithParam<WalkCase> {
+  protected:
+    TempDir dir;
+};
+
+std::vector<std::string> Block(const std::string& info, const std::string& question,
+                               const std::vector<std::string>& answers) {
+    std::vector<std::string> lines = {info, question};
+    lines.insert(lines.end(), answers.begin(), answers.end());
+    return lines;
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+const auto Q1 = Block("i1", "1. q1", {"1. a", "`2. b", "3. c", "4. d"});
+const auto Q2 = Block("i2", "2. q2", {"`1. a", "2. b", "3. c", "4. d"});
+
+constexpr auto Ok = AnswerOutcome::Accepted;
+constexpr auto Over = AnswerOutcome::TestOver;
+
+TEST_P(Walks, EndWithTheseFigures) {
+    const WalkCase& c = GetParam();
+    TestRun run;
+    ASSERT_FALSE(run.OpenTest(dir.Write("t.exm", TestFileBytes(c.lines)), "t.exm"));
+    EXPECT_EQ(run.lineCount, c.lineCount);
+    EXPECT_EQ(run.questionCount, c.questionCount);
+    EXPECT_EQ(run.remainingCount, c.remainingAfterOpen);
+    ASSERT_EQ(c.choices.size(), c.outcomes.size());
+    for (std::size_t i = 0; i < c.choices.size(); ++i) {
+        EXPECT_EQ(run.RecordAnswer(c.choices[i], run.questionText), c.outcomes[i])
+            << "answer " << i;
+    }
+    EXPECT_EQ(run.remainingCount, c.remainingAtEnd);
+    EXPECT_EQ(run.correctCount, c.correctCount);
+    const auto result = run.MakeResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->mark, c.mark);
+    std::string expected;
+    for (std::size_t start = 0; start < c.wrongList.size();) {
+        const std::size_t bar = std::min(c.wrongList.find('|', start), c.wrongList.size());
+        expected += Cp1251(c.wrongList.substr(start, bar - start)) + "\r\n";
+        start = bar + 1;
+    }
+    EXPECT_EQ(result->wrongListText, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestRun, Walks,
+    ::testing::Values(
+        // Two stray lines after two blocks: a third block of them, the EndLine and empties.
+        WalkCase{"FourteenLinesGiveAPartialThirdBlock",
+                 Concat({Q1, Q2, {"stray info", "3. stray ..."}}),
+                 {1, 0, 2, 0},
+                 {Ok, Ok, Ok, Over},
+                 14,
+                 2,
+                 1,
+                 0,
+                 2,
+                 20,
+                 "3. stray ..."},
+        // With 6N+1 lines the EndLine is the last block's question line: answers are refused.
+        WalkCase{"SixNPlusOneShowsABlockButRefusesIt",
+                 Concat({Q1, Q2, {"stray"}}),
+                 {1, 0, 0},
+                 {Ok, Ok, Over},
+                 13,
+                 2,
+                 1,
+                 0,
+                 2,
+                 20,
+                 ""},
+        // A tilde inside question 2 ends the test there; block 2 is shown, its answer refused.
+        WalkCase{"TildeInsideTheSecondQuestion",
+                 Concat({Q1, Block("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
+                 {1, 0},
+                 {Ok, Over},
+                 7,
+                 1,
+                 0,
+                 0,
+                 1,
+                 20,
+                 ""},
+        // A partial block with a marked answer line is answered right: more right answers than
+        // questions, and the mark stays at 20.
+        WalkCase{"MarkIsCappedAtTheMaximum",
+                 Concat({Q1, {"extra", "2. extra", "`1. yes"}}),
+                 {1, 0, 0},
+                 {Ok, Ok, Over},
+                 9,
+                 1,
+                 0,
+                 0,
+                 2,
+                 20,
+                 ""},
+        WalkCase{"EveryFullStopOfTheAnswerChanges",
+                 Block("i", "1. Кто это?", {"1. Dr. No", "`2. Mr. Smith", "3. c", "4. d"}),
+                 {0},
+                 {Ok},
+                 6,
+                 1,
+                 0,
+                 0,
+                 0,
+                 0,
+                 "1. Кто это?(2) MR) SMITH"},
+        WalkCase{"EveryGapIsFilled",
+                 Block("i", "1. ... и ... и ....", {"1. a", "2. b", "`3. ёжик", "4. d"}),
+                 {0},
+                 {Ok},
+                 6,
+                 1,
+                 0,
+                 0,
+                 0,
+                 0,
+                 "1. (3) ЁЖИК и (3) ЁЖИК и (3) ЁЖИК."},
+        // Either marked answer is right; a wrong one lists the first in the gap, the second after.
+        WalkCase{"TwoMarkedAnswers",
+                 Concat({Block("i", "1. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
+                         Block("i", "2. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
+                         Block("i", "3. x ... y", {"`1. a", "2. b", "`3. c", "4. d"})}),
+                 {0, 2, 1},
+                 {Ok, Ok, Ok},
+                 18,
+                 3,
+                 2,
+                 0,
+                 2,
+                 13,
+                 "3. x (1) A y(3) C"},
+        WalkCase{"BackquoteAnywhereInTheAnswerLineMarksIt",
+                 Block("i", "1. q", {"1. a", "2. b", "3. c`c", "4. d"}),
+                 {2},
+                 {Ok},
+                 6,
+                 1,
+                 0,
+                 0,
+                 1,
+                 20,
+                 ""},
+        // Fewer than six lines: no question counted, but the lines are shown and answered.
+        WalkCase{"FewerThanSixLines",
+                 {"i", "1. q", "`1. a"},
+                 {0, 0},
+                 {Ok, Over},
+                 3,
+                 0,
+                 -1,
+                 -2,
+                 1,
+                 0,
+                 ""},
+        WalkCase{"EndLineOnlyIsOverAtOnce", {}, {0}, {Over}, 0, 0, -1, -1, 0, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The mark --------------------------------------------------------------------------------
+
+TEST_F(TestRunTest, MarkIsTwentyTimesTheShareTruncated) {
+    struct Case {
+        int right;
+        int questions;
+        int mark;
+    };
+    for (const Case& c : {Case{7, 10, 14}, Case{2, 3, 13}, Case{1, 3, 6}, Case{0, 5, 0},
+                          Case{10, 10, 20}, Case{1, 1, 20}, Case{33, 49, 13}}) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= c.questions; ++n) {
+            const auto block =
+                Block("i", std::to_string(n) + ". q", {"`1. right", "2. a", "3. b", "4. c"});
+            lines.insert(lines.end(), block.begin(), block.end());
+        }
+        ASSERT_FALSE(run.OpenTest(Write(lines), "t.exm"));
+        for (int n = 0; n < c.questions; ++n) {
+            ASSERT_EQ(run.RecordAnswer(n < c.right ? 0 : 1, run.questionText), Ok);
+        }
+        const auto result = run.MakeResult();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->correctCount, c.right);
+        EXPECT_EQ(result->questionCount, c.questions);
+        EXPECT_EQ(result->mark, c.mark) << c.right << " of " << c.questions;
+    }
+}
+
+// ---- The file changes under a running test ---------------------------------------------------
+
+TEST_F(TestRunTest, FileDeletedDuringTheRunChangesNothing) {
+    const std::string path = Write(CapitalsLines);
+    ASSERT_FALSE(run.OpenTest(path, "t.exm"));
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    const RunState before = Copy(run);
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    FileError error;
+    EXPECT_EQ(run.RecordAnswer(3, Cp1251("typed"), &error), AnswerOutcome::FileError);
+    EXPECT_EQ(error.action, FileError::Action::Open);
+    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_EQ(Copy(run), before);
+    EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
+
+    // Put back, the run goes on where it was.
+    Write(CapitalsLines);
+    EXPECT_EQ(run.RecordAnswer(3, run.questionText), Ok);
+    EXPECT_EQ(run.correctCount, 1);
+    EXPECT_TRUE(run.IsOver());
+}
+
+TEST_F(TestRunTest, FileEmptiedDuringTheRunReadsAsEmptyLines) {
+    const std::string path = Write(CapitalsLines);
+    ASSERT_FALSE(run.OpenTest(path, "t.exm"));
+    dir.Write("t.exm", "");
+    ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+    EXPECT_EQ(run.correctCount, 1);
+    EXPECT_EQ(run.infoText, "");
+    EXPECT_EQ(run.questionText, "");
+    EXPECT_EQ(run.answersText, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    // The counts stay those of the opening; the next answer finds no marked line.
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    EXPECT_TRUE(run.IsOver());
+    EXPECT_EQ(run.infoText, TestOver);
+    EXPECT_EQ(run.MakeResult()->mark, 10);
+}
+
+TEST_F(TestRunTest, ChangeBetweenAnswersIsSeen) {
+    const std::string path = Write(CapitalsLines);
+    ASSERT_FALSE(run.OpenTest(path, "t.exm"));
+    auto changed = CapitalsLines;
+    changed[7] = "2. Сколько будет три плюс три?";
+    changed[10] = "`3. Шесть";
+    changed[11] = "4. Четыре";
+    Write(changed);
+    ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+    EXPECT_EQ(run.questionText, Cp1251("2. Сколько будет три плюс три?"));
+    ASSERT_EQ(run.RecordAnswer(2, run.questionText), Ok);
+    EXPECT_EQ(run.correctCount, 2);
+}
+
+TEST_F(TestRunTest, FailedOpenLeavesTheRunAsItWas) {
+    ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    const RunState before = Copy(run);
+    for (const std::string& bad : {dir.Path("missing.exm"), dir.Path("")}) {
+        const auto error = run.OpenTest(bad, "missing.exm");
+        ASSERT_TRUE(error) << bad;
+        EXPECT_EQ(error->path, bad);
+        EXPECT_EQ(Copy(run), before) << bad;
+    }
+}
+
+TEST_F(TestRunTest, OpeningAnotherTestStartsAfresh) {
+    ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(3, run.questionText), Ok);
+    ASSERT_FALSE(run.OpenTest(Write(Q1, "other.exm"), "other.exm"));
+    EXPECT_EQ(run.testFileName, "other.exm");
+    EXPECT_EQ(std::tie(run.questionCount, run.remainingCount, run.correctCount, run.wrongCount),
+              std::tuple(1, 0, 0, 0));
+    EXPECT_TRUE(run.wrongAnswers.empty());
+    EXPECT_EQ(run.nextQuestionLine, 7);
+    EXPECT_EQ(run.infoText, "i1");
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    EXPECT_EQ(run.MakeResult()->wrongListText, "1. q1(2) B\r\n");
+}
+
+TEST_F(TestRunTest, EveryWrongAnswerIsKept) {
+    constexpr int Questions = 250; // more than the 199 a fixed table could hold
+    std::vector<std::string> lines;
+    for (int n = 1; n <= Questions; ++n) {
+        const auto block = Block("i", std::to_string(n) + ". q", {"`1. a", "2. b", "3. c", "4. d"});
+        lines.insert(lines.end(), block.begin(), block.end());
+    }
+    ASSERT_FALSE(run.OpenTest(Write(lines), "t.exm"));
+    while (run.RecordAnswer(3, run.questionText) == Ok) {
+    }
+    ASSERT_EQ(run.wrongCount, Questions);
+    ASSERT_EQ(run.wrongAnswers.size(), static_cast<std::size_t>(Questions));
+    EXPECT_EQ(run.wrongAnswers.front(), "1. q(1) A");
+    EXPECT_EQ(run.wrongAnswers.back(), std::to_string(Questions) + ". q(1) A");
+}
+
+TEST(TestRunFill, FillInRightAnswersChangesTheMarkedLines) {
+    TestRun run;
+    run.answerLines = {"1. a.b", "`2. x", "3. c", "`4. " + Cp1251("ёж") + "`"};
+    run.wrongAnswers = {"Q", "A ... B"};
+    run.wrongCount = 2;
+    run.FillInRightAnswers(2);
+    EXPECT_EQ(run.wrongAnswers[1], "A (2) X B" + Cp1251("(4) ЁЖ("));
+    EXPECT_EQ(run.wrongAnswers[0], "Q");
+    // The marked lines themselves are changed; the unmarked ones are left alone.
+    EXPECT_EQ(run.answerLines[0], "1. a.b");
+    EXPECT_EQ(run.answerLines[1], "(2) X");
+}
+
+} // namespace
+} // namespace examora
