@@ -1,12 +1,12 @@
 #include "dataexchange.h"
 
 #include "boundcontrol.h"
-#include "textcodec.h"
 #include "dialog.h"
+#include "groupframe.h"
+#include "textcodec.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +24,7 @@ QString ControlText(const QWidget* w) {
         return l->text();
     if (auto b = qobject_cast<const QAbstractButton*>(w))
         return b->text();
-    if (auto g = qobject_cast<const QGroupBox*>(w))
+    if (auto g = dynamic_cast<const GroupFrame*>(w))
         return g->title();
     return w ? w->windowTitle() : QString();
 }
@@ -39,7 +39,7 @@ void SetControlText(QWidget* w, const QString& text) {
         l->setText(text);
     } else if (auto b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(text);
-    } else if (auto g = qobject_cast<QGroupBox*>(w)) {
+    } else if (auto g = dynamic_cast<GroupFrame*>(w)) {
         g->setTitle(text);
     } else if (w) {
         w->setWindowTitle(text);

@@ -3,13 +3,13 @@
 #include "commandids.h"
 #include "cp1251validator.h"
 #include "dataexchange.h"
+#include "groupframe.h"
 #include "plainedit.h"
 #include "services.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +208,12 @@ void Dialog::buildControls() {
                 auto* e = new QLineEdit(m_window);
                 e->setReadOnly(c.style & cs::ReadOnly);
                 e->setFrame(border);
+                if (!border) {
+                    // A borderless edit shows its text from the top left corner, like a label,
+                    // so narrow number fields keep all their digits.
+                    e->setTextMargins(-2, 0, -2, 0);
+                    e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                }
                 e->setValidator(new Cp1251Validator(e));
                 w = e;
             }
@@ -232,9 +238,8 @@ void Dialog::buildControls() {
             break;
         }
         case ControlKind::GroupBox: {
-            auto* g = new QGroupBox(text, m_window);
-            // A frame drawn behind the controls it surrounds, never in their way.
-            g->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Drawn behind the controls it surrounds and never in their way.
+            auto* g = new GroupFrame(text, m_window);
             groupBoxes.push_back(g);
             w = g;
             break;

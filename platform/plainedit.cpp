@@ -1,7 +1,7 @@
 #include "plainedit.h"
 
-#include "textcodec.h"
 #include "services.h"
+#include "textcodec.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "dialog.h"
+#include "groupframe.h"
 #include "scriptedservices.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -177,7 +177,7 @@ TEST_F(DialogTest, MenuItemsAndButtonsShareTheCommandTable) {
 }
 
 TEST_F(DialogTest, GroupBoxesStayBehindAndLetClicksThrough) {
-    auto* box = dlg.window()->findChild<QGroupBox*>();
+    auto* box = dlg.window()->findChild<GroupFrame*>();
     ASSERT_NE(box, nullptr);
     const QPoint inside = dlg.control(kApply)->geometry().center();
     EXPECT_EQ(dlg.window()->childAt(inside), dlg.control(kApply));

@@ -1,8 +1,8 @@
-#include "textcodec.h"
 #include "fileerrortext.h"
 #include "helpfile.h"
 #include "qtservices.h"
 #include "scriptedservices.h"
+#include "textcodec.h"
 
 #include <QDir>
 #include <QFile>
