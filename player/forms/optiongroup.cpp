@@ -4,6 +4,8 @@
 
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace forms {
 
 OptionGroup::OptionGroup(QWidget* parent, const QRect& geometry) : QGroupBox(parent) {
@@ -38,10 +40,12 @@ void OptionGroup::arrange() {
     const int count = itemCount();
     const int buttonHeight = fontMetrics().height() + 6;
     for (int i = 0; i < count; ++i) {
+        QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
         const int rowTop = margin + rowsHeight * i / count;
         const int rowHeight = rowsHeight * (i + 1) / count - rowsHeight * i / count;
-        buttons_[static_cast<std::size_t>(i)]->setGeometry(
-            8, rowTop + (rowHeight - buttonHeight) / 2, width() - 16, buttonHeight);
+        // As wide as its text, so that all of the button answers a click; a long text is cut.
+        const int buttonWidth = std::min(button->sizeHint().width(), width() - 16);
+        button->setGeometry(8, rowTop + (rowHeight - buttonHeight) / 2, buttonWidth, buttonHeight);
     }
 }
 
