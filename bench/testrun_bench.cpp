@@ -1,0 +1,144 @@
+// A walk through a test re-reads the file from its first line for every answer. Measured against
+// the least that such a walk has to do: read the same prefixes and find their line feeds.
+#include "linereader.h"
+#include "testfile.h"
+#include "testrun.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace examora;
+
+// Generated tests, one file per size, removed when the program ends.
+class Fixtures {
+  public:
+    ~Fixtures() {
+        if (!folder_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder_, ec);
+        }
+    }
+
+    const std::string& Path(int questions) {
+        auto& path = paths_[questions];
+        if (path.empty()) {
+            path = Folder() + "/test" + std::to_string(questions) + ".exm";
+            if (WriteTestFile(path, Text(questions))) {
+                throw std::runtime_error("cannot write " + path);
+            }
+        }
+        return path;
+    }
+
+  private:
+    const std::string& Folder() {
+        if (folder_.empty()) {
+            std::string pattern = "/tmp/examora-bench-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                throw std::runtime_error("mkdtemp failed");
+            }
+            folder_ = pattern;
+        }
+        return folder_;
+    }
+
+    // Lines of about the length of real questions, with Windows-1251 letters in them.
+    static std::string Text(int questions) {
+        std::string text;
+        for (int n = 1; n <= questions; ++n) {
+            const std::string tag = std::to_string(n);
+            text += FormatQuestionBlock(
+                n, "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
+                "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is " + tag + " plus " + tag + " ...?",
+                {"answer " + tag, "answer " + std::to_string(2 * n), "answer three " + tag,
+                 "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
+                n % 4);
+        }
+        return text;
+    }
+
+    std::string folder_;
+    std::map<int, std::string> paths_;
+};
+
+Fixtures fixtures;
+
+void SetPerAnswer(benchmark::State& state, int answers) {
+    state.counters["per_answer"] = benchmark::Counter(
+        answers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Walk(benchmark::State& state) {
+    const int questions = static_cast<int>(state.range(0));
+    const std::string& path = fixtures.Path(questions);
+    for (auto _ : state) {
+        TestRun run;
+        if (run.OpenTest(path, "test.exm")) {
+            state.SkipWithError("cannot open the test");
+            return;
+        }
+        int answer = 0;
+        while (run.RecordAnswer(answer++ % 4, run.questionText) == AnswerOutcome::Accepted) {
+        }
+        benchmark::DoNotOptimize(run.correctCount);
+        if (run.wrongCount + run.correctCount != questions) {
+            state.SkipWithError("walk did not answer every question");
+            return;
+        }
+    }
+    SetPerAnswer(state, questions);
+}
+
+// Reads path from its start until `lines` line feeds are found or the file ends.
+std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t found = 0;
+    while (found < static_cast<std::size_t>(lines)) {
+        const ssize_t n = ::read(fd, buffer, LineReader::BufferSize);
+        if (n <= 0) {
+            break;
+        }
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (found < static_cast<std::size_t>(lines)) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (lf == nullptr) {
+                break;
+            }
+            ++found;
+            p = static_cast<const char*>(lf) + 1;
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+void Baseline(benchmark::State& state) {
+    const int questions = static_cast<int>(state.range(0));
+    const std::string& path = fixtures.Path(questions);
+    std::unique_ptr<char[]> buffer(new char[LineReader::BufferSize]);
+    for (auto _ : state) {
+        // Opening counts the whole file, then answer j needs lines 0 .. 6j+5.
+        std::size_t total = ReadLinePrefix(path, 1LL << 40, buffer.get());
+        for (long long j = 1; j <= questions; ++j) {
+            total += ReadLinePrefix(path, 6 * j + 6, buffer.get());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    SetPerAnswer(state, questions);
+}
+
+BENCHMARK(Walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
