@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextLayout>
+#include <QtMath>
 
 namespace examora {
 namespace {
@@ -35,7 +37,14 @@ DialogUnits DialogUnits::forFont(const QFont& font) {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogUnits u;
     u.baseX = qMax(1, (width / 26 + 1) / 2);
-    u.baseY = qMax(1, fm.height());
+    // The height a line of text takes in a multi-line edit, which can be a pixel more than the
+    // rounded font height: layouts that stack text lines beside controls spaced in dialog units
+    // (two lines per 16 units) stay level only when the two agree.
+    QTextLayout layout(QStringLiteral("Ag"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    u.baseY = qMax(1, qMax(fm.height(), qCeil(line.height())));
     return u;
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace examora {
@@ -212,6 +213,16 @@ TEST(DialogModal, ModalRunEndsAndDestroysTheWindow) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.window(), nullptr);
     EXPECT_EQ(dlg.control(kName), nullptr);
+}
+
+// Text lines in a multi-line edit step by the base height, so two lines match 16 dialog units.
+TEST_F(DialogTest, MultiLineEditLinesStepByTheBaseHeight) {
+    auto* notes = dlg.control<QPlainTextEdit>(kNotes);
+    notes->setPlainText(QStringLiteral("Ag\nAg\nAg"));
+    QTextCursor first(notes->document()->findBlockByNumber(0));
+    QTextCursor third(notes->document()->findBlockByNumber(2));
+    EXPECT_EQ(notes->cursorRect(third).top() - notes->cursorRect(first).top(),
+              dlg.units().toPixelsY(16));
 }
 
 TEST(DialogUnitsTest, ScaleWithTheFontsBaseUnits) {
