@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"loneLf", "a\nb\n", {"a", "b"}},
                     SplitCase{"lfThenCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
                     SplitCase{"crCrIsTwoBreaks", "a\r\rb", {"a", "", "b"}},
+                    SplitCase{"lfLfIsTwoBreaks", "a\n\nb", {"a", "", "b"}},
+                    SplitCase{"crLfLfIsTwoBreaks", "a\r\n\nb", {"a", "", "b"}},
                     SplitCase{"breakOnly", "\r\n", {""}},
                     SplitCase{"blankLinesKept", "\r\n\r\n\r\n", {"", "", ""}},
                     SplitCase{"nulEndsText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
