@@ -1,7 +1,8 @@
 #include "wraplabel.h"
 
+#include "dialogunits.h"
+
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -46,6 +47,10 @@ QStringList WrapLabelLines(const QString& text, int width,
     return lines;
 }
 
+QFont StockGuiFont() {
+    return DialogFont("MS Shell Dlg", 8);
+}
+
 CWrapLabel::CWrapLabel()
     // The system's button-text colour, read once; black when there is no application to ask.
     : m_colour(qGuiApp ? QGuiApplication::palette().color(QPalette::ButtonText)
@@ -88,7 +93,7 @@ bool CWrapLabel::eventFilter(QObject* watched, QEvent* event) {
 
 void CWrapLabel::Paint() {
     QPainter painter(m_label);
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QFont font = StockGuiFont();
     painter.setFont(font);
     painter.setPen(m_colour);
     const QFontMetrics metrics(font);

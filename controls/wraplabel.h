@@ -3,6 +3,7 @@
 #include "boundcontrol.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,7 +21,12 @@ namespace examora {
 QStringList WrapLabelLines(const QString& text, int width,
                            const std::function<int(const QString&)>& measure);
 
-// A static text control that draws its own text: wrapped at blanks, in the default GUI font, in
+// The classic stock GUI font the label draws in, whatever font its dialog gave it: 8 points of
+// the sans serif the dialog layouts were drawn for. The desktop's general font is larger on most
+// systems and would push the editor's caption onto a second line that its label cannot show.
+QFont StockGuiFont();
+
+// A static text control that draws its own text: wrapped at blanks, in the stock GUI font, in
 // a colour its dialog sets, over whatever lies behind it. Takes over the dialog's label at each
 // showing through an event filter; the colour lives with the dialog object.
 class CWrapLabel : public QObject, public BoundControl {

@@ -1,7 +1,6 @@
 #include "wraplabel.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -97,8 +96,7 @@ TEST_F(WrapLabelPaint, DrawsItsTextInItsColourOverTheParentsBackground) {
     EXPECT_GT(PixelsOf(image, kGround), image.width() * image.height() / 2);
     EXPECT_EQ(PixelsOf(image, Qt::black), 0);
     // The text wraps: the second line is drawn one line height lower.
-    const int lineHeight =
-        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height();
+    const int lineHeight = QFontMetrics(StockGuiFont()).height();
     ASSERT_LT(2 * lineHeight, image.height());
     EXPECT_GT(PixelsOf(image.copy(0, lineHeight, image.width(), lineHeight), QColor(200, 0, 0)), 0);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dialog.h"
+#include "hoverbutton.h"
+
+#include <string>
+
+namespace examora {
+
+// The test builder: a new test typed one question at a time, kept in memory as whole question
+// blocks and written to a file the user names. Never reads a file.
+class CBuilderDlg : public Dialog {
+  public:
+    CBuilderDlg();
+
+    // The state of every showing: nothing remembered, empty fields, the next question number 1.
+    void Reset();
+
+    int m_nQuestionCount = 0;
+    std::string m_strTestText; // whole blocks, "\n" line breaks, never the EndLine
+    CHoverButton m_btnHelp;
+    CHoverButton m_btnClose;
+    CHoverButton m_btnSave;
+    CHoverButton m_btnRemember;
+    std::string m_strQuestion;
+    std::string m_strAnswer1;
+    std::string m_strAnswer2;
+    std::string m_strAnswer3;
+    std::string m_strAnswer4;
+    int m_nRightAnswer = -1;
+    std::string m_strInfo;
+    int m_nInMemory = 0;
+    int m_nQuestionNo = 1;
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+
+  private:
+    void OnRememberQuestion();
+    void OnSaveFile();
+    void OnHelpButton();
+};
+
+} // namespace examora

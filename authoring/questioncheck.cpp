@@ -1,0 +1,50 @@
+#include "questioncheck.h"
+
+#include "testfile.h"
+
+namespace examora {
+
+namespace {
+
+QString UnsafeCharText(char c) {
+    switch (c) {
+    case '~':
+        return QStringLiteral("Нельзя использовать символ ~ (тильда): он означает конец теста!");
+    case CorrectMark:
+        return QStringLiteral("В ответах нельзя использовать символ ` (обратная кавычка): он "
+                              "отмечает правильный ответ!");
+    case '\x1A':
+        return QStringLiteral("Нельзя использовать символ с кодом 1A: он означает конец файла!");
+    default:
+        return QStringLiteral(
+            "Нельзя использовать перевод строки: каждый текст занимает одну строку файла!");
+    }
+}
+
+} // namespace
+
+QString MissingInputRefusal(const TypedQuestion& q) {
+    bool anyEmpty = q.info.empty() || q.question.empty();
+    for (const std::string* a : q.answers)
+        anyEmpty = anyEmpty || a->empty();
+    if (q.right < 0 && anyEmpty)
+        return QStringLiteral("Вы должны заполнить все поля и отметить правильный ответ!");
+    if (q.right < 0)
+        return QStringLiteral("Вы должны отметить правильный ответ!");
+    if (anyEmpty)
+        return QStringLiteral("Вы должны заполнить все поля!");
+    return {};
+}
+
+QString UnsafeTextRefusal(const TypedQuestion& q) {
+    if (auto c = FindUnsafeTestChar(q.info, false))
+        return UnsafeCharText(*c);
+    if (auto c = FindUnsafeTestChar(q.question, false))
+        return UnsafeCharText(*c);
+    for (const std::string* a : q.answers)
+        if (auto c = FindUnsafeTestChar(*a, true))
+            return UnsafeCharText(*c);
+    return {};
+}
+
+} // namespace examora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "services.h"
+
+namespace examora {
+
+// The file dialogs of the builder and the editor: test files only, the current folder left as
+// it was, and a question before an existing file is replaced.
+inline FileDialogOptions TestFileDialogOptions(bool saving) {
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
+    options.defaultExtension = QStringLiteral("exm");
+    options.hideReadOnly = true;
+    options.keepCurrentFolder = true;
+    options.confirmOverwrite = saving;
+    return options;
+}
+
+} // namespace examora
