@@ -1,0 +1,87 @@
+#include "resultsdlg.h"
+
+#include "atomicfile.h"
+#include "commandids.h"
+#include "dataexchange.h"
+#include "runnerids.h"
+#include "services.h"
+
+#include <QDialog>
+#include <QFile>
+
+namespace examora {
+namespace {
+
+// Dialog 135.
+const DialogTemplate kResultsTemplate{
+    135,
+    "Examora ::: Результаты",
+    "MS Sans Serif",
+    8,
+    386,
+    165,
+    ws::SystemMenu,
+    {
+        {IDOK, ControlKind::DefPushButton, "OK", 321, 10, 50, 15, cs::Flat | cs::TabStop},
+        {IDC_WRONG_LIST, ControlKind::Edit, "", 20, 44, 280, 106,
+         cs::MultiLine | cs::VScrollBar | cs::TabStop},
+        {IDC_STATIC, ControlKind::GroupBox, "Результат:", 13, 7, 294, 151, cs::Flat},
+        {IDC_RESULT_CORRECT, ControlKind::Edit, "", 93, 18, 8, 12,
+         cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::Static, "Правильных ответов", 19, 18, 74, 10, 0},
+        {IDC_STATIC, ControlKind::Static, "Вы ответили неправильно:", 19, 32, 93, 8, 0},
+        {IDC_STATIC, ControlKind::Static, "Ваш балл:", 157, 18, 38, 10, 0},
+        {IDC_RESULT_MARK, ControlKind::Edit, "", 195, 18, 8, 12,
+         cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::Static, "из", 205, 18, 9, 8, 0},
+        {IDC_RESULT_MAX_MARK, ControlKind::Edit, "", 215, 18, 8, 12,
+         cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::Static, "из", 103, 18, 10, 8, 0},
+        {IDC_RESULT_TOTAL, ControlKind::Edit, "", 113, 18, 8, 12,
+         cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
+        {IDC_SAVE, ControlKind::PushButton, "Сохранить", 322, 31, 49, 16, cs::Flat | cs::TabStop},
+    },
+    {},
+};
+
+} // namespace
+
+CResultsDlg::CResultsDlg() : Dialog(kResultsTemplate) {
+    OnCommand(IDC_SAVE, [this] { OnSave(); });
+}
+
+void CResultsDlg::DoDataExchange(DataExchange& dx) {
+    dx.control(IDC_SAVE, m_btnSave);
+    dx.control(IDOK, m_btnClose);
+    dx.text(IDC_RESULT_CORRECT, m_dCorrect);
+    dx.text(IDC_WRONG_LIST, m_strWrongList);
+    dx.text(IDC_RESULT_MARK, m_nMark);
+    dx.text(IDC_RESULT_MAX_MARK, m_nMaxMark);
+    dx.text(IDC_RESULT_TOTAL, m_dTotal);
+}
+
+bool CResultsDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_btnSave.SetTooltipText(QStringLiteral("Сохранить результат"));
+    m_btnClose.SetTooltipText(QStringLiteral("Закрыть"));
+    return true;
+}
+
+void CResultsDlg::OnSave() {
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" Text Files (*.txt) |*.txt||");
+    options.defaultExtension = QStringLiteral("txt");
+    options.hideReadOnly = true;
+    options.keepCurrentFolder = false;
+    options.confirmOverwrite = true;
+    const FileChoice choice = services().saveFileDialog(window(), options);
+    if (!choice.accepted)
+        return;
+    // The list as the main window filled it: nothing typed into the field is taken over, and
+    // its lines already end in CR LF.
+    if (auto error =
+            WriteFileAtomically(QFile::encodeName(choice.path).toStdString(), m_strWrongList))
+        services().fileError(window(), *error);
+}
+
+} // namespace examora

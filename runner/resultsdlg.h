@@ -1,0 +1,32 @@
+#pragma once
+
+#include "dialog.h"
+#include "hoverbutton.h"
+
+#include <string>
+
+namespace examora {
+
+// The result of a finished run and the report of its wrong answers. The main window fills the
+// members before each showing; the dialog shows and saves them and changes nothing else.
+class CResultsDlg : public Dialog {
+  public:
+    CResultsDlg();
+
+    CHoverButton m_btnSave;
+    CHoverButton m_btnClose;
+    double m_dCorrect = 0;
+    std::string m_strWrongList; // Windows-1251, each line ending in CR LF: the report as written
+    int m_nMark = 0;
+    int m_nMaxMark = 0;
+    double m_dTotal = 0;
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+
+  private:
+    void OnSave();
+};
+
+} // namespace examora

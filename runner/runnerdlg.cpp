@@ -1,0 +1,193 @@
+#include "runnerdlg.h"
+
+#include "commandids.h"
+#include "dataexchange.h"
+#include "helpfile.h"
+#include "runnerids.h"
+#include "services.h"
+#include "textcodec.h"
+
+#include <QDialog>
+#include <QFile>
+
+namespace examora {
+namespace {
+
+constexpr unsigned kAnswerField =
+    cs::MultiLine | cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop;
+// The counters and the file name: multi-line, read-only, scrolling both ways, no border.
+constexpr unsigned kCounter = kAnswerField;
+constexpr unsigned kButton = cs::Flat | cs::TabStop;
+
+// Dialog 102 with menu 132. The banner's animation control that lay over the logo (1089) has no
+// counterpart here; the logo shows alone.
+const DialogTemplate kRunnerTemplate{
+    102,
+    "Examora v2.0",
+    "MS Sans Serif",
+    8,
+    395,
+    234,
+    ws::SystemMenu | ws::MinimizeBox | ws::AppWindow,
+    {
+        {IDOK, ControlKind::PushButton, "Выход", 183, 206, 65, 16, kButton},
+        {IDC_ANSWERS, ControlKind::Edit, "", 50, 125, 331, 58, kAnswerField},
+        {IDC_STATIC, ControlKind::GroupBox, "Ответы:", 10, 113, 378, 76, cs::Flat},
+        {IDC_INFO, ControlKind::Edit, "", 16, 14, 346, 16,
+         cs::MultiLine | cs::ReadOnly | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::GroupBox, "Информация:", 10, 3, 378, 32, cs::Flat},
+        {IDC_START, ControlKind::PushButton, "Начало", 23, 206, 66, 16, kButton},
+        {IDC_CORRECT, ControlKind::Edit, "", 139, 86, 39, 12, kCounter},
+        {IDC_STATIC, ControlKind::GroupBox, "Правильных:", 132, 77, 55, 26, cs::Flat},
+        {IDC_RESULTS, ControlKind::PushButton, "Результаты", 103, 206, 65, 16, kButton},
+        {IDC_STATIC, ControlKind::GroupBox, "Вопрос:", 10, 37, 378, 74, cs::Flat},
+        {IDC_STATIC, ControlKind::GroupBox, "Всего:", 16, 77, 48, 26, cs::Flat},
+        {IDC_TOTAL, ControlKind::Edit, "", 22, 86, 33, 12, kCounter},
+        {IDC_REMAINING, ControlKind::Edit, "", 82, 86, 38, 12, kCounter},
+        {IDC_STATIC, ControlKind::GroupBox, "Еще:", 75, 77, 48, 26, cs::Flat},
+        {IDC_LOGO, ControlKind::Picture, ":/images/supportlogo.png", 313, 202, 59, 25, 0},
+        {IDC_FILENAME, ControlKind::Edit, "", 278, 86, 97, 12, kCounter},
+        {IDC_STATIC, ControlKind::GroupBox, "Текущий файл:", 271, 77, 111, 26, cs::Flat},
+        {IDC_QUESTION, ControlKind::Edit, "", 19, 47, 363, 25,
+         cs::MultiLine | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::GroupBox, "Текущий ответ:", 197, 77, 63, 26,
+         cs::Flat | cs::TabStop},
+        {IDC_CURRENT_ANSWER, ControlKind::Edit, "", 205, 86, 43, 13, kCounter},
+        {IDC_ANSWER1, ControlKind::PushButton, "1", 17, 123, 27, 14, kButton},
+        {IDC_ANSWER1 + 1, ControlKind::PushButton, "2", 17, 139, 27, 14, kButton},
+        {IDC_ANSWER1 + 2, ControlKind::PushButton, "3", 17, 155, 27, 14, kButton},
+        {IDC_ANSWER1 + 3, ControlKind::PushButton, "4", 17, 171, 27, 14, kButton},
+        {IDC_STATIC, ControlKind::GroupBox, "Управление:", 10, 193, 378, 37, cs::Flat},
+    },
+    {
+        {"&Файл", "Открыть...", ID_FILE_OPEN},
+        {"&Файл", "Выход", ID_FILE_EXIT},
+        {"Дополнительно", "Создать тест", ID_BUILD_TEST},
+        {"Дополнительно", "Редактировать тест", ID_EDIT_TEST},
+        {"&?", "Помощь", ID_HELP_CONTENTS},
+        {"&?", "Поддержка...", ID_SUPPORT},
+        {"&?", "О программе...", ID_APP_ABOUT},
+    },
+};
+
+} // namespace
+
+CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
+    m_hIcon.addFile(QStringLiteral(":/images/icon32.png"), QSize(32, 32));
+    m_hIcon.addFile(QStringLiteral(":/images/icon16.png"), QSize(16, 16));
+
+    OnCommand(IDC_START, [this] { OnOpenFile(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnOpenFile(); });
+    for (int i = 0; i < 4; ++i)
+        OnCommand(IDC_ANSWER1 + i, [this, i] { OnAnswer(i); });
+    OnCommand(IDC_RESULTS, [this] { OnResults(); });
+    OnCommand(ID_FILE_EXIT, [this] { OnOK(); });
+    OnCommand(ID_BUILD_TEST, [this] { ShowBuilder(); });
+    OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
+    OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
+    OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
+    OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
+}
+
+void CRunnerDlg::DoDataExchange(DataExchange& dx) {
+    dx.control(IDOK, m_btnExit);
+    dx.control(IDC_RESULTS, m_btnResults);
+    dx.control(IDC_START, m_btnStart);
+    dx.text(IDC_ANSWERS, m_run.answersText);
+    dx.text(IDC_INFO, m_run.infoText);
+    dx.text(IDC_CORRECT, m_run.correctCount);
+    dx.text(IDC_TOTAL, m_run.questionCount);
+    dx.text(IDC_REMAINING, m_run.remainingCount);
+    dx.text(IDC_FILENAME, m_run.testFileName);
+    dx.text(IDC_CURRENT_ANSWER, m_nCurrentAnswer);
+    dx.text(IDC_QUESTION, m_run.questionText);
+}
+
+bool CRunnerDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    AppendSystemMenuItem(QStringLiteral("&About Pollivex..."), IDM_ABOUTBOX);
+    SetIcon(m_hIcon);
+    m_btnStart.SetTooltipText(QStringLiteral("Начало"));
+    m_btnResults.SetTooltipText(QStringLiteral("Просмотр результата"));
+    m_btnExit.SetTooltipText(QStringLiteral("Выход"));
+    if (m_run.questionText.empty()) {
+        m_run.infoText =
+            ToCp1251(QStringLiteral("Для начала работы программы загрузите файл тестов!"));
+        for (int i = 0; i < 4; ++i)
+            m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
+        UpdateData(false);
+    }
+    // The focus goes to the first tab stop, "Выход".
+    return true;
+}
+
+void CRunnerDlg::OnSysCommand(unsigned command) {
+    if ((command & 0xFFF0) == IDM_ABOUTBOX)
+        ShowAbout();
+    else
+        Dialog::OnSysCommand(command);
+}
+
+void CRunnerDlg::OnOpenFile() {
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
+    options.defaultExtension = QStringLiteral("exm");
+    options.hideReadOnly = true;
+    options.keepCurrentFolder = true;
+    const FileChoice choice = services().openFileDialog(window(), options);
+    if (!choice.accepted)
+        return;
+    if (auto error = m_run.OpenTest(QFile::encodeName(choice.path).toStdString(),
+                                    ToCp1251(choice.fileName))) {
+        services().fileError(window(), *error);
+        return;
+    }
+    UpdateData(false);
+}
+
+void CRunnerDlg::OnAnswer(int choice) {
+    // What the user typed into the question field is the question the answer is recorded for.
+    if (!m_run.testPath.empty())
+        UpdateData(true);
+    const std::string shown = m_run.questionText;
+    FileError error;
+    switch (m_run.RecordAnswer(choice, shown, &error)) {
+    case AnswerOutcome::Accepted:
+        UpdateData(false);
+        break;
+    case AnswerOutcome::NoTest:
+        ShowWarning(window(), QStringLiteral("Откройте файл тестов!"));
+        break;
+    case AnswerOutcome::TestOver:
+        ShowWarning(window(), QStringLiteral("Тест завершен! Просмотрите Ваш результат!"));
+        break;
+    case AnswerOutcome::FileError:
+        services().fileError(window(), error);
+        break;
+    }
+}
+
+void CRunnerDlg::OnResults() {
+    const std::optional<RunResult> result = m_run.MakeResult();
+    if (!result) {
+        ShowWarning(window(), QStringLiteral("Вы должны ответить на все вопросы!"));
+        return;
+    }
+    m_dlgResults.m_dCorrect = result->correctCount;
+    m_dlgResults.m_dTotal = result->questionCount;
+    m_dlgResults.m_nMaxMark = result->maxMark;
+    m_dlgResults.m_strWrongList = result->wrongListText;
+    m_dlgResults.m_nMark = result->mark;
+    m_dlgResults.DoModal(window());
+}
+
+void CRunnerDlg::OnHelp() {
+    OpenHelpFile(QString::fromLatin1(kHelpFileName));
+}
+
+void CRunnerDlg::ShowBuilder() {}
+void CRunnerDlg::ShowEditor() {}
+void CRunnerDlg::ShowSupport() {}
+void CRunnerDlg::ShowAbout() {}
+
+} // namespace examora

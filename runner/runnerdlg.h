@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dialog.h"
+#include "hoverbutton.h"
+#include "resultsdlg.h"
+#include "testrun.h"
+
+#include <QIcon>
+
+namespace examora {
+
+// The main window: one test run for the life of the program, shown question by question, and
+// the commands that open a test, show its result and reach the other dialogs.
+class CRunnerDlg : public Dialog {
+  public:
+    CRunnerDlg();
+
+    const TestRun& run() const { return m_run; }
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnSysCommand(unsigned command) override;
+
+  private:
+    void OnOpenFile();
+    void OnAnswer(int choice);
+    void OnResults();
+    void OnHelp();
+
+    // The dialogs that the authoring and information helpers bring; wired in as they arrive.
+    virtual void ShowBuilder();
+    virtual void ShowEditor();
+    virtual void ShowSupport();
+    virtual void ShowAbout();
+
+    TestRun m_run;
+    CResultsDlg m_dlgResults;
+    CHoverButton m_btnExit;
+    CHoverButton m_btnResults;
+    CHoverButton m_btnStart;
+    int m_nCurrentAnswer = 0;
+    QIcon m_hIcon;
+};
+
+} // namespace examora
