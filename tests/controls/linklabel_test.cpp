@@ -1,0 +1,730 @@
+#include "desktopentry.h"
+#include "launchlink.h"
+#include "linklabel.h"
+#include "linkrules.h"
+#include "scriptedservices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimerEvent>
+#include <QToolTip>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace examora {
+namespace {
+
+using test::ScriptedServices;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// ---- Texts that need no window --------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    const char* in;
+    const char* out;
+};
+
+std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
+    return info.param.name;
+}
+
+class LinkTargetRule : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(LinkTargetRule, WwwGetsHttpInFront) {
+    EXPECT_EQ(S(LinkTarget(QString::fromUtf8(GetParam().in))), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkTargetRule,
+    ::testing::Values(TextCase{"LowerCase", "www.example.org", "http://www.example.org"},
+                      TextCase{"Capitals", "WWW.EXAMPLE.ORG", "http://WWW.EXAMPLE.ORG"},
+                      TextCase{"MixedCase", "wWw.example.org", "http://wWw.example.org"},
+                      TextCase{"WwwAlone", "www.", "http://www."},
+                      TextCase{"NoDotAfterWww", "wwwexample.org", "wwwexample.org"},
+                      TextCase{"AlreadyHttp", "http://www.example.org", "http://www.example.org"},
+                      TextCase{"Mail", "mailto:info@example.org", "mailto:info@example.org"},
+                      TextCase{"Short", "ww.", "ww."}, TextCase{"Empty", "", ""}),
+    caseName);
+
+class TipText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TipText, NamesTheTarget) {
+    EXPECT_EQ(S(MakeTipText(QString::fromUtf8(GetParam().in))), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TipText,
+    ::testing::Values(TextCase{"Http", "http://www.example.org", "Visit www.example.org"},
+                      // The prefix test ignores case and the seven characters go whatever theirs.
+                      TextCase{"HttpInCapitals", "HTTP://WWW.EXAMPLE.ORG", "Visit WWW.EXAMPLE.ORG"},
+                      TextCase{"Mailto", "mailto:info@example.org", "E-mail info@example.org"},
+                      TextCase{"MailtoInCapitals", "MAILTO:info@example.org",
+                               "E-mail info@example.org"},
+                      TextCase{"HttpAlone", "http://", "Visit "},
+                      TextCase{"Https", "https://example.org", "https://example.org"},
+                      TextCase{"OtherScheme", "ftp://example.org", "ftp://example.org"},
+                      TextCase{"NoScheme", "example.org", "example.org"},
+                      TextCase{"ShorterThanSeven", "http:/", "http:/"},
+                      TextCase{"Cyrillic", "http://пример.рф", "Visit пример.рф"},
+                      TextCase{"Empty", "", ""}),
+    caseName);
+
+struct CutCase {
+    const char* name;
+    const char* command;
+    const char* line; // the command line for the target T
+};
+
+class CommandTemplate : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CommandTemplate, IsCutAtThePlaceholder) {
+    EXPECT_EQ(S(FallbackCommandLine(QString::fromUtf8(GetParam().command), QStringLiteral("T"))),
+              GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTemplate,
+    ::testing::Values(
+        // From the opening quote on everything goes; the appended blank follows the one before.
+        CutCase{"QuotedPlaceholder", "/opt/web/run \"%u\" --new-window", "/opt/web/run  T"},
+        CutCase{"QuotedPlaceholderLast", "/opt/web/run \"%U\"", "/opt/web/run  T"},
+        CutCase{"BarePlaceholder", "/opt/web/run %u --new-window", "/opt/web/run  T"},
+        CutCase{"BareFileCode", "viewer --open %F", "viewer --open  T"},
+        CutCase{"NoPlaceholder", "/opt/web/run --new-window", "/opt/web/run --new-window T"},
+        // The quoted form is looked for first, wherever the bare one stands.
+        CutCase{"QuotedWinsOverEarlierBare", "run %f \"%u\" x", "run %f  T"},
+        CutCase{"FirstBareOfTwo", "run %U %u", "run  T"},
+        CutCase{"HalfQuotedIsBare", "run \"%u x", "run \" T"},
+        CutCase{"EscapedPercentIsNoPlaceholder", "run --x=%%u", "run --x=%%u T"},
+        CutCase{"PlaceholderAfterEscapedPercent", "run %%%u", "run %% T"},
+        CutCase{"OtherFieldCodeIsNoPlaceholder", "run %i %c", "run %i %c T"},
+        CutCase{"Empty", "", " T"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SplitCase {
+    const char* name;
+    const char* exec;
+    std::vector<const char*> words;
+};
+
+class ExecWords : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(ExecWords, FollowTheDesktopEntryQuoting) {
+    QStringList expected;
+    for (const char* w : GetParam().words)
+        expected << QString::fromUtf8(w);
+    EXPECT_EQ(SplitExecLine(QString::fromUtf8(GetParam().exec)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecWords,
+    ::testing::Values(
+        SplitCase{"Plain", "/usr/bin/web --new", {"/usr/bin/web", "--new"}},
+        SplitCase{"RunsOfBlanks", "  web \t --new  ", {"web", "--new"}},
+        SplitCase{
+            "QuotedBlank", "\"/opt/My Web/run\" -p \"a b\"", {"/opt/My Web/run", "-p", "a b"}},
+        SplitCase{"EscapesInQuotes", R"(run "a\"b\\c\$d\`e")", {"run", "a\"b\\c$d`e"}},
+        SplitCase{"OtherBackslashStays", R"(run "a\nb")", {"run", "a\\nb"}},
+        SplitCase{"EmptyQuotedWord", "run \"\"", {"run", ""}},
+        SplitCase{"EscapedPercent", "run --p=100%%", {"run", "--p=100%"}},
+        SplitCase{"FieldCodesDropped", "run %i %c %k x", {"run", "x"}},
+        SplitCase{"UnterminatedQuote", "run \"abc", {}}, SplitCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    int code;
+    const char* text;
+};
+
+class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureMessage, HeadingEmptyLineAndTheText) {
+    EXPECT_EQ(S(LaunchFailureMessage(GetParam().code)),
+              std::string("Unable to open hyperlink:\n\n") + GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FailureMessage,
+    ::testing::Values(
+        FailureCase{0, "The operating system is out\nof memory or resources."},
+        FailureCase{2, "The specified file was not found."},
+        FailureCase{3, "The specified path was not found."},
+        FailureCase{5, "The operating system denied\naccess to the specified file."},
+        FailureCase{8, "There was not enough memory to complete the operation."},
+        FailureCase{11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+        FailureCase{26, "A sharing violation occurred. "},
+        FailureCase{27, "The filename association is\nincomplete or invalid."},
+        FailureCase{28,
+                    "The DDE transaction could not\nbe completed because the request timed out."},
+        FailureCase{29, "The DDE transaction failed."},
+        FailureCase{30, "The DDE transaction could not\nbe completed because other DDE "
+                        "transactions\nwere being processed."},
+        FailureCase{31, "There is no application associated\nwith the given filename extension."},
+        FailureCase{32, "The specified dynamic-link library was not found."},
+        FailureCase{1, "Unknown Error (1) occurred."},
+        FailureCase{4, "Unknown Error (4) occurred."},
+        FailureCase{-7, "Unknown Error (-7) occurred."},
+        FailureCase{33, "Unknown Error (33) occurred."}),
+    [](const auto& info) {
+        const int c = info.param.code;
+        return (c < 0 ? "Minus" : "Code") + std::to_string(c < 0 ? -c : c);
+    });
+
+struct SchemeCase {
+    const char* name;
+    const char* target;
+    bool opens;
+};
+
+class LinkScheme : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(LinkScheme, OnlyWebAndMailOpen) {
+    EXPECT_EQ(IsOpenableLink(QString::fromUtf8(GetParam().target)), GetParam().opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkScheme,
+                         ::testing::Values(SchemeCase{"Http", "http://www.example.org/a?b=c", true},
+                                           SchemeCase{"Https", "https://example.org", true},
+                                           SchemeCase{"SchemeInCapitals", "HTTP://EXAMPLE.ORG",
+                                                      true},
+                                           SchemeCase{"Mailto", "mailto:info@example.org", true},
+                                           SchemeCase{"File", "file:///etc/passwd", false},
+                                           SchemeCase{"Ftp", "ftp://example.org", false},
+                                           SchemeCase{"Script", "javascript:alert(1)", false},
+                                           SchemeCase{"NoScheme", "www.example.org", false},
+                                           SchemeCase{"LocalPath", "/usr/bin/xterm", false},
+                                           SchemeCase{"OptionLike", "--help", false},
+                                           SchemeCase{"HttpWithoutHost", "http://", false},
+                                           SchemeCase{"MailtoWithoutAddress", "mailto:", false},
+                                           SchemeCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The desktop's HTML handler -------------------------------------------------------------
+
+// Points the XDG folders into a temporary folder for the life of the object, so that what the
+// fallback finds is what the test wrote.
+class IsolatedDesktop {
+  public:
+    IsolatedDesktop() {
+        for (const char* var : kVars) {
+            m_saved[var] = qgetenv(var);
+            m_wasSet[var] = qEnvironmentVariableIsSet(var);
+        }
+        set("XDG_CONFIG_HOME", "config");
+        set("XDG_CONFIG_DIRS", "etc");
+        set("XDG_DATA_HOME", "data");
+        set("XDG_DATA_DIRS", "share");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+    ~IsolatedDesktop() {
+        for (const char* var : kVars) {
+            if (m_wasSet[var])
+                qputenv(var, m_saved[var]);
+            else
+                qunsetenv(var);
+        }
+    }
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    void write(const QString& relative, const QByteArray& content) const {
+        const QString p = path(relative);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+  private:
+    static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+                                            "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    void set(const char* var, const char* sub) { qputenv(var, path(sub).toUtf8()); }
+
+    QTemporaryDir m_dir;
+    std::map<std::string, QByteArray> m_saved;
+    std::map<std::string, bool> m_wasSet;
+};
+
+QByteArray entry(const char* exec) {
+    return QByteArray("[Desktop Entry]\nType=Application\nName=Web\nExec=") + exec + "\n";
+}
+
+struct HandlerCase {
+    const char* name;
+    std::vector<std::pair<const char*, QByteArray>> files;
+    const char* desktop; // XDG_CURRENT_DESKTOP, or nullptr
+    const char* exec;    // what the lookup finds; "" for nothing
+};
+
+class HtmlHandler : public ::testing::TestWithParam<HandlerCase> {};
+
+TEST_P(HtmlHandler, IsTheFirstListedEntryThatExists) {
+    IsolatedDesktop desktop;
+    for (const auto& [file, content] : GetParam().files)
+        desktop.write(QString::fromUtf8(file), content);
+    if (GetParam().desktop)
+        qputenv("XDG_CURRENT_DESKTOP", GetParam().desktop);
+    EXPECT_EQ(S(DefaultHandlerExec(QStringLiteral("text/html"))), GetParam().exec);
+}
+
+const QByteArray kUserDefault = "[Default Applications]\ntext/html=user.desktop;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HtmlHandler,
+    ::testing::Values(
+        HandlerCase{"NothingConfigured", {}, nullptr, ""},
+        HandlerCase{"UserChoice",
+                    {{"config/mimeapps.list", kUserDefault},
+                     {"data/applications/user.desktop", entry("user-web %u")}},
+                    nullptr,
+                    "user-web %u"},
+        HandlerCase{"UserChoiceBeforeSystem",
+                    {{"config/mimeapps.list", kUserDefault},
+                     {"etc/mimeapps.list", "[Default Applications]\ntext/html=system.desktop\n"},
+                     {"share/applications/system.desktop", entry("system-web %u")},
+                     {"share/applications/user.desktop", entry("user-web %u")}},
+                    nullptr,
+                    "user-web %u"},
+        HandlerCase{"MissingEntrySkipped",
+                    {{"config/mimeapps.list",
+                      "[Default Applications]\ntext/html=gone.desktop;second.desktop;\n"},
+                     {"share/applications/second.desktop", entry("second-web %U")}},
+                    nullptr,
+                    "second-web %U"},
+        HandlerCase{
+            "HiddenEntrySkipped",
+            {{"config/mimeapps.list",
+              "[Default Applications]\ntext/html=hidden.desktop;second.desktop;\n"},
+             {"share/applications/hidden.desktop", entry("hidden-web %u") + "Hidden=true\n"},
+             {"share/applications/second.desktop", entry("second-web %U")}},
+            nullptr,
+            "second-web %U"},
+        HandlerCase{"OtherTypeIgnored",
+                    {{"config/mimeapps.list", "[Default Applications]\ntext/plain=user.desktop\n"},
+                     {"data/applications/user.desktop", entry("user-web %u")}},
+                    nullptr,
+                    ""},
+        HandlerCase{"OtherGroupIgnored",
+                    {{"config/mimeapps.list", "[Removed Associations]\ntext/html=user.desktop\n"},
+                     {"data/applications/user.desktop", entry("user-web %u")}},
+                    nullptr,
+                    ""},
+        HandlerCase{
+            "DesktopSpecificListFirst",
+            {{"config/mimeapps.list", kUserDefault},
+             {"config/lab-mimeapps.list", "[Default Applications]\ntext/html=lab.desktop\n"},
+             {"data/applications/user.desktop", entry("user-web %u")},
+             {"data/applications/lab.desktop", entry("lab-web %u")}},
+            "Lab",
+            "lab-web %u"},
+        HandlerCase{"AddedAssociationAfterDefaults",
+                    {{"config/mimeapps.list", "[Added Associations]\ntext/html=user.desktop;\n"},
+                     {"data/applications/user.desktop", entry("user-web %u")}},
+                    nullptr,
+                    "user-web %u"},
+        HandlerCase{
+            "InstalledProgramsCache",
+            {{"share/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=cached.desktop;\n"},
+             {"share/applications/cached.desktop", entry("cached-web %F")}},
+            nullptr,
+            "cached-web %F"},
+        HandlerCase{
+            "VendorFolder",
+            {{"config/mimeapps.list", "[Default Applications]\ntext/html=acme-web.desktop\n"},
+             {"share/applications/acme/web.desktop", entry("acme %u")}},
+            nullptr,
+            "acme %u"},
+        HandlerCase{
+            "StringEscapes",
+            {{"config/mimeapps.list", kUserDefault},
+             {"data/applications/user.desktop", entry(R"("/opt/My\sWeb/run" "a\\\\b" %u)")}},
+            nullptr,
+            R"("/opt/My Web/run" "a\\b" %u)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class LaunchLinkTest : public ::testing::Test {
+  protected:
+    IsolatedDesktop desktop;
+    ScriptedServices services;
+
+    void installHandler(const char* exec) {
+        desktop.write(QStringLiteral("config/mimeapps.list"), kUserDefault);
+        desktop.write(QStringLiteral("data/applications/user.desktop"), entry(exec));
+    }
+};
+
+TEST_F(LaunchLinkTest, TheDesktopOpensTheTargetFirst) {
+    installHandler("user-web %u");
+    services.expectOpenUrl(true);
+    EXPECT_TRUE(LaunchSucceeded(LaunchLink(QStringLiteral("http://www.example.org/a"))));
+    ASSERT_EQ(services.asked().size(), 1u);
+    EXPECT_EQ(S(services.last().text), "http://www.example.org/a");
+}
+
+TEST_F(LaunchLinkTest, RefusedByTheDesktopStartsTheHtmlHandler) {
+    installHandler(R"("/opt/My Web/run" --profile "a b" "%u" --new-window)");
+    services.expectOpenUrl(false);
+    services.expectStartProgram(true);
+    // A blank in the target cannot split it: it goes as one argument of its own.
+    const QString target = QStringLiteral("http://example.org/a b;ls");
+    EXPECT_TRUE(LaunchSucceeded(LaunchLink(target)));
+    ASSERT_EQ(services.asked().size(), 2u);
+    EXPECT_EQ(S(services.last().text), "/opt/My Web/run");
+    EXPECT_EQ(services.last().arguments,
+              (QStringList{QStringLiteral("--profile"), QStringLiteral("a b"), target}));
+}
+
+TEST_F(LaunchLinkTest, HandlerThatCannotStartReportsFileNotFound) {
+    installHandler("/nowhere/web %u");
+    services.expectOpenUrl(false);
+    services.expectStartProgram(false);
+    EXPECT_EQ(LaunchLink(QStringLiteral("mailto:info@example.org")), launch::FileNotFound);
+}
+
+TEST_F(LaunchLinkTest, WithoutAHandlerTheDesktopsRefusalIsReported) {
+    services.expectOpenUrl(false);
+    EXPECT_EQ(LaunchLink(QStringLiteral("http://www.example.org")), launch::NoAssociation);
+}
+
+TEST_F(LaunchLinkTest, UnreadableHandlerCommandIsTheDesktopsRefusal) {
+    installHandler("\"/opt/web/run %u");
+    services.expectOpenUrl(false);
+    EXPECT_EQ(LaunchLink(QStringLiteral("http://www.example.org")), launch::NoAssociation);
+}
+
+TEST_F(LaunchLinkTest, OtherSchemesAreRefusedWithoutAskingTheDesktop) {
+    installHandler("user-web %u");
+    for (const char* target : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)"}) {
+        EXPECT_EQ(LaunchLink(QString::fromUtf8(target)), launch::AccessDenied) << target;
+        EXPECT_FALSE(LaunchSucceeded(launch::AccessDenied));
+    }
+    EXPECT_TRUE(services.asked().empty());
+}
+
+// ---- The label ------------------------------------------------------------------------------
+
+const QColor kLink(0, 0, 238);
+const QColor kVisited(85, 26, 139);
+const QColor kHover(255, 0, 0);
+const QColor kButtonFace(40, 200, 40);
+
+// What the pointer resting over the widget shows.
+QString tipShownFor(QWidget* w) {
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+bool near(QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 &&
+           qAbs(a.blue() - b.blue()) < 24;
+}
+
+// Pixels close to a colour; anti-aliased edges need not match.
+int pixelsOf(const QImage& image, QColor colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += near(image.pixelColor(x, y), colour);
+    return count;
+}
+
+class LinkLabelTest : public ::testing::Test {
+  protected:
+    IsolatedDesktop desktop;
+    ScriptedServices services;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLabel* label = new QLabel(window.get());
+    CLinkLabel link;
+
+    void SetUp() override {
+        window->resize(400, 200);
+        QPalette p = window->palette();
+        p.setColor(QPalette::Window, QColor(250, 250, 0));
+        p.setColor(QPalette::Button, kButtonFace);
+        window->setPalette(p);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(20);
+        window->setFont(font);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void attach(const char* text, QRect geometry = QRect(20, 20, 300, 40),
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+        label->setText(QString::fromUtf8(text));
+        label->setGeometry(geometry);
+        label->setAlignment(alignment);
+        link.Attach(label);
+    }
+
+    // The pointer goes to a point of the label, with the move event it gets there.
+    void moveTo(QPoint local) {
+        QCursor::setPos(label->mapToGlobal(local));
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(label->mapToGlobal(local)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &e);
+    }
+    void pointerAway() { QCursor::setPos(window->mapToGlobal(QPoint(390, 190))); }
+    void tick() {
+        QTimerEvent e(CLinkLabel::kHoverTimerId);
+        QApplication::sendEvent(&link, &e);
+    }
+    void send(QEvent::Type type) {
+        const QPoint at(2, 2);
+        QMouseEvent e(type, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(label, &e);
+    }
+    void click() {
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+    }
+    QColor shown() const { return label->palette().color(QPalette::WindowText); }
+    QPoint inside() const { return QPoint(3, 3); }
+};
+
+TEST_F(LinkLabelTest, SetUpTakesTargetTipCursorAndLook) {
+    attach("WWW.Example.org");
+    EXPECT_EQ(S(link.target()), "http://WWW.Example.org");
+    EXPECT_EQ(S(label->text()), "WWW.Example.org") << "the text itself stays";
+    EXPECT_EQ(S(tipShownFor(label)), "Visit WWW.Example.org");
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(shown(), kLink);
+    EXPECT_FALSE(link.hovering());
+    EXPECT_FALSE(link.hoverTimerActive()) << "no timer runs while idle";
+}
+
+TEST_F(LinkLabelTest, MailTargetGetsAnEmailTip) {
+    attach("mailto:info@example.org");
+    EXPECT_EQ(S(link.target()), "mailto:info@example.org");
+    EXPECT_EQ(S(tipShownFor(label)), "E-mail info@example.org");
+}
+
+TEST_F(LinkLabelTest, BackgroundIsTheButtonFace) {
+    attach("http://www.example.org");
+    const QImage image = label->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), kButtonFace);
+    EXPECT_GT(pixelsOf(image, kLink), 0) << "the text in the link colour";
+}
+
+struct ShrinkCase {
+    const char* name;
+    Qt::Alignment alignment;
+    QRect start;
+    bool frame;
+    // The expected rectangle from the text's width and height in the underlined font.
+    std::function<QRect(int cx, int cy)> expected;
+};
+
+class ShrinkToTextCase : public LinkLabelTest, public ::testing::WithParamInterface<ShrinkCase> {};
+
+TEST_P(ShrinkToTextCase, FollowsTheAlignment) {
+    const ShrinkCase& c = GetParam();
+    if (c.frame) {
+        label->setFrameShape(QFrame::Box);
+        label->setLineWidth(2);
+    }
+    attach("http://www.example.org", c.start, c.alignment);
+    QFont underlined = label->font();
+    underlined.setUnderline(true);
+    const QFontMetrics fm(underlined);
+    const int border = c.frame ? 4 : 0;
+    const QRect expected =
+        c.expected(fm.horizontalAdvance(label->text()) + border, fm.height() + border);
+    EXPECT_EQ(label->geometry(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShrinkToTextCase,
+    ::testing::Values(ShrinkCase{"LeftKeepsTheTopLeftCorner", Qt::AlignLeft | Qt::AlignTop,
+                                 QRect(20, 20, 300, 40), false,
+                                 [](int cx, int cy) { return QRect(20, 20, cx, cy); }},
+                      ShrinkCase{"RightKeepsTheRightEdge", Qt::AlignRight | Qt::AlignTop,
+                                 QRect(20, 20, 300, 40), false,
+                                 [](int cx, int cy) { return QRect(320 - cx, 20, cx, cy); }},
+                      // Both sides move by the truncated half of the difference.
+                      ShrinkCase{"CentredSharesTheDifference", Qt::AlignHCenter | Qt::AlignTop,
+                                 QRect(20, 20, 301, 40), false,
+                                 [](int cx, int cy) {
+                                     const int d = (301 - cx) / 2;
+                                     return QRect(20 + d, 20, 301 - 2 * d, cy);
+                                 }},
+                      ShrinkCase{"VerticalCentringSharesTheHeight",
+                                 Qt::AlignLeft | Qt::AlignVCenter, QRect(20, 20, 300, 41), false,
+                                 [](int cx, int cy) {
+                                     const int d = (41 - cy) / 2;
+                                     return QRect(20, 20 + d, cx, 41 - 2 * d);
+                                 }},
+                      ShrinkCase{"TooNarrowCentredGrows", Qt::AlignHCenter | Qt::AlignTop,
+                                 QRect(100, 20, 10, 40), false,
+                                 [](int cx, int cy) {
+                                     const int d = (10 - cx) / 2; // negative: the label grows
+                                     return QRect(100 + d, 20, 10 - 2 * d, cy);
+                                 }},
+                      ShrinkCase{"FrameIsAllowedFor", Qt::AlignLeft | Qt::AlignTop,
+                                 QRect(20, 20, 300, 40), true,
+                                 [](int cx, int cy) { return QRect(20, 20, cx, cy); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LinkLabelTest, HoverStartsOnTheFirstMoveAndEndsOnTheTickOutside) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    EXPECT_TRUE(link.hovering());
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_EQ(shown(), kHover);
+    EXPECT_TRUE(link.hoverTimerActive());
+
+    tick(); // the pointer is still over the label
+    EXPECT_TRUE(link.hovering());
+    EXPECT_TRUE(label->font().underline());
+
+    pointerAway();
+    tick();
+    EXPECT_FALSE(link.hovering());
+    EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(shown(), kLink);
+    EXPECT_FALSE(link.hoverTimerActive());
+}
+
+TEST_F(LinkLabelTest, InAndOutBeforeTheFirstTickStillEndsTheHover) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    pointerAway();
+    // No leave event is needed: the running timer finds the pointer gone.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !link.hovering(); }, 2000));
+    EXPECT_FALSE(link.hoverTimerActive());
+    EXPECT_FALSE(label->font().underline());
+}
+
+TEST_F(LinkLabelTest, HoverIsPaintedRedAndUnderlined) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    const QImage hovering = label->grab().toImage();
+    EXPECT_GT(pixelsOf(hovering, kHover), 0);
+    EXPECT_EQ(pixelsOf(hovering, kLink), 0);
+    // The underline is a full row of red across the text.
+    bool row = false;
+    for (int y = 0; y < hovering.height() && !row; ++y) {
+        int red = 0;
+        for (int x = 0; x < hovering.width(); ++x)
+            red += near(hovering.pixelColor(x, y), kHover);
+        row = red > hovering.width() * 9 / 10;
+    }
+    EXPECT_TRUE(row) << "no underline";
+
+    pointerAway();
+    tick();
+    const QImage idle = label->grab().toImage();
+    EXPECT_EQ(pixelsOf(idle, kHover), 0);
+    EXPECT_GT(pixelsOf(idle, kLink), 0);
+}
+
+TEST_F(LinkLabelTest, SuccessfulOpenIsVisitedAndAFailedOneClearsIt) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    services.expectOpenUrl(true);
+    click();
+    EXPECT_EQ(S(services.last().text), "http://www.example.org");
+    EXPECT_TRUE(link.visited());
+    EXPECT_FALSE(link.hovering());
+    EXPECT_EQ(shown(), kVisited);
+    EXPECT_EQ(services.beeps(), 0);
+    // The click leaves the timer and the underline to the next tick outside.
+    EXPECT_TRUE(link.hoverTimerActive());
+    EXPECT_TRUE(label->font().underline());
+
+    services.expectOpenUrl(false); // and no HTML handler in the isolated desktop
+    services.expectMessage(LaunchFailureMessage(launch::NoAssociation), QStringLiteral("Examora"),
+                           MessageIcon::Warning, MessageButtons::Ok, MessageResult::Ok);
+    click();
+    EXPECT_FALSE(link.visited());
+    EXPECT_EQ(shown(), kLink);
+    EXPECT_EQ(services.beeps(), 1);
+}
+
+TEST_F(LinkLabelTest, FailedStartOfTheHandlerIsReportedWithItsCode) {
+    desktop.write(QStringLiteral("config/mimeapps.list"), kUserDefault);
+    desktop.write(QStringLiteral("data/applications/user.desktop"), entry("/nowhere/web %u"));
+    attach("www.example.org");
+    services.expectOpenUrl(false);
+    services.expectStartProgram(false);
+    services.expectMessage(LaunchFailureMessage(launch::FileNotFound), QStringLiteral("Examora"),
+                           MessageIcon::Warning, MessageButtons::Ok, MessageResult::Ok);
+    click();
+    EXPECT_EQ(S(services.asked()[1].text), "/nowhere/web");
+    EXPECT_EQ(services.asked()[1].arguments, QStringList{QStringLiteral("http://www.example.org")});
+    EXPECT_EQ(services.beeps(), 1);
+    EXPECT_FALSE(link.visited());
+}
+
+TEST_F(LinkLabelTest, AMoveAfterTheClickHoversAgain) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    services.expectOpenUrl(true);
+    click();
+    ASSERT_FALSE(link.hovering());
+    moveTo(QPoint(5, 4));
+    EXPECT_TRUE(link.hovering());
+    EXPECT_EQ(shown(), kHover);
+    pointerAway();
+    tick();
+    EXPECT_EQ(shown(), kVisited);
+    EXPECT_FALSE(label->font().underline());
+}
+
+TEST_F(LinkLabelTest, DoubleClickOpensOnce) {
+    attach("http://www.example.org");
+    services.expectOpenUrl(true);
+    click();
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    EXPECT_EQ(services.asked().size(), 1u);
+}
+
+TEST_F(LinkLabelTest, OtherSchemesAreRefusedAndReported) {
+    attach("file:///etc/passwd");
+    services.expectMessage(LaunchFailureMessage(launch::AccessDenied), QStringLiteral("Examora"),
+                           MessageIcon::Warning, MessageButtons::Ok, MessageResult::Ok);
+    click();
+    ASSERT_EQ(services.asked().size(), 1u) << "nothing was opened";
+    EXPECT_EQ(services.beeps(), 1);
+    EXPECT_FALSE(link.visited());
+}
+
+TEST_F(LinkLabelTest, ANewWindowStartsIdleAndTheOldOneStopsTheTimer) {
+    attach("http://www.example.org");
+    moveTo(inside());
+    ASSERT_TRUE(link.hoverTimerActive());
+    delete label;
+    EXPECT_FALSE(link.hoverTimerActive());
+    EXPECT_EQ(link.widget(), nullptr);
+
+    label = new QLabel(window.get());
+    label->show();
+    attach("http://www.example.org");
+    EXPECT_FALSE(link.hovering());
+    EXPECT_EQ(shown(), kLink);
+    EXPECT_FALSE(label->font().underline());
+}
+
+} // namespace
+} // namespace examora
