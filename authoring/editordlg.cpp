@@ -35,8 +35,9 @@ const DialogTemplate kEditorTemplate{
         {IDC_STATIC, ControlKind::GroupBox, "Вопрос", 7, 7, 371, 65, cs::Group | cs::Flat},
         {IDC_INFO_CAPTION, ControlKind::Static, "Пояснение к вопросу (Информация)", 13, 16, 126, 11,
          0},
-        // Kept on one line: in the substitute font "№" would wrap out of sight.
-        {IDC_STATIC, ControlKind::Static, "Вопрос №", 145, 16, 34, 9, cs::NoWordWrap},
+        // Two units further left than drawn (the right edge stays): the substitute for the 8 pt
+        // dialog font is wider, and "№" would lose its last pixels.
+        {IDC_STATIC, ControlKind::Static, "Вопрос №", 143, 16, 36, 9, 0},
         {IDC_QUESTION_NO, ControlKind::Edit, "", 180, 16, 13, 8, kCounter},
         {IDC_INFO_TEXT, ControlKind::Edit, "", 13, 27, 357, 12, kField},
         {IDC_STATIC, ControlKind::Static, "Сам вопрос (Вопрос) ", 13, 42, 74, 10, 0},
