@@ -38,6 +38,14 @@ struct TextCase {
     const char* out;
 };
 
+// Failures name the case instead of dumping its bytes.
+template <class Case> void PrintCase(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+void PrintTo(const TextCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
+
 std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
     return info.param.name;
 }
@@ -88,6 +96,9 @@ struct CutCase {
     const char* command;
     const char* line; // the command line for the target T
 };
+void PrintTo(const CutCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class CommandTemplate : public ::testing::TestWithParam<CutCase> {};
 
@@ -120,6 +131,9 @@ struct SplitCase {
     const char* exec;
     std::vector<const char*> words;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class ExecWords : public ::testing::TestWithParam<SplitCase> {};
 
@@ -149,6 +163,9 @@ struct FailureCase {
     int code;
     const char* text;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.code;
+}
 
 class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
 
@@ -189,6 +206,9 @@ struct SchemeCase {
     const char* target;
     bool opens;
 };
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class LinkScheme : public ::testing::TestWithParam<SchemeCase> {};
 
@@ -269,6 +289,9 @@ struct HandlerCase {
     const char* desktop; // XDG_CURRENT_DESKTOP, or nullptr
     const char* exec;    // what the lookup finds; "" for nothing
 };
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class HtmlHandler : public ::testing::TestWithParam<HandlerCase> {};
 
@@ -534,6 +557,9 @@ struct ShrinkCase {
     // The expected rectangle from the text's width and height in the underlined font.
     std::function<QRect(int cx, int cy)> expected;
 };
+void PrintTo(const ShrinkCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class ShrinkToTextCase : public LinkLabelTest, public ::testing::WithParamInterface<ShrinkCase> {};
 
