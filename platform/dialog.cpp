@@ -333,6 +333,12 @@ QAction* Dialog::menuAction(int command) const {
 }
 
 void Dialog::AppendSystemMenuItem(const QString& text, unsigned command) {
+    // Each showing builds the window anew and asks again; the menu keeps one item per command.
+    for (auto& item : m_sysItems)
+        if (item.second == command) {
+            item.first = text;
+            return;
+        }
     m_sysItems.emplace_back(text, command);
 }
 

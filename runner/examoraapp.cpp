@@ -5,7 +5,9 @@
 #include "runnerids.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace examora {
 
@@ -14,6 +16,11 @@ int CExamoraApp::InitInstance() {
     // One look on every desktop, close to the flat dialogs the layouts were drawn for.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
+    // The desktop's own dialogs (file dialogs, standard buttons) in Russian, like the rest.
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 

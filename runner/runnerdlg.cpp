@@ -1,5 +1,7 @@
 #include "runnerdlg.h"
 
+#include "aboutdlg.h"
+#include "buildsettings.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "helpfile.h"
@@ -185,9 +187,24 @@ void CRunnerDlg::OnHelp() {
     OpenHelpFile(QString::fromLatin1(kHelpFileName));
 }
 
-void CRunnerDlg::ShowBuilder() {}
-void CRunnerDlg::ShowEditor() {}
-void CRunnerDlg::ShowSupport() {}
-void CRunnerDlg::ShowAbout() {}
+// The member dialogs start empty at every showing; what they close with is not used.
+void CRunnerDlg::ShowBuilder() {
+    m_dlgBuilder.Reset();
+    m_dlgBuilder.DoModal(window());
+}
+
+void CRunnerDlg::ShowEditor() {
+    m_dlgEditor.Reset();
+    m_dlgEditor.DoModal(window());
+}
+
+void CRunnerDlg::ShowSupport() {
+    m_dlgSupport.SetAddress(build::kSupportMailAddress);
+    m_dlgSupport.DoModal(window());
+}
+
+void CRunnerDlg::ShowAbout() {
+    ShowAboutDialog(window());
+}
 
 } // namespace examora

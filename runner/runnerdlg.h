@@ -1,8 +1,11 @@
 #pragma once
 
+#include "builderdlg.h"
 #include "dialog.h"
+#include "editordlg.h"
 #include "hoverbutton.h"
 #include "resultsdlg.h"
+#include "supportdlg.h"
 #include "testrun.h"
 
 #include <QIcon>
@@ -28,7 +31,7 @@ class CRunnerDlg : public Dialog {
     void OnResults();
     void OnHelp();
 
-    // The dialogs that the authoring and information helpers bring; wired in as they arrive.
+    // Virtual so that tests can see which command reaches which dialog.
     virtual void ShowBuilder();
     virtual void ShowEditor();
     virtual void ShowSupport();
@@ -36,6 +39,9 @@ class CRunnerDlg : public Dialog {
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
+    CSupportDlg m_dlgSupport;
+    CBuilderDlg m_dlgBuilder;
+    CEditorDlg m_dlgEditor;
     CHoverButton m_btnExit;
     CHoverButton m_btnResults;
     CHoverButton m_btnStart;

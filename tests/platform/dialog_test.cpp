@@ -198,6 +198,15 @@ TEST_F(DialogTest, EditsRefuseCharactersWindows1251CannotHold) {
     EXPECT_GE(services.beeps(), 1);
 }
 
+TEST_F(DialogTest, SystemMenuKeepsOneItemPerCommandAcrossShowings) {
+    for (int showing = 0; showing < 2; ++showing) {
+        dlg.Create();
+        dlg.AppendSystemMenuItem(QStringLiteral("&About..."), 16);
+    }
+    ASSERT_EQ(dlg.systemMenuItems().size(), 1u);
+    EXPECT_EQ(dlg.systemMenuItems()[0].second, 16u);
+}
+
 TEST_F(DialogTest, SystemCloseCommandCancels) {
     dlg.SendSysCommand(SC_CLOSE | 0x2);
     EXPECT_EQ(dlg.result(), IDCANCEL);
