@@ -38,7 +38,8 @@ class CWrapLabel : public QObject, public BoundControl {
     void Attach(QWidget* widget) override;
     QWidget* widget() const override;
 
-    // Stores the colour and repaints; returns the colour in force before the call.
+    // Stores the colour and repaints; returns the colour in force before the call. A QColor
+    // rather than a packed 0x00BBGGRR value: nothing in the program needs the packed form.
     QColor SetLabelColour(const QColor& colour);
     QColor labelColour() const { return m_colour; }
 

@@ -251,6 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  State::PastTheEnd,
                                  {0, 1, 0, -1},
                                  "~Окay!"},
+                      Transition{"EmptyTestNext",
+                                 [](EditorTest& t) { t.Open("endonly.exm"); },
+                                 State::PastTheEnd,
+                                 IDC_NEXT_QUESTION,
+                                 [](EditorTest& t) {
+                                     // Nothing kept: "No" cannot save.
+                                     t.services.expectQuestion(kEndQuestion, kEndTitle, false);
+                                     t.services.expectWarning(kNothingKept);
+                                 },
+                                 State::PastTheEnd,
+                                 {0, 1, 0, -1},
+                                 "Конец файла"},
                       Transition{"WalkingNext",
                                  AtFirst,
                                  State::Walking,
