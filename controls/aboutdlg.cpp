@@ -24,7 +24,8 @@ DialogTemplate aboutTemplate() {
                 {IDC_MAKER_WEB, K::Static, build::kMakerWebAddress, 102, 40, 95, 9, 0},
                 {IDC_MAKER_MAIL, K::Static, build::kMakerMailAddress, 102, 50, 107, 11, 0},
                 {IDC_SUPPORT_WEB, K::Static, build::kSupportWebAddress, 109, 26, 77, 8, 0},
-                {IDC_STATIC, K::Static, "support by", 74, 26, 34, 9, 0},
+                // One line: in the substitute font the text is as wide as its box and would wrap.
+                {IDC_STATIC, K::Static, "support by", 74, 26, 34, 9, cs::NoWordWrap},
                 {IDC_STATIC, K::Picture, build::kMakerLogo, 9, 9, 59, 25, 0},
                 {IDC_STATIC, K::Static, build::kAuthorLine, 38, 50, 60, 10, 0},
             },
