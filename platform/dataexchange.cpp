@@ -11,15 +11,28 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <cstdio>
 
 namespace examora {
+namespace {
+
+// A multi-line edit would turn a lone CR into a line break; it is shown as a private-use
+// character instead, so it comes back as the byte it was.
+constexpr char16_t kLoneCarriageReturn = 0xF80D;
+
+} // namespace
 
 QString ControlText(const QWidget* w) {
     if (auto e = qobject_cast<const QLineEdit*>(w))
         return e->text();
-    if (auto e = qobject_cast<const QPlainTextEdit*>(w))
-        return e->toPlainText();
+    if (auto e = qobject_cast<const QPlainTextEdit*>(w)) {
+        // The raw text keeps the no-break spaces that toPlainText() turns into blanks.
+        QString t = e->document()->toRawText();
+        t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        t.replace(QChar::LineSeparator, QLatin1Char('\n')); // Shift+Enter
+        return t;
+    }
     if (auto l = qobject_cast<const QLabel*>(w))
         return l->text();
     if (auto b = qobject_cast<const QAbstractButton*>(w))
@@ -60,13 +73,17 @@ void DataExchange::text(int id, std::string& value) {
     const bool multiLine = qobject_cast<QPlainTextEdit*>(w) != nullptr;
     if (m_saving) {
         QString t = ControlText(w);
-        if (multiLine)
+        if (multiLine) {
             t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+            t.replace(QChar(kLoneCarriageReturn), QLatin1Char('\r'));
+        }
         value = ToCp1251(t);
     } else {
         QString t = FromCp1251(value);
-        if (multiLine)
+        if (multiLine) {
             t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            t.replace(QLatin1Char('\r'), QChar(kLoneCarriageReturn));
+        }
         SetControlText(w, t);
     }
 }

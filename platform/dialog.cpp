@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
 namespace examora {
 
@@ -206,6 +207,8 @@ void Dialog::buildControls() {
                 w = e;
             } else {
                 auto* e = new QLineEdit(m_window);
+                // Lines have no length limit; the default one would cut them at copy out.
+                e->setMaxLength(std::numeric_limits<int>::max());
                 e->setReadOnly(c.style & cs::ReadOnly);
                 e->setFrame(border);
                 if (!border) {

@@ -13,7 +13,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBlock>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace examora {
 namespace {
@@ -112,6 +114,61 @@ TEST_F(DialogTest, CopyInReadsWhatTheUserChanged) {
     EXPECT_DOUBLE_EQ(dlg.ratio, 0.1);
     EXPECT_EQ(dlg.choice, 2);
 }
+
+// Bytes taken through an edit and back, as a test is walked through a dialog unchanged.
+struct RoundTripCase {
+    const char* name;
+    int id;
+    std::string bytes;
+};
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string everyByteBut(std::string_view left_out) {
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        if (left_out.find(char(i)) == std::string_view::npos)
+            s.push_back(char(i));
+    return s;
+}
+
+// Where two byte strings first differ, or empty when they are the same.
+std::string firstDifference(const std::string& got, const std::string& want) {
+    if (got == want)
+        return {};
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "sizes %zu and %zu, first difference at %zu (byte %02X)",
+                  got.size(), want.size(), i, i < want.size() ? unsigned(uint8_t(want[i])) : 0u);
+    return buf;
+}
+
+class DialogRoundTripTest : public DialogTest,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(DialogRoundTripTest, CopyOutAndCopyInGiveBackEveryByte) {
+    const RoundTripCase& c = GetParam();
+    std::string& member = c.id == kName ? dlg.name : dlg.notes;
+    member = c.bytes;
+    dlg.UpdateData(false);
+    member.clear();
+    dlg.UpdateData(true);
+    EXPECT_EQ(firstDifference(member, c.bytes), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, DialogRoundTripTest,
+    ::testing::Values(RoundTripCase{"LineEditEveryByte", kName, everyByteBut("")},
+                      RoundTripCase{"LineEditLongLine", kName, std::string(40000, 'x') + "\xE0"},
+                      // In a multi-line edit CR LF is the line break; every other byte, a lone CR
+                      // and the no-break space A0 among them, comes back as it was.
+                      RoundTripCase{"MultiLineEveryByteButLineFeed", kNotes, everyByteBut("\n")},
+                      RoundTripCase{"MultiLineLinesWithLoneCarriageReturn", kNotes,
+                                    "1. \xC0\xA0\xE1\r\n2.\rx\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, DoublesShowFifteenSignificantDigits) {
     dlg.ratio = 0.1 + 0.2;
