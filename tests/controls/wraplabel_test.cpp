@@ -95,10 +95,19 @@ TEST_F(WrapLabelPaint, DrawsItsTextInItsColourOverTheParentsBackground) {
     // (black text) does not happen.
     EXPECT_GT(PixelsOf(image, kGround), image.width() * image.height() / 2);
     EXPECT_EQ(PixelsOf(image, Qt::black), 0);
-    // The text wraps: the second line is drawn one line height lower.
+    // The text wraps into two lines: the first at the top, the second one line height lower,
+    // nothing below them.
     const int lineHeight = QFontMetrics(StockGuiFont()).height();
-    ASSERT_LT(2 * lineHeight, image.height());
-    EXPECT_GT(PixelsOf(image.copy(0, lineHeight, image.width(), lineHeight), QColor(200, 0, 0)), 0);
+    ASSERT_LT(3 * lineHeight, image.height());
+    const auto inLine = [&](int line) {
+        return PixelsOf(image.copy(0, line * lineHeight, image.width(), lineHeight),
+                        QColor(200, 0, 0));
+    };
+    EXPECT_GT(inLine(0), 0);
+    EXPECT_GT(inLine(1), 0);
+    EXPECT_EQ(
+        PixelsOf(image.copy(0, 2 * lineHeight, image.width(), image.height()), QColor(200, 0, 0)),
+        0);
 }
 
 TEST_F(WrapLabelPaint, EmptyTextDrawsNothing) {
