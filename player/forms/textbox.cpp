@@ -31,7 +31,7 @@ void TextBox::setLines(player::LineList lines) {
     for (int i = 0; i < lines_.count(); ++i) {
         if (i > 0)
             shown += QLatin1Char('\n');
-        shown += toDisplay(lines_.line(i));
+        shown += toDisplay(lines_.wholeLine(i));
     }
     setPlainText(shown);
 }

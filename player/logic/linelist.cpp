@@ -3,6 +3,13 @@
 namespace player {
 
 std::string LineList::line(int index) const {
+    std::string text = wholeLine(index);
+    if (text.size() > maxLineLength)
+        text.resize(maxLineLength);
+    return text;
+}
+
+std::string LineList::wholeLine(int index) const {
     if (index < 0 || index >= count())
         return {};
     const std::size_t i = static_cast<std::size_t>(index);

@@ -10,6 +10,8 @@ namespace player {
 
 namespace {
 
+const char* const tooLarge = "Text exceeds memo capacity";
+
 class LineSplitter {
   public:
     explicit LineSplitter(std::size_t capacity) : capacity_(capacity) {}
@@ -29,7 +31,10 @@ class LineSplitter {
             afterCr_ = c == '\r';
             if (c == '\r' || c == '\n') {
                 endLine();
-            } else if (current_.size() < maxLineLength) {
+            } else {
+                // Refused as soon as the line cannot fit, so a huge line is never held whole.
+                if (lines_.textLength() + current_.size() + 3 > capacity_)
+                    throw FormError(tooLarge);
                 current_.push_back(c);
             }
         }
@@ -49,7 +54,7 @@ class LineSplitter {
         lines_.append(current_);
         current_.clear();
         if (lines_.textLength() > capacity_)
-            throw FormError("Text exceeds memo capacity");
+            throw FormError(tooLarge);
     }
 
     std::size_t capacity_;

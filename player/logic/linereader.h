@@ -8,14 +8,13 @@
 
 namespace player {
 
-constexpr std::size_t maxLineLength = 4096;
 // What a text box holds, in characters with CR LF breaks; a larger text is refused whole.
 constexpr std::size_t textBoxCapacity = std::size_t{4} << 20;
 
 // Splits Windows-1251 text into lines: a line ends at CR LF, a lone CR or a lone LF; a break at
-// the very end starts no further line; a NUL ends the text; a line keeps its first 4,096
-// characters. Throws FormError "Text exceeds memo capacity" when the lines take more than
-// `capacity` characters.
+// the very end starts no further line; a NUL ends the text; lines are kept whole (reading one
+// by index cuts it, see LineList). Throws FormError "Text exceeds memo capacity" when the lines
+// take more than `capacity` characters.
 LineList splitLines(std::string_view bytes, std::size_t capacity = textBoxCapacity);
 
 // The same for a whole file, read in pieces so that a huge file is refused without being held

@@ -64,6 +64,23 @@ TEST_F(Journey, TakesAQuizFromTheIntroToTheMark) {
     EXPECT_TRUE(sink.shown.empty()) << sink.texts().join(" | ").toStdString();
 }
 
+// The intro shows its text whole; a question is read from its line, which cuts it at 4,096.
+TEST_F(Journey, ShowsALongIntroLineWholeAndCutsALongQuestion) {
+    const std::string longLine(5000, 'q');
+    folder.write("text.txt", longLine + "\r\nend\r\n");
+    folder.write("questions.txt", longLine + "\r\na\r\nb\r\nc\r\n1\r\n");
+    start();
+    // Lengths first: a failure then says how much was shown, not every character.
+    const QString intro = Form2->Memo1->toPlainText();
+    EXPECT_EQ(intro.size(), 5004);
+    EXPECT_TRUE(intro == QString::fromStdString(longLine + "\nend"));
+    click(Form2->Button1);
+    const QString question = Form1->Memo1->toPlainText();
+    EXPECT_EQ(question.size(), 4096);
+    EXPECT_TRUE(question == QString(4096, u'q'));
+    EXPECT_TRUE(sink.shown.empty()) << sink.texts().join(" | ").toStdString();
+}
+
 // Closing the question window mid-quiz ends the program without a mark.
 TEST_F(Journey, ClosingTheQuestionWindowEndsTheProgram) {
     folder.write("text.txt", "intro\r\n");

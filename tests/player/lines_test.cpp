@@ -87,10 +87,14 @@ TEST(LineCapacity, RefusesTextLongerThanTheBox) {
     }
 }
 
-TEST(LineCapacity, CountsCutLinesNotFileBytes) {
+// The box holds a long line whole; only reading it by index cuts it.
+TEST(LineCapacity, HoldsLongLinesWholeAndReadsThemCut) {
     TempFolder folder;
-    folder.write("big.txt", std::string(1'000'000, 'x') + "\r\n");
-    EXPECT_EQ(player::readLineFile("big.txt", 4098).line(0), std::string(4096, 'x'));
+    folder.write("long.txt", std::string(5000, 'x') + "\r\n");
+    const LineList list = player::readLineFile("long.txt", 5002);
+    EXPECT_EQ(list.wholeLine(0), std::string(5000, 'x'));
+    EXPECT_EQ(list.line(0), std::string(4096, 'x'));
+    EXPECT_THROW(player::readLineFile("long.txt", 5001), FormError);
 }
 
 TEST(LineCapacity, RefusesAFileOverTheDefault) {
