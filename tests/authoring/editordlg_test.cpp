@@ -499,6 +499,27 @@ TEST_F(EditorTest, QuestionTwelveShowsWithoutItsNumberAndIsRenumbered) {
               test::TestFileBytes(std::vector<Question>(twelve.begin() + 1, twelve.end())));
 }
 
+// A hand-made file: question 2 carries no mark, question 3 marks answers 1 and 3. The right
+// answer is taken over from the marks only: none keeps the choice, of several the last wins.
+TEST_F(EditorTest, AnUnmarkedBlockKeepsTheChoiceAndOfSeveralMarksTheLastWins) {
+    folder.write("marks.exm", "i1\r\n1. q1\r\n1. a\r\n`2. b\r\n3. c\r\n4. d\r\n"
+                              "i2\r\n2. q2\r\n1. a\r\n2. b\r\n3. c\r\n4. d\r\n"
+                              "i3\r\n3. q3\r\n`1. a\r\n2. b\r\n`3. c\r\n4. d\r\n"
+                              "~\xCE\xEA"
+                              "ay!");
+    Open("marks.exm");
+    Next();
+    EXPECT_EQ(test::CheckedRadio(dlg, IDC_RIGHT_ANSWER1), 1);
+    Next();
+    EXPECT_EQ(test::CheckedRadio(dlg, IDC_RIGHT_ANSWER1), 2);
+    ExpectEndStepSaving("marks-new.exm");
+    Next();
+    const std::array<std::string, 4> answers{"a", "b", "c", "d"};
+    EXPECT_EQ(folder.read("marks-new.exm"),
+              test::TestFileBytes(
+                  {{"i1", "q1", answers, 1}, {"i2", "q2", answers, 1}, {"i3", "q3", answers, 2}}));
+}
+
 TEST_F(EditorTest, DeletingQuestionTwoLeavesOneAndThreeNumberedOneAndTwo) {
     Open("three.exm");
     Next();
