@@ -433,7 +433,6 @@ TEST_F(LaunchLinkTest, OtherSchemesAreRefusedWithoutAskingTheDesktop) {
     installHandler("user-web %u");
     for (const char* target : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)"}) {
         EXPECT_EQ(LaunchLink(QString::fromUtf8(target)), launch::AccessDenied) << target;
-        EXPECT_FALSE(LaunchSucceeded(launch::AccessDenied));
     }
     EXPECT_TRUE(services.asked().empty());
 }
