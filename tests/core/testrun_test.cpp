@@ -4,8 +4,11 @@
 #include "testrun.h"
 
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace examora {
 namespace {
@@ -323,6 +326,48 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"EndLineOnlyIsOverAtOnce", {}, {0}, {Over}, 0, 0, -1, -1, 0, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// After the last full question, the lines that follow are shown as one more question, with the
+// EndLine and empty lines for what the file does not hold.
+TEST_F(TestRunTest, LinesAfterTheLastFullQuestionAreShownAsABlock) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines; // before the EndLine
+        int answersBefore;
+        std::vector<std::string> shown; // info, question, four answer lines; UTF-8
+    };
+    const std::string endLine = "~Окay!";
+    const Case cases[] = {
+        {"six N plus one: the EndLine is the question",
+         Concat({Q1, Q2, {"stray"}}),
+         2,
+         {"stray", endLine, "", "", "", ""}},
+        {"a tilde in question 2 ends the test, question 2 is still shown",
+         Concat({Q1, Block("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
+         1,
+         {"i2", "2. q~2", "`1. a", "2. b", "3. c", "4. d"}},
+        {"two stray lines: the EndLine is the first answer",
+         Concat({Q1, Q2, {"stray info", "3. stray ..."}}),
+         2,
+         {"stray info", "3. stray ...", endLine, "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(run.OpenTest(Write(c.lines), "t.exm"));
+        for (int n = 0; n < c.answersBefore; ++n) {
+            ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+        }
+        EXPECT_EQ(run.infoText, Cp1251(c.shown[0]));
+        EXPECT_EQ(run.questionText, Cp1251(c.shown[1]));
+        std::string answersText;
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(run.answerLines[k], Cp1251(c.shown[k + 2])) << "answer " << k;
+            answersText += c.shown[k + 2] + "\r\n\r\n";
+        }
+        std::erase(answersText, '`');
+        EXPECT_EQ(run.answersText, Cp1251(answersText));
+    }
+}
+
 // ---- The mark --------------------------------------------------------------------------------
 
 TEST_F(TestRunTest, MarkIsTwentyTimesTheShareTruncated) {
@@ -353,26 +398,53 @@ TEST_F(TestRunTest, MarkIsTwentyTimesTheShareTruncated) {
 
 // ---- The file changes under a running test ---------------------------------------------------
 
-TEST_F(TestRunTest, FileDeletedDuringTheRunChangesNothing) {
-    const std::string path = Write(CapitalsLines);
-    ASSERT_FALSE(run.OpenTest(path, "t.exm"));
-    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
-    const RunState before = Copy(run);
+// The file is opened before anything else is looked at, and read before anything is recorded.
+TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
+    struct Case {
+        const char* name;
+        int code;
+        std::function<void(const std::string&)> takeAway;
+    };
+    const Case cases[] = {
+        {"deleted", ENOENT, [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }},
+        // A folder opens like a file; the read is what fails.
+        {"replaced by a folder", EISDIR,
+         [](const std::string& p) {
+             ASSERT_EQ(::unlink(p.c_str()), 0);
+             ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(CapitalsLines);
+        ASSERT_FALSE(run.OpenTest(path, "t.exm"));
+        ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+        const RunState before = Copy(run);
 
-    ASSERT_EQ(::unlink(path.c_str()), 0);
+        c.takeAway(path);
+        FileError error;
+        EXPECT_EQ(run.RecordAnswer(3, Cp1251("typed"), &error), AnswerOutcome::FileError);
+        EXPECT_EQ(error.action, FileError::Action::Open);
+        EXPECT_EQ(error.path, path);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_EQ(Copy(run), before);
+        EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
+
+        // Put back, the run goes on where it was.
+        ::rmdir(path.c_str());
+        Write(CapitalsLines);
+        EXPECT_EQ(run.RecordAnswer(3, run.questionText), Ok);
+        EXPECT_EQ(run.correctCount, 1);
+        ASSERT_TRUE(run.IsOver());
+    }
+
+    // Once over, a missing file is still reported as such, not as the end of the test.
+    ASSERT_EQ(::unlink(run.testPath.c_str()), 0);
+    const RunState over = Copy(run);
     FileError error;
-    EXPECT_EQ(run.RecordAnswer(3, Cp1251("typed"), &error), AnswerOutcome::FileError);
-    EXPECT_EQ(error.action, FileError::Action::Open);
-    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);
     EXPECT_EQ(error.code, ENOENT);
-    EXPECT_EQ(Copy(run), before);
-    EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
-
-    // Put back, the run goes on where it was.
-    Write(CapitalsLines);
-    EXPECT_EQ(run.RecordAnswer(3, run.questionText), Ok);
-    EXPECT_EQ(run.correctCount, 1);
-    EXPECT_TRUE(run.IsOver());
+    EXPECT_EQ(Copy(run), over);
 }
 
 TEST_F(TestRunTest, FileEmptiedDuringTheRunReadsAsEmptyLines) {
