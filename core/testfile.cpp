@@ -187,7 +187,7 @@ std::optional<FileError> WriteTestFile(const std::string& path, std::string_view
 
 std::optional<char> FindUnsafeTestChar(std::string_view text, bool isAnswer) {
     for (char c : text) {
-        if (c == '~' || c == '\n' || c == '\r' || c == '\x1A' || (isAnswer && c == CorrectMark)) {
+        if (c == '~' || c == '\n' || c == '\x1A' || (isAnswer && c == CorrectMark)) {
             return c;
         }
     }

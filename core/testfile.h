@@ -51,7 +51,8 @@ std::string FormatQuestionBlock(int number, std::string_view info, std::string_v
 std::optional<FileError> WriteTestFile(const std::string& path, std::string_view text);
 
 // A character that would change how a test file reads if put into a text (a tilde anywhere;
-// a backquote in an answer; LF, CR or byte 1A anywhere); nullopt when the text is safe.
+// a backquote in an answer; LF or byte 1A anywhere); nullopt when the text is safe. A CR is
+// safe: the readers drop only the one right before a line feed.
 std::optional<char> FindUnsafeTestChar(std::string_view text, bool isAnswer);
 
 } // namespace examora

@@ -462,6 +462,15 @@ std::vector<Question> EveryHighByte() {
     return qs;
 }
 
+std::vector<Question> LoneCarriageReturns() {
+    // Hand-made files can hold a CR that is not part of a line end; the readers keep it.
+    std::vector<Question> qs = test::NumberedQuestions(2);
+    qs[0].info = "\r";
+    qs[0].question = "a\rb";
+    qs[1].answers[3] = "ends in CR\r";
+    return qs;
+}
+
 void PrintTo(const RoundTrip& c, std::ostream* os) {
     *os << c.name;
 }
@@ -477,12 +486,13 @@ TEST_P(EditorRoundTrip, UnchangedWalkWritesTheBytesThatWereOpened) {
     EXPECT_EQ(folder.read(GetParam().overTheOpenedFile ? "original.exm" : "copy.exm"), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, EditorRoundTrip,
-                         ::testing::Values(RoundTrip{"Plain", test::NumberedQuestions(3), false},
-                                           RoundTrip{"EveryHighByte", EveryHighByte(), false},
-                                           RoundTrip{"TwelveOverItself",
-                                                     test::NumberedQuestions(12), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, EditorRoundTrip,
+    ::testing::Values(RoundTrip{"Plain", test::NumberedQuestions(3), false},
+                      RoundTrip{"EveryHighByte", EveryHighByte(), false},
+                      RoundTrip{"LoneCarriageReturns", LoneCarriageReturns(), false},
+                      RoundTrip{"TwelveOverItself", test::NumberedQuestions(12), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTest, QuestionTwelveShowsWithoutItsNumberAndIsRenumbered) {
     const auto twelve = test::NumberedQuestions(12);

@@ -485,7 +485,9 @@ TEST(TestFileLines, FindUnsafeTestChar) {
              Case{"a~b", false, '~'},
              Case{"a~b", true, '~'},
              Case{"a\nb", false, '\n'},
-             Case{"a\rb", true, '\r'},
+             // A lone CR stays in its line when read back, wherever it stands.
+             Case{"a\rb", true, std::nullopt},
+             Case{"ends in CR\r", false, std::nullopt},
              Case{"a\x1A"
                   "b",
                   false, '\x1A'},
