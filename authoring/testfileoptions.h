@@ -4,7 +4,7 @@
 
 namespace examora {
 
-// The file dialogs of the builder and the editor: test files only, the current folder left as
+// The file dialogs for test files (main window, builder, editor): test files only, the current folder left as
 // it was, and a question before an existing file is replaced.
 inline FileDialogOptions TestFileDialogOptions(bool saving) {
     FileDialogOptions options;

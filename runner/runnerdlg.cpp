@@ -7,6 +7,7 @@
 #include "helpfile.h"
 #include "runnerids.h"
 #include "services.h"
+#include "testfileoptions.h"
 #include "textcodec.h"
 
 #include <QDialog>
@@ -131,12 +132,7 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 }
 
 void CRunnerDlg::OnOpenFile() {
-    FileDialogOptions options;
-    options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
-    options.defaultExtension = QStringLiteral("exm");
-    options.hideReadOnly = true;
-    options.keepCurrentFolder = true;
-    const FileChoice choice = services().openFileDialog(window(), options);
+    const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
     if (auto error = m_run.OpenTest(QFile::encodeName(choice.path).toStdString(),

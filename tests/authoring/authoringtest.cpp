@@ -110,8 +110,4 @@ int CheckedRadio(const Dialog& dlg, int firstId) {
     return checked;
 }
 
-std::string Cp(const char* utf8) {
-    return ToCp1251(QString::fromUtf8(utf8));
-}
-
 } // namespace examora::test

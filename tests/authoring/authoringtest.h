@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialog.h"
+#include "testtext.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -47,8 +48,5 @@ QString Text(const Dialog& dlg, int id);
 int Number(const Dialog& dlg, int id);
 void CheckRadio(const Dialog& dlg, int firstId, int index);
 int CheckedRadio(const Dialog& dlg, int firstId);
-
-// UTF-8 to Windows-1251 for expectations written in Russian.
-std::string Cp(const char* utf8);
 
 } // namespace examora::test

@@ -3,6 +3,7 @@
 #include "dialog.h"
 #include "groupframe.h"
 #include "scriptedservices.h"
+#include "testtext.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,16 +74,6 @@ class ProbeDialog : public Dialog {
         dx.radio(kFirstRadio, choice);
     }
 };
-
-// Types text the way a keyboard with any layout does: key events that carry the characters.
-void typeText(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 struct DialogTest : ::testing::Test {
     test::ScriptedServices services;
@@ -245,12 +236,12 @@ TEST_F(DialogTest, EditsRefuseCharactersWindows1251CannotHold) {
     auto* edit = dlg.control<QLineEdit>(kName);
     edit->clear();
     edit->setFocus();
-    typeText(edit, QStringLiteral("Я日€"));
+    test::TypeText(edit, QStringLiteral("Я日€"));
     EXPECT_EQ(edit->text(), QStringLiteral("Я€"));
     auto* notes = dlg.control<QPlainTextEdit>(kNotes);
     notes->clear();
     notes->setFocus();
-    typeText(notes, QStringLiteral("ж日"));
+    test::TypeText(notes, QStringLiteral("ж日"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("ж"));
     EXPECT_GE(services.beeps(), 1);
 }

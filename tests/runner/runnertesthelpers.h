@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testtext.h"
+
 #include <QString>
 
 class QWidget;
@@ -7,16 +9,10 @@ class QWidget;
 
 namespace examora::test {
 
-// Windows-1251 bytes of a UTF-8 literal.
-std::string Cp(const char* utf8);
-
 // A sample test shipped in examples/.
 QString ExamplePath(const char* fileName);
 
 std::string ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const std::string& bytes);
-
-// Types text as a keyboard of any layout does: key events that carry the characters.
-void TypeText(QWidget* widget, const QString& text);
 
 } // namespace examora::test
