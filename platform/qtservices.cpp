@@ -1,5 +1,6 @@
 #include "qtservices.h"
 
+#include "desktophandler.h"
 #include "dialog.h"
 #include "fileerrortext.h"
 
@@ -109,7 +110,7 @@ bool QtServices::startProgram(const QString& program, const QStringList& argumen
 }
 
 bool QtServices::openUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+    return DesktopCanOpen(url) && QDesktopServices::openUrl(url);
 }
 
 void QtServices::beep() {
