@@ -13,4 +13,7 @@ std::string Cp1251(std::string_view utf8);
 // stored, built without the code under test.
 std::string TestFileBytes(const std::vector<std::string>& utf8Lines);
 
+// The lines before the EndLine of the two-question example test (right answers 2 and 4).
+const std::vector<std::string>& TwoQuestionExampleLines();
+
 } // namespace examora::test

@@ -16,20 +16,7 @@ std::string Stored(const std::string& fileName) {
 }
 
 TEST(Examples, CapitalsIsTheTwoQuestionExample) {
-    EXPECT_EQ(Stored("capitals.exm"), test::TestFileBytes({
-                                          "Выберите одно слово.",
-                                          "1. Столица Франции — ...",
-                                          "1. Лион",
-                                          "`2. Париж",
-                                          "3. Марсель",
-                                          "4. Ницца",
-                                          "Сосчитайте.",
-                                          "2. Сколько будет два плюс два?",
-                                          "1. Три",
-                                          "2. Пять",
-                                          "3. Шесть",
-                                          "`4. Четыре",
-                                      }));
+    EXPECT_EQ(Stored("capitals.exm"), test::TestFileBytes(test::TwoQuestionExampleLines()));
 }
 
 // The stored files are what makeexamples writes; rerun it after changing exampletests.cpp.

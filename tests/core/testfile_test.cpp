@@ -104,20 +104,7 @@ TEST_P(ReadingRules, CountAndBlockFollowTheTextModeRules) {
     EXPECT_EQ(BlockAsVector(first), BlockAsVector(firstAlone));
 }
 
-const std::string TwoQuestions = TestFileBytes({
-    "Выберите одно слово.",
-    "1. Столица Франции — ...",
-    "1. Лион",
-    "`2. Париж",
-    "3. Марсель",
-    "4. Ницца",
-    "Сосчитайте.",
-    "2. Сколько будет два плюс два?",
-    "1. Три",
-    "2. Пять",
-    "3. Шесть",
-    "`4. Четыре",
-});
+const std::string TwoQuestions = TestFileBytes(test::TwoQuestionExampleLines());
 
 std::string Lines(int n) {
     std::string s;

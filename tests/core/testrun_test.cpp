@@ -31,20 +31,7 @@ RunState Copy(const TestRun& r) {
     return RunState(State(r));
 }
 
-const std::vector<std::string> CapitalsLines = {
-    "Выберите одно слово.",
-    "1. Столица Франции — ...",
-    "1. Лион",
-    "`2. Париж",
-    "3. Марсель",
-    "4. Ницца",
-    "Сосчитайте.",
-    "2. Сколько будет два плюс два?",
-    "1. Три",
-    "2. Пять",
-    "3. Шесть",
-    "`4. Четыре",
-};
+const std::vector<std::string>& CapitalsLines = test::TwoQuestionExampleLines();
 
 std::string Answers(const std::vector<std::string>& utf8) {
     std::string text;
