@@ -4,8 +4,8 @@
 
 namespace examora {
 
-// The file dialogs for test files (main window, builder, editor): test files only, the current folder left as
-// it was, and a question before an existing file is replaced.
+// The file dialogs for test files (main window, builder, editor): test files only, the current
+// folder left as it was, and a question before an existing file is replaced.
 inline FileDialogOptions TestFileDialogOptions(bool saving) {
     FileDialogOptions options;
     options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
