@@ -3,6 +3,7 @@
 #include "commandids.h"
 #include "cp1251validator.h"
 #include "dataexchange.h"
+#include "flatbuttonstyle.h"
 #include "groupframe.h"
 #include "plainedit.h"
 #include "services.h"
@@ -183,7 +184,8 @@ void Dialog::buildControls() {
             auto* b = new QPushButton(text, m_window);
             b->setAutoDefault(false);
             b->setDefault(c.kind == ControlKind::DefPushButton);
-            b->setProperty("flatStyle", bool(c.style & cs::Flat));
+            if (c.style & cs::Flat)
+                b->setStyle(FlatButtonStyle::instance());
             const int id = c.id;
             QObject::connect(b, &QPushButton::clicked, m_window, [this, id] { routeCommand(id); });
             w = b;

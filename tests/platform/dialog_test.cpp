@@ -255,6 +255,19 @@ TEST_F(DialogTest, SystemMenuKeepsOneItemPerCommandAcrossShowings) {
     EXPECT_EQ(dlg.systemMenuItems()[0].second, 16u);
 }
 
+TEST_F(DialogTest, FlatButtonsDrawAPlainFaceThatDarkensWhilePushed) {
+    auto* flat = dlg.control<QPushButton>(IDOK);
+    const auto faceAt = [](QPushButton* b) {
+        return b->grab().toImage().pixel(4, b->height() / 2 + 3);
+    };
+    EXPECT_EQ(faceAt(flat), flat->palette().color(QPalette::Button).rgb());
+    flat->setDown(true);
+    EXPECT_EQ(faceAt(flat), flat->palette().color(QPalette::Mid).rgb());
+    flat->setDown(false);
+    // A button without the flat style keeps the desktop's own look.
+    EXPECT_EQ(dlg.control(kApply)->style(), QApplication::style());
+}
+
 TEST_F(DialogTest, SystemCloseCommandCancels) {
     dlg.SendSysCommand(SC_CLOSE | 0x2);
     EXPECT_EQ(dlg.result(), IDCANCEL);
