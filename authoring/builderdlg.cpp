@@ -5,12 +5,11 @@
 #include "dataexchange.h"
 #include "helpfile.h"
 #include "questioncheck.h"
+#include "savetest.h"
 #include "services.h"
 #include "testfile.h"
-#include "testfileoptions.h"
 
 #include <QDialog>
-#include <QFile>
 
 namespace examora {
 
@@ -143,17 +142,9 @@ void CBuilderDlg::OnRememberQuestion() {
 }
 
 void CBuilderDlg::OnSaveFile() {
-    // No copy in: a question typed but not remembered is not part of the test.
-    if (m_strTestText.empty()) {
-        ShowWarning(window(), QStringLiteral("Вы должны сначала составить тест!"));
-        return;
-    }
-    const FileChoice choice = services().saveFileDialog(window(), TestFileDialogOptions(true));
-    if (!choice.accepted)
-        return;
-    // The builder stays open either way, so the user can go on and save again.
-    if (auto error = WriteTestFile(QFile::encodeName(choice.path).toStdString(), m_strTestText))
-        services().fileError(window(), *error);
+    // No copy in: a question typed but not remembered is not part of the test. The builder
+    // stays open either way, so the user can go on and save again.
+    SaveTestText(window(), m_strTestText);
 }
 
 void CBuilderDlg::OnHelpButton() {

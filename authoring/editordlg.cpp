@@ -5,13 +5,13 @@
 #include "dataexchange.h"
 #include "helpfile.h"
 #include "questioncheck.h"
+#include "savetest.h"
 #include "services.h"
 #include "testfile.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
 
 #include <QDialog>
-#include <QFile>
 
 namespace examora {
 
@@ -173,7 +173,7 @@ void CEditorDlg::OnOpenFile() {
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    const std::string path = QFile::encodeName(choice.path).toStdString();
+    const std::string path = NativePath(choice.path);
     int lineCount = 0;
     QuestionBlockLines first;
     if (auto error = CountTestLinesAndReadFirstBlock(path, lineCount, first)) {
@@ -312,21 +312,10 @@ void CEditorDlg::OnAddQuestion() {
 }
 
 void CEditorDlg::OnSaveFile() {
-    // No copy in: only the questions already kept are written.
-    if (m_strTestText.empty()) {
-        ShowWarning(window(), QStringLiteral("Вы должны сначала составить тест!"));
-        return;
-    }
-    const FileChoice choice = services().saveFileDialog(window(), TestFileDialogOptions(true));
-    if (!choice.accepted)
-        return;
-    // Closing comes only after the file is written; a failed save keeps everything for another
-    // try.
-    if (auto error = WriteTestFile(QFile::encodeName(choice.path).toStdString(), m_strTestText)) {
-        services().fileError(window(), *error);
-        return;
-    }
-    OnOK();
+    // No copy in: only the questions already kept are written. Closing comes only after the
+    // file is written; a failed save keeps everything for another try.
+    if (SaveTestText(window(), m_strTestText))
+        OnOK();
 }
 
 void CEditorDlg::OnHelpButton() {

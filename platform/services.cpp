@@ -2,6 +2,8 @@
 
 #include "qtservices.h"
 
+#include <QFile>
+
 namespace examora {
 namespace {
 Services* g_replacement = nullptr;
@@ -14,6 +16,10 @@ Services& services() {
 
 void setServices(Services* replacement) {
     g_replacement = replacement;
+}
+
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 void ShowWarning(QWidget* owner, const QString& text) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <string>
 
 class QWidget;
 
@@ -51,6 +52,9 @@ class Services {
     // Runs a dialog whose window already exists until it ends; returns its result.
     virtual int runModal(Dialog& dialog) = 0;
 };
+
+// A chosen path as the file-system calls of the core take it.
+std::string NativePath(const QString& path);
 
 // The services in force; the Qt implementation unless a test installed its own.
 Services& services();

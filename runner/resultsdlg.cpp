@@ -7,7 +7,6 @@
 #include "services.h"
 
 #include <QDialog>
-#include <QFile>
 
 namespace examora {
 namespace {
@@ -79,8 +78,7 @@ void CResultsDlg::OnSave() {
         return;
     // The list as the main window filled it: nothing typed into the field is taken over, and
     // its lines already end in CR LF.
-    if (auto error =
-            WriteFileAtomically(QFile::encodeName(choice.path).toStdString(), m_strWrongList))
+    if (auto error = WriteFileAtomically(NativePath(choice.path), m_strWrongList))
         services().fileError(window(), *error);
 }
 

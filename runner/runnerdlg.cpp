@@ -11,7 +11,6 @@
 #include "textcodec.h"
 
 #include <QDialog>
-#include <QFile>
 
 namespace examora {
 namespace {
@@ -135,8 +134,7 @@ void CRunnerDlg::OnOpenFile() {
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    if (auto error = m_run.OpenTest(QFile::encodeName(choice.path).toStdString(),
-                                    ToCp1251(choice.fileName))) {
+    if (auto error = m_run.OpenTest(NativePath(choice.path), ToCp1251(choice.fileName))) {
         services().fileError(window(), *error);
         return;
     }
