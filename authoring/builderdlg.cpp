@@ -71,15 +71,19 @@ CBuilderDlg::CBuilderDlg() : Dialog(kBuilderTemplate) {
     OnCommand(IDC_BUILDER_HELP, [this] { OnHelpButton(); });
 }
 
-void CBuilderDlg::Reset() {
-    m_nQuestionCount = 0;
-    m_strTestText.clear();
+void CBuilderDlg::ClearTexts() {
     m_strInfo.clear();
     m_strQuestion.clear();
     m_strAnswer1.clear();
     m_strAnswer2.clear();
     m_strAnswer3.clear();
     m_strAnswer4.clear();
+}
+
+void CBuilderDlg::Reset() {
+    m_nQuestionCount = 0;
+    m_strTestText.clear();
+    ClearTexts();
     m_nRightAnswer = -1;
     m_nInMemory = 0;
     m_nQuestionNo = 1;
@@ -129,12 +133,7 @@ void CBuilderDlg::OnRememberQuestion() {
     m_strTestText += FormatQuestionBlock(m_nQuestionCount, m_strInfo, m_strQuestion,
                                          {m_strAnswer1, m_strAnswer2, m_strAnswer3, m_strAnswer4},
                                          m_nRightAnswer);
-    m_strInfo.clear();
-    m_strQuestion.clear();
-    m_strAnswer1.clear();
-    m_strAnswer2.clear();
-    m_strAnswer3.clear();
-    m_strAnswer4.clear();
+    ClearTexts();
     m_nInMemory = m_nQuestionCount;
     m_nQuestionNo = m_nQuestionCount + 1;
     m_nRightAnswer = -1;

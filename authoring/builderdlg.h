@@ -40,6 +40,7 @@ class CBuilderDlg : public Dialog {
     void OnRememberQuestion();
     void OnSaveFile();
     void OnHelpButton();
+    void ClearTexts();
 };
 
 } // namespace examora
