@@ -1,6 +1,6 @@
 #include "qtservices.h"
 
-#include "desktophandler.h"
+#include "desktop.h"
 #include "dialog.h"
 #include "fileerrortext.h"
 
