@@ -243,10 +243,6 @@ QString CutCommandTemplate(const QString& commandTemplate) {
     return cut < 0 ? commandTemplate : commandTemplate.left(cut);
 }
 
-QString FallbackCommandLine(const QString& commandTemplate, const QString& target) {
-    return CutCommandTemplate(commandTemplate) + u' ' + target;
-}
-
 QStringList SplitExecLine(const QString& exec) {
     QStringList words;
     QString word;

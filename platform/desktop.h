@@ -12,7 +12,6 @@ namespace examora {
 // Result codes of opening a link, in the classic shell's numbering: above 32 is success, 32 or
 // less says what went wrong.
 namespace launch {
-inline constexpr int OutOfResources = 0;
 inline constexpr int FileNotFound = 2;
 inline constexpr int AccessDenied = 5;
 inline constexpr int NoAssociation = 31;
@@ -45,9 +44,6 @@ QString DefaultHandlerExec(const QString& mimeType);
 // Whatever followed the placeholder is dropped. Field codes are %u, %U, %f and %F; "%%" is a
 // plain percent sign.
 QString CutCommandTemplate(const QString& commandTemplate);
-
-// The command line the fallback runs: the cut template, one blank, the target.
-QString FallbackCommandLine(const QString& commandTemplate, const QString& target);
 
 // The words of a desktop entry's Exec value: blanks separate them, double quotes group them
 // (with \" \` \$ \\ inside), "%%" becomes "%" and any remaining field code is dropped. An

@@ -50,9 +50,6 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
     case MessageIcon::Stop:
         box.setIcon(QMessageBox::Critical);
         break;
-    case MessageIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
     }
     if (buttons == MessageButtons::YesNo) {
         QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);

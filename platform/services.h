@@ -13,7 +13,7 @@ namespace examora {
 
 class Dialog;
 
-enum class MessageIcon { Warning, Question, Stop, Information };
+enum class MessageIcon { Warning, Question, Stop };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageResult { Ok, Yes, No };
 

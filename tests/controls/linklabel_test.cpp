@@ -156,7 +156,7 @@ class LinkLabelTest : public ::testing::Test {
     }
     void pointerAway() { QCursor::setPos(window->mapToGlobal(QPoint(390, 190))); }
     void tick() {
-        QTimerEvent e(CLinkLabel::kHoverTimerId);
+        QTimerEvent e(1); // every tick runs the check, whatever its timer
         QApplication::sendEvent(&link, &e);
     }
     void send(QEvent::Type type) {

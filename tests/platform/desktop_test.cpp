@@ -87,7 +87,7 @@ TEST_F(FakeDesktop, WithoutXdgMimeTheOpenerIsLeftToTry) {
 struct CutCase {
     const char* name;
     const char* command;
-    const char* line; // the command line for the target T
+    const char* cut;
 };
 void PrintTo(const CutCase& c, std::ostream* os) {
     PrintCase(c, os);
@@ -96,27 +96,26 @@ void PrintTo(const CutCase& c, std::ostream* os) {
 class CommandTemplate : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CommandTemplate, IsCutAtThePlaceholder) {
-    EXPECT_EQ(S(FallbackCommandLine(QString::fromUtf8(GetParam().command), QStringLiteral("T"))),
-              GetParam().line);
+    EXPECT_EQ(S(CutCommandTemplate(QString::fromUtf8(GetParam().command))), GetParam().cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandTemplate,
     ::testing::Values(
-        // From the opening quote on everything goes; the appended blank follows the one before.
-        CutCase{"QuotedPlaceholder", "/opt/web/run \"%u\" --new-window", "/opt/web/run  T"},
-        CutCase{"QuotedPlaceholderLast", "/opt/web/run \"%U\"", "/opt/web/run  T"},
-        CutCase{"BarePlaceholder", "/opt/web/run %u --new-window", "/opt/web/run  T"},
-        CutCase{"BareFileCode", "viewer --open %F", "viewer --open  T"},
-        CutCase{"NoPlaceholder", "/opt/web/run --new-window", "/opt/web/run --new-window T"},
+        // From the opening quote on everything goes; the blank before it stays.
+        CutCase{"QuotedPlaceholder", "/opt/web/run \"%u\" --new-window", "/opt/web/run "},
+        CutCase{"QuotedPlaceholderLast", "/opt/web/run \"%U\"", "/opt/web/run "},
+        CutCase{"BarePlaceholder", "/opt/web/run %u --new-window", "/opt/web/run "},
+        CutCase{"BareFileCode", "viewer --open %F", "viewer --open "},
+        CutCase{"NoPlaceholder", "/opt/web/run --new-window", "/opt/web/run --new-window"},
         // The quoted form is looked for first, wherever the bare one stands.
-        CutCase{"QuotedWinsOverEarlierBare", "run %f \"%u\" x", "run %f  T"},
-        CutCase{"FirstBareOfTwo", "run %U %u", "run  T"},
-        CutCase{"HalfQuotedIsBare", "run \"%u x", "run \" T"},
-        CutCase{"EscapedPercentIsNoPlaceholder", "run --x=%%u", "run --x=%%u T"},
-        CutCase{"PlaceholderAfterEscapedPercent", "run %%%u", "run %% T"},
-        CutCase{"OtherFieldCodeIsNoPlaceholder", "run %i %c", "run %i %c T"},
-        CutCase{"Empty", "", " T"}),
+        CutCase{"QuotedWinsOverEarlierBare", "run %f \"%u\" x", "run %f "},
+        CutCase{"FirstBareOfTwo", "run %U %u", "run "},
+        CutCase{"HalfQuotedIsBare", "run \"%u x", "run \""},
+        CutCase{"EscapedPercentIsNoPlaceholder", "run --x=%%u", "run --x=%%u"},
+        CutCase{"PlaceholderAfterEscapedPercent", "run %%%u", "run %%"},
+        CutCase{"OtherFieldCodeIsNoPlaceholder", "run %i %c", "run %i %c"},
+        CutCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SplitCase {
