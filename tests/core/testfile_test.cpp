@@ -199,8 +199,9 @@ TEST(TestFileReading, RandomBytesMatchTheModel) {
 struct BadInput {
     const char* name;
     std::function<std::string(const TempDir&)> make; // returns the path to read
-    int errorCode;                                   // 0: read normally
+    int errorCode;                                   // 0 with cause System: read normally
     int lineCount;                                   // when read normally
+    FileError::Cause cause = FileError::Cause::System;
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -226,12 +227,13 @@ TEST_P(BadInputs, GiveADefinedResult) {
     run.infoText = "before";
     const auto openError = run.OpenTest(path, "t.exm");
 
-    if (c.errorCode != 0) {
+    if (c.errorCode != 0 || c.cause != FileError::Cause::System) {
         for (const auto& error : {countError, blockError, openError}) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->action, FileError::Action::Open);
             EXPECT_EQ(error->path, path);
             EXPECT_EQ(error->code, c.errorCode);
+            EXPECT_EQ(error->cause, c.cause);
         }
         EXPECT_EQ(lines, -1);
         EXPECT_EQ(block.info, "untouched");
@@ -282,6 +284,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Fails for root too, unlike a missing read permission.
         BadInput{"PathUnderARegularFile",
                  [](const TempDir& d) { return d.Write("plain", "x") + "/t.exm"; }, ENOTDIR, 0},
+        // Neither ends nor gives way: read, they would hang the window or fill the memory.
+        BadInput{"FifoWithoutAWriter",
+                 [](const TempDir& d) {
+                     ::mkfifo(d.Path("fifo.exm").c_str(), 0644);
+                     return d.Path("fifo.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile},
+        BadInput{"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 0, 0,
+                 FileError::Cause::NotAFile},
+        BadInput{"LinkToADevice",
+                 [](const TempDir& d) {
+                     ::symlink("/dev/zero", d.Path("zero.exm").c_str());
+                     return d.Path("zero.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile},
         BadInput{"EmptyFile", [](const TempDir& d) { return d.Write("t.exm", ""); }, 0, 0},
         BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", End); }, 0, 0},
         BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", Lines(20)); }, 0,
