@@ -13,12 +13,12 @@ namespace examora {
 
 namespace {
 
-constexpr int MaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
+constexpr int kMaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
 
 // The file a save has to replace: the end of a chain of symbolic links, or path itself.
-int ResolveLinks(const std::string& path, std::string& target) {
+int resolveLinks(const std::string& path, std::string& target) {
     target = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0; // a missing or unusable target is reported by the steps that need it
@@ -42,7 +42,7 @@ int ResolveLinks(const std::string& path, std::string& target) {
     return ELOOP;
 }
 
-std::string HexSuffix() {
+std::string hexSuffix() {
     static unsigned counter = 0;
     const auto now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
@@ -55,7 +55,7 @@ std::string HexSuffix() {
     return suffix;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -85,7 +85,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     }
 
     std::string target;
-    if (int code = ResolveLinks(path, target)) {
+    if (int code = resolveLinks(path, target)) {
         return failure(Action::Create, code);
     }
     struct stat old;
@@ -113,7 +113,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     UniqueFd fd;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !fd.IsOpen(); ++attempt) {
-        temp = folder + "." + name + "." + HexSuffix() + ".tmp";
+        temp = folder + "." + name + "." + hexSuffix() + ".tmp";
         // A new file gets the usual 0666 less umask; an existing one's bits are copied below.
         const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw >= 0) {
@@ -141,7 +141,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
             return discard(Action::Write, errno);
         }
     }
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) {
+    if (!writeAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) {
         return discard(Action::Write, errno);
     }
     if (::close(fd.Release()) != 0) {

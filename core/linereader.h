@@ -13,7 +13,7 @@ namespace examora {
 class LineReader {
   public:
     // Bytes asked of each read(); large enough that a block re-read costs few system calls.
-    static constexpr std::size_t BufferSize = 256 * 1024;
+    static constexpr std::size_t kBufferSize = 256 * 1024;
 
     explicit LineReader(int fd);
 
@@ -24,17 +24,17 @@ class LineReader {
     bool SkipLine(bool* hasTilde = nullptr);
 
     // errno of a failed read, 0 when none. A failed read ends the file for the reader.
-    int Error() const { return error_; }
+    int Error() const { return m_error; }
 
   private:
     bool Fill();
 
-    int fd_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    int error_ = 0;
+    int m_fd;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    int m_error = 0;
 };
 
 } // namespace examora

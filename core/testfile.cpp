@@ -14,7 +14,7 @@ namespace {
 constexpr int BlockLines = 6;
 
 // Slot k of a block: 0 info, 1 question, 2..5 the answers.
-std::string& BlockLine(QuestionBlockLines& block, int k) {
+std::string& blockLine(QuestionBlockLines& block, int k) {
     if (k == 0) {
         return block.info;
     }
@@ -24,7 +24,7 @@ std::string& BlockLine(QuestionBlockLines& block, int k) {
     return block.answers[static_cast<std::size_t>(k - 2)];
 }
 
-std::optional<FileError> ReadError(const std::string& path, const LineReader& reader) {
+std::optional<FileError> readError(const std::string& path, const LineReader& reader) {
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
@@ -76,10 +76,10 @@ std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, 
     for (; more && index <= last; ++index) {
         // Before line 0 there is nothing to read; those slots stay empty.
         if (index >= 0) {
-            more = reader.ReadLine(BlockLine(block, static_cast<int>(index - first)));
+            more = reader.ReadLine(blockLine(block, static_cast<int>(index - first)));
         }
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     out = std::move(block);
@@ -97,7 +97,7 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
     while (reader.SkipLine(&tilde) && !tilde) {
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;
@@ -126,7 +126,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     bool more = true;
     // The first block may run past the EndLine; the count stops at it.
     for (int k = 0; more && k < BlockLines; ++k) {
-        std::string& line = BlockLine(block, k);
+        std::string& line = blockLine(block, k);
         more = reader.ReadLine(line);
         if (more && counting) {
             if (line.find('~') != std::string::npos) {
@@ -140,7 +140,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;
