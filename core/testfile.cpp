@@ -2,7 +2,6 @@
 
 #include "atomicfile.h"
 #include "linereader.h"
-#include "testfilereader.h"
 
 #include <cerrno>
 #include <fcntl.h>
