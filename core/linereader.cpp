@@ -40,25 +40,44 @@ bool LineReader::Fill() {
     return m_end > 0;
 }
 
+bool LineReader::Fits(std::size_t length) {
+    if (length <= kMaxLineLength) {
+        return true;
+    }
+    m_tooLongLine = m_linesDone + 1;
+    m_eof = true;
+    m_pos = m_end = 0;
+    return false;
+}
+
 bool LineReader::ReadLine(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
         if (m_pos == m_end && !Fill()) {
+            m_linesDone += any ? 1 : 0;
             return any;
         }
         const char* start = m_buffer.get() + m_pos;
         const std::size_t available = m_end - m_pos;
         const void* lf = std::memchr(start, '\n', available);
+        const std::size_t length =
+            lf == nullptr ? available
+                          : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        // Checked before the bytes are taken, so a huge line is never held.
+        if (!Fits(line.size() + length)) {
+            line.clear();
+            return false;
+        }
         if (lf == nullptr) {
             line.append(start, available);
             m_pos = m_end;
             any = true;
             continue;
         }
-        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
         line.append(start, length);
         m_pos += length + 1;
+        ++m_linesDone;
         // The CR may have come at the end of the previous block, so look at the line itself.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -69,11 +88,13 @@ bool LineReader::ReadLine(std::string& line) {
 
 bool LineReader::SkipLine(bool* hasTilde) {
     bool any = false;
+    std::size_t lineLength = 0;
     if (hasTilde != nullptr) {
         *hasTilde = false;
     }
     for (;;) {
         if (m_pos == m_end && !Fill()) {
+            m_linesDone += any ? 1 : 0;
             return any;
         }
         const char* start = m_buffer.get() + m_pos;
@@ -82,6 +103,11 @@ bool LineReader::SkipLine(bool* hasTilde) {
         const std::size_t length =
             lf == nullptr ? available
                           : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        // A line passed over is held to the same bound, so every reader refuses the same file.
+        lineLength += length;
+        if (!Fits(lineLength)) {
+            return false;
+        }
         if (hasTilde != nullptr && !*hasTilde && std::memchr(start, '~', length) != nullptr) {
             *hasTilde = true;
         }
@@ -91,6 +117,7 @@ bool LineReader::SkipLine(bool* hasTilde) {
             continue;
         }
         m_pos += length + 1;
+        ++m_linesDone;
         return true;
     }
 }

@@ -28,6 +28,10 @@ std::optional<FileError> readError(const std::string& path, const LineReader& re
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
+    if (reader.TooLongLine() != 0) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::LineTooLong,
+                         reader.TooLongLine()};
+    }
     return std::nullopt;
 }
 

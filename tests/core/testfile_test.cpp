@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace examora {
 namespace {
@@ -326,6 +327,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"RandomBinaryBytes",
                  [](const TempDir& d) { return d.Write("t.exm", randomLines()); }, 0,
                  static_cast<int>(modelLines(randomLines()).size())}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Line length: a line longer than the bound makes the file malformed ---------------------
+
+struct LongLineCase {
+    const char* name;
+    std::string before;     // short lines in front of the long one
+    std::size_t longLength; // NUL bytes, no line feed, so that the file can be sparse
+    long long refusedLine;  // 0: read normally
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(LongLines, AreRefusedByNumberWithoutBeingHeld) {
+    const LongLineCase& c = GetParam();
+    const std::string path = dir.Write("t.exm", c.before);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.before.size() + c.longLength)), 0);
+
+    int lines = -1;
+    QuestionBlockLines block;
+    TestRun run;
+    const auto countError = CountTestLines(path, lines);
+    const auto blockError = ReadQuestionBlock(path, 1, block);
+    const auto openError = run.OpenTest(path, "t.exm");
+
+    if (c.refusedLine == 0) {
+        ASSERT_FALSE(countError);
+        ASSERT_FALSE(blockError);
+        ASSERT_FALSE(openError);
+        EXPECT_EQ(block.info.size(), c.longLength);
+        EXPECT_EQ(run.infoText.size(), c.longLength);
+        return;
+    }
+    for (const auto& error : {countError, blockError, openError}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->action, FileError::Action::Open);
+        EXPECT_EQ(error->path, path);
+        EXPECT_EQ(error->cause, FileError::Cause::LineTooLong);
+        EXPECT_EQ(error->line, c.refusedLine);
+    }
+    EXPECT_EQ(lines, -1);
+    EXPECT_TRUE(run.testPath.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, LongLines,
+    ::testing::Values(LongLineCase{"AtTheBoundIsRead", "", LineReader::kMaxLineLength, 0},
+                      LongLineCase{"OneByteOverIsRefused", "", LineReader::kMaxLineLength + 1, 1},
+                      LongLineCase{"FarOverIsRefused", "", 4 * LineReader::kMaxLineLength, 1},
+                      LongLineCase{"NamedAfterShortLines", "a\r\nb\r\nc\r\n",
+                                   LineReader::kMaxLineLength + 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
