@@ -1,7 +1,7 @@
 #include "testrun.h"
 
-#include "uppercp1251.h"
 #include "testfile.h"
+#include "uppercp1251.h"
 
 #include <algorithm>
 
@@ -11,7 +11,6 @@ namespace {
 
 // "Тест завершен!" in Windows-1251.
 constexpr char kTestOverText[] = "\xD2\xE5\xF1\xF2 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED!";
-constexpr int BlockLines = 6;
 
 void removeBackquotes(std::string& text) {
     std::erase(text, CorrectMark);
@@ -25,8 +24,8 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
     if (auto error = CountTestLinesAndReadFirstBlock(path, lines, block)) {
         return error;
     }
-    lineCount = lines;
-    questionCount = lineCount / BlockLines;
+    walk.Start(lines);
+    questionCount = walk.QuestionCount();
     remainingCount = questionCount - 1;
     wrongCount = 0;
     wrongAnswers.clear();
@@ -42,7 +41,6 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
         removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
-    nextQuestionLine = 1 + BlockLines;
     return std::nullopt;
 }
 
@@ -58,13 +56,13 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
         }
         return AnswerOutcome::FileError;
     }
-    if (nextQuestionLine >= lineCount + BlockLines) {
+    if (walk.PastTheEnd()) {
         questionText = shownQuestionText;
         return AnswerOutcome::TestOver;
     }
     // Read before recording: a failed read must leave the run as it was.
     QuestionBlockLines next;
-    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, nextQuestionLine, next)) {
+    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, walk.readPos, next)) {
         if (error != nullptr) {
             *error = std::move(*readError);
         }
@@ -91,8 +89,8 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
         removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
-    nextQuestionLine += BlockLines;
-    if (nextQuestionLine > lineCount + BlockLines) {
+    walk.NextBlock();
+    if (walk.ShownBlockPastTheEnd()) {
         infoText = kTestOverText;
         answersText = kTestOverText;
     }
@@ -128,7 +126,7 @@ void TestRun::FillInRightAnswers(int slot) {
 }
 
 std::optional<RunResult> TestRun::MakeResult() const {
-    if (nextQuestionLine < lineCount + BlockLines) {
+    if (!walk.PastTheEnd()) {
         return std::nullopt;
     }
     RunResult result;
@@ -147,7 +145,7 @@ std::optional<RunResult> TestRun::MakeResult() const {
 }
 
 bool TestRun::IsOver() const {
-    return nextQuestionLine >= lineCount + BlockLines;
+    return walk.PastTheEnd();
 }
 
 } // namespace examora

@@ -43,8 +43,8 @@ void CheckRoundTrip(const QuestionBlockLines& source, const std::string& path) {
     }
     const int right = static_cast<int>(source.info.size() % 5) - 1; // -1 (none) .. 3
     const std::string text =
-        FormatQuestionBlock(1, source.info, source.question, source.answers, right) +
-        FormatQuestionBlock(2, source.answers[0], source.answers[1], source.answers, 0);
+        FormatQuestionBlock(1, {source.info, source.question, source.answers, right}) +
+        FormatQuestionBlock(2, {source.answers[0], source.answers[1], source.answers, 0});
     Check(!WriteTestFile(path, text));
     int lines = -1;
     Check(!CountTestLines(path, lines) && lines == 12);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TestRun run;
     Check(!run.OpenTest(path, "fuzz.exm"));
-    Check(run.lineCount == lines && run.questionCount == lines / 6);
+    Check(run.walk.lineCount == lines && run.questionCount == lines / 6);
     int accepted = 0;
     for (std::size_t i = 0;; ++i) {
         const int choice = answerCount == 0 ? 0 : answers[i % answerCount] % 4;
