@@ -23,14 +23,14 @@ using namespace examora;
 class Fixtures {
   public:
     ~Fixtures() {
-        if (!folder_.empty()) {
+        if (!m_folder.empty()) {
             std::error_code ec;
-            std::filesystem::remove_all(folder_, ec);
+            std::filesystem::remove_all(m_folder, ec);
         }
     }
 
     const std::string& Path(int questions) {
-        auto& path = paths_[questions];
+        auto& path = m_paths[questions];
         if (path.empty()) {
             path = Folder() + "/test" + std::to_string(questions) + ".exm";
             if (WriteTestFile(path, Text(questions))) {
@@ -42,14 +42,14 @@ class Fixtures {
 
   private:
     const std::string& Folder() {
-        if (folder_.empty()) {
+        if (m_folder.empty()) {
             std::string pattern = "/tmp/examora-bench-XXXXXX";
             if (::mkdtemp(pattern.data()) == nullptr) {
                 throw std::runtime_error("mkdtemp failed");
             }
-            folder_ = pattern;
+            m_folder = pattern;
         }
-        return folder_;
+        return m_folder;
     }
 
     // Lines of about the length of real questions, with Windows-1251 letters in them.
@@ -57,28 +57,30 @@ class Fixtures {
         std::string text;
         for (int n = 1; n <= questions; ++n) {
             const std::string tag = std::to_string(n);
-            text += FormatQuestionBlock(
-                n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
-                    "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is " + tag + " plus " + tag + " ...?",
-                    {"answer " + tag, "answer " + std::to_string(2 * n), "answer three " + tag,
-                     "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
-                    n % 4});
+            std::string question = "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is ";
+            question.append(tag).append(" plus ").append(tag).append(" ...?");
+            text +=
+                FormatQuestionBlock(n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
+                                        question,
+                                        {"answer " + tag, "answer " + std::to_string(2 * n),
+                                         "answer three " + tag, "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
+                                        n % 4});
         }
         return text;
     }
 
-    std::string folder_;
-    std::map<int, std::string> paths_;
+    std::string m_folder;
+    std::map<int, std::string> m_paths;
 };
 
 Fixtures fixtures;
 
-void SetPerAnswer(benchmark::State& state, int answers) {
+void setPerAnswer(benchmark::State& state, int answers) {
     state.counters["per_answer"] = benchmark::Counter(
         answers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Walk(benchmark::State& state) {
+void walk(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     for (auto _ : state) {
@@ -96,11 +98,11 @@ void Walk(benchmark::State& state) {
             return;
         }
     }
-    SetPerAnswer(state, questions);
+    setPerAnswer(state, questions);
 }
 
 // Reads path from its start until `lines` line feeds are found or the file ends.
-std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffer) {
+std::size_t readLinePrefix(const std::string& path, long long lines, char* buffer) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t found = 0;
     while (found < static_cast<std::size_t>(lines)) {
@@ -123,22 +125,22 @@ std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffe
     return found;
 }
 
-void Baseline(benchmark::State& state) {
+void baseline(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
     for (auto _ : state) {
         // Opening counts the whole file, then answer j needs lines 0 .. 6j+5.
-        std::size_t total = ReadLinePrefix(path, 1LL << 40, buffer.get());
+        std::size_t total = readLinePrefix(path, 1LL << 40, buffer.get());
         for (long long j = 1; j <= questions; ++j) {
-            total += ReadLinePrefix(path, 6 * j + 6, buffer.get());
+            total += readLinePrefix(path, 6 * j + 6, buffer.get());
         }
         benchmark::DoNotOptimize(total);
     }
-    SetPerAnswer(state, questions);
+    setPerAnswer(state, questions);
 }
 
-BENCHMARK(Walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

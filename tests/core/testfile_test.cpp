@@ -317,13 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) { return d.Write("t.exm", std::string(6000, '\0')); }, 0, 1},
         BadInput{"SingleLineOf50MB",
                  [](const TempDir& d) {
-                     return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a') + "\r\n" + kEnd);
+                     return d.Write("t.exm", std::string(std::size_t{50} * 1024 * 1024, 'a') +
+                                                 "\r\n" + kEnd);
                  },
                  0, 1},
-        BadInput{
-            "SingleLineOf50MBWithoutLineEnd",
-            [](const TempDir& d) { return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a')); },
-            0, 1},
+        BadInput{"SingleLineOf50MBWithoutLineEnd",
+                 [](const TempDir& d) {
+                     return d.Write("t.exm", std::string(std::size_t{50} * 1024 * 1024, 'a'));
+                 },
+                 0, 1},
         BadInput{"RandomBinaryBytes",
                  [](const TempDir& d) { return d.Write("t.exm", randomLines()); }, 0,
                  static_cast<int>(modelLines(randomLines()).size())}),
