@@ -57,9 +57,20 @@ void FormWindow::runClose() {
 }
 
 void FormWindow::fitFrame() {
+    if (frameFitted_)
+        return;
     const QSize frame = frameGeometry().size() - size();
-    if (!frame.isNull())
-        resize(frameSize_ - frame);
+    if (frame.isNull())
+        return;
+    frameFitted_ = true;
+    resize(frameSize_ - frame);
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Taking the window into its frame moves the client area; by then the frame is known.
+    if (isVisible())
+        fitFrame();
 }
 
 void FormWindow::showEvent(QShowEvent* event) {

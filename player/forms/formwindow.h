@@ -33,12 +33,16 @@ class FormWindow : public QWidget {
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void runClose();
     void fitFrame();
 
     QSize frameSize_;
+    // The window manager adds its frame after the window is shown; the size is fitted once the
+    // frame is known, then left to the user.
+    bool frameFitted_ = false;
     QEventLoop* modalLoop_ = nullptr;
 };
 
