@@ -5,16 +5,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace examora {
 
 HelpWindow::HelpWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)),
+    : QDialog(parent, Qt::Window), m_browser(new QTextBrowser(this)),
       m_back(new QPushButton(QStringLiteral("Назад"), this)),
       m_forward(new QPushButton(QStringLiteral("Вперед"), this)) {
     setWindowTitle(QStringLiteral("Справка"));
@@ -41,8 +39,6 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
     resize(720, 560);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QDialog>
 #include <QUrl>
-#include <QWidget>
 
 class QPushButton;
 class QTextBrowser;
@@ -11,7 +11,7 @@ namespace examora {
 // The program's own help viewer, for when the desktop has nothing to open a help page with: the
 // page in a text browser, its links followed inside the window (web and mail links go to the
 // desktop), back and forward as in a browser.
-class HelpWindow : public QWidget {
+class HelpWindow : public QDialog {
   public:
     explicit HelpWindow(QWidget* parent = nullptr);
 

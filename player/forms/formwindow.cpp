@@ -2,6 +2,9 @@
 
 #include "display.h"
 #include "formapp.h"
+#include "optiongroup.h"
+#include "textbox.h"
+#include "textlabel.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -66,6 +69,38 @@ void FormWindow::fitFrame() {
     resize(frameSize_ - frame);
 }
 
+void FormWindow::nameControls() {
+    const QList<TextLabel*> labels = findChildren<TextLabel*>(Qt::FindDirectChildrenOnly);
+    // A label on the left of a control or just above it is its caption.
+    auto captionOf = [&labels](const QRect& r) -> QString {
+        for (TextLabel* l : labels) {
+            const QRect g = l->geometry();
+            const bool left = g.top() <= r.bottom() && r.top() <= g.bottom() &&
+                              g.right() <= r.left() && r.left() - g.right() <= 16;
+            const bool above = g.left() <= r.right() && r.left() <= g.right() &&
+                               g.bottom() <= r.top() && r.top() - g.bottom() <= 8;
+            QString caption = l->text().remove(u'&').trimmed();
+            if (caption.endsWith(u':'))
+                caption.chop(1);
+            if ((left || above) && !caption.isEmpty())
+                return caption;
+        }
+        return {};
+    };
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->accessibleName().isEmpty())
+            continue;
+        // Without a caption, what the control is: the forms show no other text beside them.
+        QString name = captionOf(w->geometry());
+        if (name.isEmpty() && dynamic_cast<TextBox*>(w))
+            name = QStringLiteral("Текст");
+        else if (name.isEmpty() && dynamic_cast<OptionGroup*>(w))
+            name = QStringLiteral("Варианты ответа");
+        if (!name.isEmpty())
+            w->setAccessibleName(name);
+    }
+}
+
 void FormWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // Taking the window into its frame moves the client area; by then the frame is known.
@@ -79,6 +114,7 @@ void FormWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     fitFrame();
+    nameControls();
     FormApp::current().dispatch(onShow);
 }
 

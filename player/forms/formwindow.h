@@ -38,6 +38,7 @@ class FormWindow : public QWidget {
   private:
     void runClose();
     void fitFrame();
+    void nameControls();
 
     QSize frameSize_;
     // The window manager adds its frame after the window is shown; the size is fitted once the
