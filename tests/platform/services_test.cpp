@@ -53,6 +53,27 @@ TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
         FileErrorText({FileError::Action::Open, "x", 9999}).contains(QStringLiteral("9999")));
 }
 
+TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
+    struct Case {
+        FileError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{FileError::Action::Open, "/dev/zero", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Create, "fifo", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Open, "long.exm", 0, FileError::Cause::LineTooLong, 3000000000},
+         QStringLiteral("строка 3000000000 длиннее 64 МБ")},
+    };
+    for (const Case& c : cases) {
+        const QString t = FileErrorText(c.error);
+        EXPECT_TRUE(t.contains(c.expected)) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromStdString(c.error.path))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Системная ошибка"))) << t.toStdString();
+    }
+}
+
 // The real Qt dialogs, picking a file in another folder: the choice comes back whole, no
 // read-only check box is offered, and the current folder stays where it was, so the help files
 // are still found there.
