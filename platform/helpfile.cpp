@@ -2,7 +2,7 @@
 
 #include "services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -51,9 +51,10 @@ void OpenHelpFile(const QString& fileName) {
     } else if (here.isFile() && isPage(here)) {
         services().showHelpWindow(nullptr, QUrl::fromLocalFile(here.absoluteFilePath()));
     } else {
-        ShowWarning(nullptr, QStringLiteral("Справка не найдена: файла %1 нет ни в текущей папке, "
-                                            "ни среди страниц справки программы.")
-                                 .arg(fileName));
+        ShowWarning(QApplication::activeModalWidget(),
+                    QStringLiteral("Справка не найдена: файла %1 нет ни в текущей папке, "
+                                   "ни среди страниц справки программы.")
+                        .arg(fileName));
     }
 }
 
