@@ -6,14 +6,29 @@
 #include "textbox.h"
 #include "textlabel.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QShowEvent>
 
 namespace forms {
 
+namespace {
+// A form is a window to a screen reader, named by its title, not a bare area.
+QAccessibleInterface* formAccessible(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+} // namespace
+
 FormWindow::FormWindow(const QString& caption, int left, int top, int width, int height)
     : frameSize_(width, height) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(formAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setWindowTitle(caption);
     setFont(formFont(11));
     QPalette pal = palette();
