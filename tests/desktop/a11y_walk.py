@@ -180,6 +180,16 @@ def walk_examora(session, program, examples):
         close(app, w, window_key(w))
 
     # The results window: answer every question, then ask for the result.
+    # A message box: the result asked for before every question is answered.
+    before = {window_key(w) for w in windows(app)}
+    press(find(main, 'push button', 'Результаты'))
+    try:
+        w = new_window(app, before, 'warning before the last answer')
+        check_window(w, 'Examora > Результаты too early')
+        close(app, w, window_key(w))
+    except Timeout as e:
+        failures.append(f'Examora: {e}')
+
     # A pressed button clicks a moment later: each answer is awaited before the next.
     question = find(main, 'text', 'Вопрос')
     shown = lambda: question.queryText().getText(0, -1)
