@@ -6,7 +6,7 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz player clean
+.PHONY: all deps configure build run test test-sanitize package bench fuzz player clean
 
 all: build
 
@@ -32,6 +32,11 @@ test-sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/examora_*_amd64.deb
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null

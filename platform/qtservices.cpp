@@ -1,8 +1,9 @@
 #include "qtservices.h"
 
-#include "desktophandler.h"
+#include "desktop.h"
 #include "dialog.h"
 #include "fileerrortext.h"
+#include "helpwindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -49,9 +50,6 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         break;
     case MessageIcon::Stop:
         box.setIcon(QMessageBox::Critical);
-        break;
-    case MessageIcon::Information:
-        box.setIcon(QMessageBox::Information);
         break;
     }
     if (buttons == MessageButtons::YesNo) {
@@ -111,6 +109,12 @@ bool QtServices::startProgram(const QString& program, const QStringList& argumen
 
 bool QtServices::openUrl(const QUrl& url) {
     return DesktopCanOpen(url) && QDesktopServices::openUrl(url);
+}
+
+void QtServices::showHelpWindow(QWidget* owner, const QUrl& page) {
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    HelpWindow::open(owner, page);
 }
 
 void QtServices::beep() {

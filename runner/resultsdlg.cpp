@@ -11,7 +11,7 @@
 namespace examora {
 namespace {
 
-// Dialog 135.
+// The results dialog's layout in dialog units.
 const DialogTemplate kResultsTemplate{
     135,
     "Examora ::: Результаты",
@@ -70,8 +70,6 @@ void CResultsDlg::OnSave() {
     FileDialogOptions options;
     options.filter = QStringLiteral(" Text Files (*.txt) |*.txt||");
     options.defaultExtension = QStringLiteral("txt");
-    options.hideReadOnly = true;
-    options.keepCurrentFolder = false;
     options.confirmOverwrite = true;
     const FileChoice choice = services().saveFileDialog(window(), options);
     if (!choice.accepted)

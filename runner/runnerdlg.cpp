@@ -4,6 +4,7 @@
 #include "buildsettings.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examoraversion.h"
 #include "helpfile.h"
 #include "runnerids.h"
 #include "services.h"
@@ -11,6 +12,8 @@
 #include "textcodec.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <utility>
 
 namespace examora {
 namespace {
@@ -21,11 +24,11 @@ constexpr unsigned kAnswerField =
 constexpr unsigned kCounter = kAnswerField;
 constexpr unsigned kButton = cs::Flat | cs::TabStop;
 
-// Dialog 102 with menu 132. The banner's animation control that lay over the logo (1089) has no
-// counterpart here; the logo shows alone.
+// The main window's layout in dialog units, with its menu. No banner lies over the logo; the
+// logo shows alone.
 const DialogTemplate kRunnerTemplate{
     102,
-    "Examora v2.0",
+    "Examora v" EXAMORA_VERSION,
     "MS Sans Serif",
     8,
     395,
@@ -119,6 +122,13 @@ bool CRunnerDlg::OnInitDialog() {
             m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
         UpdateData(false);
     }
+    if (!m_strStartupTest.isEmpty()) {
+        // Queued, so that the window is on screen before the test or its file error.
+        const QString path = std::exchange(m_strStartupTest, QString());
+        QMetaObject::invokeMethod(
+            window(), [this, path] { OpenTestFile(path, QFileInfo(path).fileName()); },
+            Qt::QueuedConnection);
+    }
     // The focus goes to the first tab stop, "Выход".
     return true;
 }
@@ -134,7 +144,11 @@ void CRunnerDlg::OnOpenFile() {
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    if (auto error = m_run.OpenTest(NativePath(choice.path), ToCp1251(choice.fileName))) {
+    OpenTestFile(choice.path, choice.fileName);
+}
+
+void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName) {
+    if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
         services().fileError(window(), *error);
         return;
     }
