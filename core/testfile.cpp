@@ -38,7 +38,7 @@ std::optional<FileError> readError(const std::string& path, const LineReader& re
     return std::nullopt;
 }
 
-std::optional<FileError> TooManyLines(const std::string& path, int maxLines) {
+std::optional<FileError> tooManyLines(const std::string& path, int maxLines) {
     return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyLines,
                      static_cast<long long>(maxLines) + 1};
 }
@@ -105,7 +105,7 @@ std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }
@@ -158,7 +158,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::
             if (line.find('~') != std::string::npos) {
                 counting = false;
             } else if (count == maxLines) {
-                return TooManyLines(path, maxLines);
+                return tooManyLines(path, maxLines);
             } else {
                 ++count;
             }
@@ -167,7 +167,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::
     bool tilde = false;
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }

@@ -245,7 +245,7 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
 // ---- Temporary files left by killed saves ---------------------------------------------------
 
 // A save killed in the middle of its write, as by a signal: its temporary file stays behind.
-void KillSaveMidWrite(const std::string& path) {
+void killSaveMidWrite(const std::string& path) {
     test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{4096, 4096};
@@ -259,8 +259,8 @@ void KillSaveMidWrite(const std::string& path) {
 TEST(AtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
     TempDir dir;
     const std::string path = dir.Write("t.exm", "old bytes");
-    KillSaveMidWrite(path);
-    KillSaveMidWrite(path);
+    killSaveMidWrite(path);
+    killSaveMidWrite(path);
     const auto left = listing(dir.Path());
     ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
     for (const std::string& name : left) {
