@@ -2,6 +2,7 @@
 BUILD       ?= build
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 # ON makes every compiler warning an error; the CI build (make ci) turns it on.
@@ -9,7 +10,7 @@ WERROR      ?= OFF
 # Our sources, for clang-format and clang-tidy.
 SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test ci bench fuzz player format tidy clean
+.PHONY: all deps configure build run test ci test-sanitize package bench fuzz player format tidy clean
 
 all: build
 
@@ -32,6 +33,19 @@ test: build
 ci:
 	@$(MAKE) --no-print-directory test WERROR=ON
 
+# The whole suite under address and undefined-behaviour sanitizers; any report, leaks included,
+# fails the test that caused it.
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/examora_*_amd64.deb
+
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench
@@ -39,9 +53,10 @@ bench: deps
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile
-	@mkdir -p $(FUZZ_BUILD)/corpus
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile fuzz_player
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-player
 	$(FUZZ_BUILD)/bin/fuzz_testfile -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus fuzz/seeds
+	$(FUZZ_BUILD)/bin/fuzz_player -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-player fuzz/seeds-player
 
 player: build
 	cd examples/player && ../../$(BUILD)/bin/player
@@ -61,4 +76,4 @@ tidy: build
 	@echo "tidy: no findings"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
