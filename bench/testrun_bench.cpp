@@ -146,7 +146,7 @@ void baseline(benchmark::State& state) {
 // measured beside copying it, the least that listing it costs. Arg 0: ten gaps in the whole
 // text; arg 1: a gap every 40 bytes; arg 2: nothing but gaps (the filled text is three times
 // as long).
-const std::string& GapQuestion(int shape) {
+const std::string& gapQuestion(int shape) {
     static std::string questions[3];
     std::string& q = questions[shape];
     if (q.empty()) {
@@ -160,8 +160,8 @@ const std::string& GapQuestion(int shape) {
     return q;
 }
 
-void FillIn(benchmark::State& state) {
-    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+void fillIn(benchmark::State& state) {
+    const std::string& question = gapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         TestRun run;
         run.answerLines = {"1. Lyon", "`2. Paris", "3. Marseille", "4. Nice"};
@@ -172,8 +172,8 @@ void FillIn(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
 }
 
-void CopyQuestion(benchmark::State& state) {
-    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+void copyQuestion(benchmark::State& state) {
+    const std::string& question = gapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::vector<std::string> copies;
         copies.push_back(question);
@@ -183,8 +183,8 @@ void CopyQuestion(benchmark::State& state) {
 }
 
 BENCHMARK(walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(fillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,25 +19,25 @@ void removeBackquotes(std::string& text) {
 } // namespace
 
 std::string FillGaps(std::string_view text, std::string_view answer, std::size_t maxLength) {
-    constexpr std::string_view gap = "...";
+    constexpr std::string_view kGap = "...";
     std::size_t gaps = 0;
-    for (std::size_t at = text.find(gap); at != std::string_view::npos;
-         at = text.find(gap, at + gap.size())) {
+    for (std::size_t at = text.find(kGap); at != std::string_view::npos;
+         at = text.find(kGap, at + kGap.size())) {
         ++gaps;
     }
     std::size_t fills = gaps;
-    if (answer.size() > gap.size()) {
+    if (answer.size() > kGap.size()) {
         const std::size_t room = maxLength > text.size() ? maxLength - text.size() : 0;
-        fills = std::min(gaps, room / (answer.size() - gap.size()));
+        fills = std::min(gaps, room / (answer.size() - kGap.size()));
     }
     // Built anew and sized once: replacing in place would move the rest of the text every gap.
     std::string filled;
-    filled.reserve(text.size() - gap.size() * fills + answer.size() * fills);
+    filled.reserve(text.size() - kGap.size() * fills + answer.size() * fills);
     std::size_t from = 0;
     for (std::size_t i = 0; i < fills; ++i) {
-        const std::size_t at = text.find(gap, from);
+        const std::size_t at = text.find(kGap, from);
         filled.append(text.substr(from, at - from)).append(answer);
-        from = at + gap.size();
+        from = at + kGap.size();
     }
     filled.append(text.substr(from));
     return filled;

@@ -525,7 +525,7 @@ TEST(TestRunFill, FillInRightAnswersChangesTheMarkedLines) {
 }
 
 // Every "..." replaced in place, left to right, the way that is easy to see is right.
-std::string ModelFill(std::string text, const std::string& line) {
+std::string modelFill(std::string text, const std::string& line) {
     bool filled = false;
     for (std::size_t at = text.find("..."); at != std::string::npos;
          at = text.find("...", at + line.size())) {
@@ -554,8 +554,8 @@ TEST(TestRunFill, GapsAreFilledAsByReplacingEachInTurn) {
             run.wrongAnswers = {text};
             run.FillInRightAnswers(1);
             const std::string expected = secondMarked
-                                             ? ModelFill(ModelFill(text, "(1) A)"), "(3) )))")
-                                             : ModelFill(text, "(1) A)");
+                                             ? modelFill(modelFill(text, "(1) A)"), "(3) )))")
+                                             : modelFill(text, "(1) A)");
             EXPECT_EQ(run.wrongAnswers[0], expected) << '"' << text << '"';
         }
     }
