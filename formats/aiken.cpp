@@ -1,0 +1,216 @@
+#include "aiken.h"
+
+#include "sourcetext.h"
+#include "textcarry.h"
+#include "unicode1251.h"
+
+namespace examora::formats {
+
+namespace {
+
+// "A. text" or "A) text": the letter, or 0 when the line is no option.
+char OptionLetter(std::string_view line) {
+    if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' &&
+        (line[1] == '.' || line[1] == ')') && (line.size() == 2 || line[2] == ' ')) {
+        return line[0];
+    }
+    return 0;
+}
+
+bool IsAnswerLine(std::string_view line) {
+    return line.substr(0, 7) == "ANSWER:";
+}
+
+class AikenReader {
+  public:
+    AikenReader(const SourceText& source, Conversion& out) : src_(source), out_(out) {}
+
+    void Run() {
+        const std::size_t lines = src_.LineCount();
+        std::size_t i = 0;
+        while (i < lines) {
+            if (IsBlank(src_.LineAt(i))) {
+                ++i;
+                continue;
+            }
+            // A question runs to its ANSWER line or to a blank line.
+            std::size_t end = i;
+            while (end < lines && !IsBlank(src_.LineAt(end)) &&
+                   !IsAnswerLine(Trim(src_.LineAt(end)))) {
+                ++end;
+            }
+            const bool answered = end < lines && IsAnswerLine(Trim(src_.LineAt(end)));
+            Question(i, end, answered);
+            i = answered ? end + 1 : end;
+        }
+    }
+
+  private:
+    void Skip(std::size_t line, const std::string& label, const std::string& why) {
+        out_.diagnostics.push_back(src_.AtLine(src_.LineStart(line), Severity::Error,
+                                               label + ": " + why + ": не перенесён"));
+    }
+
+    // The text of a line from byte offset `from` on, as test text.
+    std::optional<std::string> Text(std::size_t line, std::size_t from, bool isAnswer,
+                                    const std::string& label) {
+        const std::string_view raw = src_.LineAt(line);
+        const std::size_t base = src_.LineStart(line);
+        CarriedText text;
+        for (std::size_t k = from; k < raw.size();) {
+            char32_t c = 0;
+            const std::size_t n = DecodeUtf8(raw, k, c);
+            if (n == 0) {
+                out_.diagnostics.push_back(
+                    src_.At(base + k, Severity::Error,
+                            label + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                return std::nullopt;
+            }
+            text.Push(c, base + k);
+            k += n;
+        }
+        text.TrimBlanks();
+        return ToTestText(text, isAnswer, src_, out_.diagnostics, label);
+    }
+
+    void Question(std::size_t first, std::size_t end, bool answered) {
+        ++out_.found;
+        const std::string label = QuestionLabel(Trim(src_.LineAt(first)));
+        if (OptionLetter(Trim(src_.LineAt(first))) != 0) {
+            Skip(first, label, "нет строки вопроса перед вариантами");
+            return;
+        }
+        if (!answered) {
+            Skip(first, label, "нет строки «ANSWER: X» после вариантов");
+            return;
+        }
+        std::vector<std::size_t> options;
+        for (std::size_t k = first + 1; k < end; ++k) {
+            const std::string_view line = Trim(src_.LineAt(k));
+            if (OptionLetter(line) == 0) {
+                Skip(k, label,
+                     "строка не вариант «A. …» или «A) …»: вопрос должен занимать одну строку");
+                return;
+            }
+            options.push_back(k);
+        }
+        if (options.size() != 4) {
+            Skip(first, label,
+                 "вариантов " + std::to_string(options.size()) + ", а в тесте их ровно четыре");
+            return;
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (OptionLetter(Trim(src_.LineAt(options[k]))) != static_cast<char>('A' + k)) {
+                Skip(options[k], label, "варианты должны идти по порядку: A, B, C, D");
+                return;
+            }
+        }
+        const std::string_view answerLine = Trim(src_.LineAt(end));
+        const std::string_view letter = Trim(answerLine.substr(7));
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'D') {
+            Skip(end, label, "в строке ANSWER должна стоять одна буква от A до D");
+            return;
+        }
+
+        ExchangeQuestion q;
+        q.line = static_cast<int>(first) + 1;
+        q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
+        const std::string_view questionLine = src_.LineAt(first);
+        auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);
+        if (!question) {
+            return;
+        }
+        q.question = std::move(*question);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string_view raw = src_.LineAt(options[k]);
+            auto answer = Text(options[k], raw.find_first_not_of(" \t") + 3, true, label);
+            if (!answer) {
+                return;
+            }
+            q.answers[k] = std::move(*answer);
+        }
+        out_.questions.push_back(std::move(q));
+        ++out_.written;
+    }
+
+    const SourceText& src_;
+    Conversion& out_;
+};
+
+bool HasEdgeBlank(std::string_view s) {
+    return !s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t');
+}
+
+} // namespace
+
+Conversion ReadAiken(std::string_view bytes) {
+    Conversion out;
+    const SourceText source(bytes);
+    if (source.RejectForeignEncoding(out.diagnostics)) {
+        return out;
+    }
+    AikenReader(source, out).Run();
+    return out;
+}
+
+Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
+    Conversion out;
+    out.text.reserve(questions.size() * 120);
+    for (const ExchangeQuestion& q : questions) {
+        ++out.found;
+        const auto texts = ExportTexts(q, out.diagnostics);
+        if (!texts) {
+            continue;
+        }
+        const std::string label = QuestionLabel((*texts)[1]);
+        const int rights = q.RightCount();
+        if (rights != 1) {
+            out.diagnostics.push_back(
+                {q.line + 1, 0, Severity::Error,
+                 label + ": " +
+                     (rights == 0 ? std::string("нет верного ответа")
+                                  : "верных ответов " + std::to_string(rights)) +
+                     ", а в Aiken верный ответ ровно один: не перенесён"});
+            continue;
+        }
+        const std::string_view question = (*texts)[1];
+        if (IsBlank(question) || OptionLetter(question) != 0 || IsAnswerLine(question)) {
+            out.diagnostics.push_back(
+                {q.line + 1, 0, Severity::Error,
+                 label + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на вариант "
+                         "или на «ANSWER:»): не перенесён"});
+            continue;
+        }
+        if (!q.info.empty()) {
+            out.diagnostics.push_back({q.line, 0, Severity::Warning,
+                                       label + ": пояснение «" + Excerpt((*texts)[0]) +
+                                           "» не переносится: в Aiken его нет"});
+        }
+        for (std::size_t k = 1; k < texts->size(); ++k) {
+            if (HasEdgeBlank((*texts)[k]) || (k > 1 && (*texts)[k].empty())) {
+                out.diagnostics.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
+                                           label +
+                                               ": пустой текст или пробелы по краям текста Aiken "
+                                               "не сохраняет"});
+                break;
+            }
+        }
+        out.text.append(question).append("\n");
+        for (std::size_t k = 0; k < 4; ++k) {
+            out.text.push_back(static_cast<char>('A' + k));
+            out.text.append(". ").append((*texts)[k + 2]).append("\n");
+        }
+        out.text.append("ANSWER: ");
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (q.right[k]) {
+                out.text.push_back(static_cast<char>('A' + k));
+            }
+        }
+        out.text.append("\n\n");
+        ++out.written;
+    }
+    return out;
+}
+
+} // namespace examora::formats

@@ -1,0 +1,524 @@
+#include "gift.h"
+
+#include "sourcetext.h"
+#include "textcarry.h"
+#include "unicode1251.h"
+
+#include <charconv>
+#include <optional>
+
+namespace examora::formats {
+
+namespace {
+
+// The characters a backslash takes the special meaning from.
+constexpr std::string_view Specials = "~=#{}:";
+
+bool IsSpecial(char c) {
+    return Specials.find(c) != std::string_view::npos;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first unescaped position in [from, to) where match(i) holds. A backslash escapes a special
+// character and the "n" of a line break; before anything else it is an ordinary character.
+template <class Match>
+std::size_t FindUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (t[i] == '\\' && i + 1 < to && (IsSpecial(t[i + 1]) || t[i + 1] == 'n')) {
+            ++i;
+            continue;
+        }
+        if (match(i)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t SkipSpace(std::string_view t, std::size_t i, std::size_t to) {
+    while (i < to && IsSpace(t[i])) {
+        ++i;
+    }
+    return i;
+}
+
+enum class TextFormat { Moodle, Plain, Html, Markdown };
+
+struct Answer {
+    bool equals = false; // "=" rather than "~"
+    std::optional<double> weight;
+    std::size_t at = 0; // the "=" or "~"
+    std::size_t textBegin = 0;
+    std::size_t textEnd = 0;
+    bool feedback = false;
+};
+
+class GiftReader {
+  public:
+    GiftReader(const SourceText& source, Conversion& out) : src_(source), out_(out) {}
+
+    void Run() {
+        const std::size_t lines = src_.LineCount();
+        bool inBlock = false;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        comments_.clear();
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::string_view line = src_.LineAt(i);
+            const std::size_t start = src_.LineStart(i);
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos) {
+                if (inBlock) {
+                    Block(begin, end);
+                    inBlock = false;
+                }
+                continue;
+            }
+            const std::string_view rest = line.substr(first);
+            if (rest.substr(0, 2) == "//") {
+                if (inBlock) {
+                    comments_.emplace_back(start - begin, line.size());
+                }
+                continue;
+            }
+            if (rest.substr(0, 10) == "$CATEGORY:") {
+                if (inBlock) {
+                    Block(begin, end);
+                    inBlock = false;
+                }
+                out_.diagnostics.push_back(
+                    src_.AtLine(start, Severity::Note,
+                                "категория «" + std::string(Trim(rest.substr(10))) +
+                                    "» не переносится: в тесте нет категорий"));
+                continue;
+            }
+            if (!inBlock) {
+                inBlock = true;
+                begin = start;
+                comments_.clear();
+            }
+            end = start + line.size();
+        }
+        if (inBlock) {
+            Block(begin, end);
+        }
+    }
+
+  private:
+    void Block(std::size_t begin, std::size_t end) {
+        block_.assign(src_.Text().substr(begin, end - begin));
+        // Comment lines inside a question are blanked, so offsets still match the source.
+        for (const auto& [at, length] : comments_) {
+            for (std::size_t k = at; k < at + length && k < block_.size(); ++k) {
+                if (block_[k] != '\n') {
+                    block_[k] = ' ';
+                }
+            }
+        }
+        comments_.clear();
+        base_ = begin;
+        Question();
+    }
+
+    std::size_t Src(std::size_t i) const { return base_ + i; }
+
+    void Skip(std::size_t at, const std::string& label, const std::string& why) {
+        out_.diagnostics.push_back(
+            src_.AtLine(Src(at), Severity::Error, label + ": " + why + ": не перенесён"));
+    }
+
+    // The characters of [from, to) with the escapes taken off and line breaks joined; nullopt
+    // after a report.
+    std::optional<CarriedText> Carry(std::size_t from, std::size_t to, TextFormat format,
+                                     const std::string& label) {
+        CarriedText text;
+        const std::string_view t = block_;
+        for (std::size_t i = from; i < to;) {
+            if (t[i] == '\\' && i + 1 < to) {
+                if (IsSpecial(t[i + 1])) {
+                    text.Push(static_cast<unsigned char>(t[i + 1]), Src(i));
+                    i += 2;
+                    continue;
+                }
+                if (t[i + 1] == 'n') {
+                    out_.diagnostics.push_back(src_.At(
+                        Src(i), Severity::Error,
+                        label + ": перевод строки «\\n» внутри текста: в тесте текст занимает "
+                                "одну строку, соединить его нельзя: не перенесён"));
+                    return std::nullopt;
+                }
+            }
+            char32_t c = 0;
+            const std::size_t n = DecodeUtf8(t, i, c);
+            if (n == 0) {
+                out_.diagnostics.push_back(
+                    src_.At(Src(i), Severity::Error,
+                            label + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                return std::nullopt;
+            }
+            text.Push(c, Src(i));
+            i += n;
+        }
+        text.JoinLines();
+        if (format == TextFormat::Html) {
+            text.StripHtml();
+        }
+        return text;
+    }
+
+    std::optional<std::string> TestText(std::size_t from, std::size_t to, TextFormat format,
+                                        bool isAnswer, const std::string& label) {
+        auto text = Carry(from, to, format, label);
+        if (!text) {
+            return std::nullopt;
+        }
+        return ToTestText(*text, isAnswer, src_, out_.diagnostics, label);
+    }
+
+    void Question() {
+        const std::string_view t = block_;
+        const std::size_t n = t.size();
+        ++out_.found;
+        std::size_t i = SkipSpace(t, 0, n);
+        const std::size_t questionAt = i;
+
+        std::size_t titleBegin = 0;
+        std::size_t titleEnd = 0;
+        if (t.substr(i, 2) == "::") {
+            const std::size_t close = FindUnescaped(
+                t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
+            if (close == std::string_view::npos) {
+                Skip(i, QuestionLabel(t.substr(i + 2)), "название не закрыто вторым «::»");
+                return;
+            }
+            titleBegin = i + 2;
+            titleEnd = close;
+            i = SkipSpace(t, close + 2, n);
+        }
+
+        TextFormat format = TextFormat::Moodle;
+        static constexpr std::pair<std::string_view, TextFormat> Markers[] = {
+            {"[moodle]", TextFormat::Moodle},
+            {"[plain]", TextFormat::Plain},
+            {"[html]", TextFormat::Html},
+            {"[markdown]", TextFormat::Markdown},
+        };
+        for (const auto& [marker, kind] : Markers) {
+            if (t.substr(i, marker.size()) == marker) {
+                format = kind;
+                i += marker.size();
+                break;
+            }
+        }
+
+        const std::size_t open = FindUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
+        const std::string label = QuestionLabel(
+            titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
+                                  : t.substr(i, open == std::string_view::npos ? n - i : open - i));
+        if (open == std::string_view::npos) {
+            Skip(questionAt, label,
+                 "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        const std::size_t close =
+            FindUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
+        if (close == std::string_view::npos) {
+            Skip(open, label, "ответы не закрыты знаком «}»");
+            return;
+        }
+        if (FindUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
+            std::string_view::npos) {
+            Skip(close, label, "больше одного набора ответов в фигурных скобках");
+            return;
+        }
+
+        const std::string_view inside = Trim(t.substr(open + 1, close - open - 1));
+        if (inside.empty()) {
+            Skip(open, label, "вопрос-эссе; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        if (inside.front() == '#') {
+            Skip(open, label, "числовой вопрос; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        {
+            std::string_view head =
+                inside.substr(0, std::min(inside.size(), inside.find('#') == std::string_view::npos
+                                                             ? inside.size()
+                                                             : inside.find('#')));
+            head = Trim(head);
+            if (head == "T" || head == "F" || head == "TRUE" || head == "FALSE") {
+                Skip(open, label,
+                     "вопрос «верно/неверно»; переносятся только вопросы с выбором ответа");
+                return;
+            }
+        }
+
+        const std::size_t general = FindUnescaped(
+            t, open + 1, close, [&](std::size_t k) { return t.substr(k, 4) == "####"; });
+        const std::size_t answersEnd = general == std::string_view::npos ? close : general;
+        const auto isMarker = [&](std::size_t k) { return t[k] == '=' || t[k] == '~'; };
+        std::size_t j = FindUnescaped(t, open + 1, answersEnd, isMarker);
+        if (j == std::string_view::npos) {
+            Skip(open, label, "ответы не помечены знаками «=» и «~»");
+            return;
+        }
+        if (!IsBlank(t.substr(open + 1, j - open - 1))) {
+            Skip(open, label, "текст перед первым ответом");
+            return;
+        }
+        std::vector<Answer> answers;
+        while (j != std::string_view::npos) {
+            const std::size_t next = FindUnescaped(t, j + 1, answersEnd, isMarker);
+            const std::size_t end = next == std::string_view::npos ? answersEnd : next;
+            Answer a;
+            a.equals = t[j] == '=';
+            a.at = j;
+            std::size_t body = j + 1;
+            if (body < end && t[body] == '%') {
+                const std::size_t percent = t.find('%', body + 1);
+                if (percent != std::string_view::npos && percent < end) {
+                    double value = 0;
+                    const char* first = t.data() + body + 1;
+                    const char* last = t.data() + percent;
+                    const auto result = std::from_chars(first, last, value);
+                    if (result.ec == std::errc() && result.ptr == last && first != last) {
+                        a.weight = value;
+                        body = percent + 1;
+                    }
+                }
+            }
+            const std::size_t hash =
+                FindUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+            a.textBegin = body;
+            a.textEnd = hash == std::string_view::npos ? end : hash;
+            a.feedback = hash != std::string_view::npos;
+            answers.push_back(a);
+            j = next;
+        }
+
+        bool anyWrong = false;
+        for (const Answer& a : answers) {
+            anyWrong = anyWrong || !a.equals;
+        }
+        if (!anyWrong) {
+            for (const Answer& a : answers) {
+                if (t.substr(a.textBegin, a.textEnd - a.textBegin).find("->") !=
+                    std::string_view::npos) {
+                    Skip(open, label,
+                         "вопрос на соответствие; переносятся только вопросы с выбором ответа");
+                    return;
+                }
+            }
+            Skip(open, label,
+                 "вопрос с кратким ответом (нет неверных ответов «~»); переносятся только "
+                 "вопросы с выбором ответа");
+            return;
+        }
+        if (answers.size() != 4) {
+            Skip(open, label,
+                 "ответов " + std::to_string(answers.size()) + ", а в тесте их ровно четыре");
+            return;
+        }
+
+        ExchangeQuestion q;
+        q.line = src_.Line(Src(questionAt));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Answer& a = answers[k];
+            const double weight = a.weight.value_or(a.equals ? 100.0 : 0.0);
+            if (weight != 0.0 && weight != 100.0) {
+                out_.diagnostics.push_back(
+                    src_.At(Src(a.at), Severity::Error,
+                            label + ": частичный вес ответа (" +
+                                std::string(t.substr(a.at + 1, a.textBegin - a.at - 1)) +
+                                "): в тесте ответ либо верен, либо нет: не перенесён"));
+                return;
+            }
+            q.right[k] = weight == 100.0;
+        }
+        if (q.RightCount() == 0) {
+            Skip(open, label, "нет верного ответа");
+            return;
+        }
+
+        if (titleEnd > titleBegin) {
+            auto info = TestText(titleBegin, titleEnd, TextFormat::Plain, false, label);
+            if (!info) {
+                return;
+            }
+            q.info = std::move(*info);
+        }
+        auto before = Carry(i, open, format, label);
+        if (!before) {
+            return;
+        }
+        // Answers in the middle of the text leave a gap, which a test writes as "...".
+        if (!IsBlank(t.substr(close + 1))) {
+            auto after = Carry(close + 1, n, format, label);
+            if (!after) {
+                return;
+            }
+            if (!before->chars.empty() && open > i && IsSpace(t[open - 1])) {
+                before->Push(' ', Src(open));
+            }
+            for (int k = 0; k < 3; ++k) {
+                before->Push('.', Src(open));
+            }
+            if (close + 1 < n && IsSpace(t[close + 1]) && !after->chars.empty()) {
+                before->Push(' ', Src(close));
+            }
+            before->chars += after->chars;
+            before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
+        }
+        auto question = ToTestText(*before, false, src_, out_.diagnostics, label);
+        if (!question) {
+            return;
+        }
+        q.question = std::move(*question);
+        bool feedback = general != std::string_view::npos;
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto answer = TestText(answers[k].textBegin, answers[k].textEnd, format, true, label);
+            if (!answer) {
+                return;
+            }
+            q.answers[k] = std::move(*answer);
+            feedback = feedback || answers[k].feedback;
+        }
+
+        if (q.RightCount() > 1) {
+            out_.diagnostics.push_back(src_.AtLine(Src(questionAt), Severity::Warning,
+                                                   label + ": верных ответов " +
+                                                       std::to_string(q.RightCount()) +
+                                                       ": каждый из них засчитывается верным"));
+        }
+        if (format == TextFormat::Html) {
+            out_.diagnostics.push_back(
+                src_.AtLine(Src(questionAt), Severity::Warning,
+                            label + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
+        }
+        if (feedback) {
+            out_.diagnostics.push_back(
+                src_.AtLine(Src(questionAt), Severity::Warning,
+                            label + ": отзывы к ответам («#…») в тест не переносятся"));
+        }
+        out_.questions.push_back(std::move(q));
+        ++out_.written;
+    }
+
+    const SourceText& src_;
+    Conversion& out_;
+    std::string block_;
+    std::size_t base_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> comments_;
+};
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+    for (char c : utf8) {
+        if (IsSpecial(c)) {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+}
+
+bool HasEdgeBlank(std::string_view s) {
+    return !s.empty() && (IsSpace(s.front()) || IsSpace(s.back()));
+}
+
+} // namespace
+
+Conversion ReadGift(std::string_view bytes) {
+    Conversion out;
+    const SourceText source(bytes);
+    if (source.RejectForeignEncoding(out.diagnostics)) {
+        return out;
+    }
+    GiftReader(source, out).Run();
+    return out;
+}
+
+Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
+    Conversion out;
+    out.text.reserve(questions.size() * 160);
+    for (const ExchangeQuestion& q : questions) {
+        ++out.found;
+        const auto texts = ExportTexts(q, out.diagnostics);
+        if (!texts) {
+            continue;
+        }
+        const std::string label = QuestionLabel((*texts)[1]);
+        const auto skip = [&](int lineOffset, const std::string& why) {
+            out.diagnostics.push_back(
+                {q.line + lineOffset, 0, Severity::Error, label + ": " + why + ": не перенесён"});
+        };
+        const int rights = q.RightCount();
+        if (rights == 0) {
+            skip(1, "нет верного ответа, а вопрос GIFT без верного ответа не записать");
+            continue;
+        }
+        if (rights == 4) {
+            skip(1, "все четыре ответа верны: GIFT прочтёт такой вопрос как вопрос с кратким "
+                    "ответом");
+            continue;
+        }
+        bool lineBreak = false;
+        for (std::size_t k = 0; k < texts->size() && !lineBreak; ++k) {
+            const std::size_t at = (*texts)[k].find("\\n");
+            if (at != std::string::npos) {
+                const std::array<const std::string*, 6> raw{&q.info,       &q.question,
+                                                            &q.answers[0], &q.answers[1],
+                                                            &q.answers[2], &q.answers[3]};
+                out.diagnostics.push_back(
+                    {q.line + static_cast<int>(k),
+                     q.column[k] + static_cast<int>(raw[k]->find("\\n")), Severity::Error,
+                     label + ": «\\n» в тексте GIFT прочтёт как перевод строки: не перенесён"});
+                lineBreak = true;
+            }
+        }
+        if (lineBreak) {
+            continue;
+        }
+        const std::string_view start = (*texts)[1];
+        const bool noTitle = q.info.empty();
+        if ((noTitle && (start.substr(0, 2) == "//" || start.substr(0, 10) == "$CATEGORY:")) ||
+            start.substr(0, 6) == "[html]" || start.substr(0, 7) == "[plain]" ||
+            start.substr(0, 8) == "[moodle]" || start.substr(0, 10) == "[markdown]") {
+            skip(1, "текст вопроса начинается так, что GIFT прочтёт его как комментарий, "
+                    "категорию или метку формата");
+            continue;
+        }
+        for (std::size_t k = 0; k < texts->size(); ++k) {
+            if (HasEdgeBlank((*texts)[k])) {
+                out.diagnostics.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
+                                           label + ": пробелы в начале или в конце текста GIFT не "
+                                                   "сохраняет"});
+                break;
+            }
+        }
+        if (rights > 1) {
+            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                       label + ": верных ответов " + std::to_string(rights) +
+                                           ", каждый записан верным («=»)"});
+        }
+        if (!q.info.empty()) {
+            out.text += "::";
+            AppendEscaped(out.text, (*texts)[0]);
+            out.text += ":: ";
+        }
+        AppendEscaped(out.text, (*texts)[1]);
+        out.text += " {\n";
+        for (std::size_t k = 0; k < 4; ++k) {
+            out.text += q.right[k] ? "\t=" : "\t~";
+            AppendEscaped(out.text, (*texts)[k + 2]);
+            out.text += '\n';
+        }
+        out.text += "}\n\n";
+        ++out.written;
+    }
+    return out;
+}
+
+} // namespace examora::formats

@@ -1,0 +1,116 @@
+#include "sourcetext.h"
+
+#include "unicode1251.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace examora::formats {
+
+SourceText::SourceText(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        utf16_ = true;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
+    text_ = bytes;
+    starts_.reserve(bytes.size() / 32 + 1);
+    starts_.push_back(0);
+    const char* base = bytes.data();
+    const char* p = base;
+    const char* end = base + bytes.size();
+    while (p < end) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (lf == nullptr) {
+            break;
+        }
+        p = static_cast<const char*>(lf) + 1;
+        if (p < end) {
+            starts_.push_back(static_cast<std::size_t>(p - base));
+        }
+    }
+}
+
+std::string_view SourceText::LineAt(std::size_t i) const {
+    const std::size_t start = starts_[i];
+    std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
+    if (end > start && text_[end - 1] == '\n') {
+        --end; // the last line, when the file ends with a line feed
+    }
+    if (end > start && text_[end - 1] == '\r') {
+        --end;
+    }
+    return text_.substr(start, end - start);
+}
+
+int SourceText::Line(std::size_t pos) const {
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    return static_cast<int>(it - starts_.begin());
+}
+
+int SourceText::Column(std::size_t pos) const {
+    const std::size_t start = starts_[static_cast<std::size_t>(Line(pos) - 1)];
+    int column = 1;
+    for (std::size_t i = start; i < pos && i < text_.size(); ++i) {
+        // Continuation bytes belong to the character before them.
+        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return column;
+}
+
+Diagnostic SourceText::At(std::size_t pos, Severity severity, std::string text) const {
+    return {Line(pos), Column(pos), severity, std::move(text)};
+}
+
+Diagnostic SourceText::AtLine(std::size_t pos, Severity severity, std::string text) const {
+    return {Line(pos), 0, severity, std::move(text)};
+}
+
+bool SourceText::RejectForeignEncoding(Diagnostics& out) const {
+    if (utf16_) {
+        out.push_back({1, 1, Severity::Error,
+                       "файл в кодировке UTF-16: сохраните его в UTF-8 и повторите импорт"});
+        return true;
+    }
+    return false;
+}
+
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+std::string Excerpt(std::string_view utf8, std::size_t max) {
+    std::string out;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0xFFFD;
+        std::size_t n = DecodeUtf8(utf8, i, c);
+        if (n == 0) {
+            n = 1;
+            c = 0xFFFD;
+        }
+        if (count == max) {
+            out += "…";
+            break;
+        }
+        AppendUtf8(out, c == '\n' || c == '\r' || c == '\t' ? U' ' : c);
+        ++count;
+        i += n;
+    }
+    return out;
+}
+
+} // namespace examora::formats

@@ -1,0 +1,316 @@
+#include "testcheck.h"
+
+#include "testfile.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace examora::formats {
+
+namespace {
+
+constexpr int LinesPerBlock = 6;
+
+struct Line {
+    std::string_view text; // without LF and the CR before it
+    int number = 0;        // 1-based
+};
+
+std::string Range(int first, int last) {
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "–" + std::to_string(last);
+}
+
+// Bytes the per-byte pass has to look at; all others pass at once.
+constexpr std::array<bool, 256> MakeInteresting() {
+    std::array<bool, 256> table{};
+    table['\r'] = true;
+    table[0x98] = true;
+    table[0xD0] = true;
+    table[0xD1] = true;
+    return table;
+}
+constexpr auto Interesting = MakeInteresting();
+
+class Checker {
+  public:
+    explicit Checker(std::string_view bytes) : bytes_(bytes) {}
+
+    Diagnostics Run() {
+        Encoding();
+        SplitLines();
+        Blocks();
+        return std::move(out_);
+    }
+
+  private:
+    void Add(int line, int column, Severity severity, std::string text) {
+        out_.push_back({line, column, severity, std::move(text)});
+    }
+
+    void Encoding() {
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
+            Add(1, 1, Severity::Error,
+                "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
+                "первая строка читается с лишними знаками");
+        } else if (bytes_.substr(0, 2) == "\xFF\xFE" || bytes_.substr(0, 2) == "\xFE\xFF") {
+            Add(1, 1, Severity::Error,
+                "в начале файла метка порядка байтов UTF-16: файл сохранён не в Windows-1251 и "
+                "не читается");
+        }
+    }
+
+    // Lines as the readers see them, with the bytes around them looked at on the way.
+    void SplitLines() {
+        const std::size_t eof = bytes_.find('\x1A');
+        const std::string_view readable = bytes_.substr(0, eof);
+        std::size_t pos = 0;
+        int number = 0;
+        int lfOnly = 0;
+        int loneCr = 0;
+        int utf8 = 0;
+        while (pos < readable.size()) {
+            const void* lf = std::memchr(readable.data() + pos, '\n', readable.size() - pos);
+            const std::size_t end =
+                lf == nullptr
+                    ? readable.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(lf) - readable.data());
+            std::string_view text = readable.substr(pos, end - pos);
+            ++number;
+            if (lf != nullptr) {
+                if (!text.empty() && text.back() == '\r') {
+                    text.remove_suffix(1);
+                } else if (lfOnly++ == 0) {
+                    firstLfOnly_ = number;
+                }
+            }
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const auto b = static_cast<unsigned char>(text[k]);
+                if (!Interesting[b]) {
+                    continue;
+                }
+                const int column = static_cast<int>(k) + 1;
+                if (b == '\r') {
+                    if (loneCr++ == 0) {
+                        firstLoneCr_ = {number, column};
+                    }
+                } else if (b == 0x98) {
+                    Add(number, column, Severity::Error,
+                        "байт 0x98 не обозначает в Windows-1251 никакого знака");
+                } else if (k + 1 < text.size()) {
+                    // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
+                    const auto next = static_cast<unsigned char>(text[k + 1]);
+                    if ((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+                        (b == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+                        if (utf8++ == 0) {
+                            firstUtf8_ = {number, column};
+                        }
+                        ++k;
+                    }
+                }
+            }
+            lines_.push_back({text, number});
+            if (lf == nullptr) {
+                break;
+            }
+            pos = end + 1;
+        }
+        if (lfOnly > 0) {
+            Add(firstLfOnly_, 0, Severity::Warning,
+                "строка кончается одним LF вместо CR LF" +
+                    (lfOnly > 1 ? " (и ещё строк: " + std::to_string(lfOnly - 1) + ")"
+                                : std::string()));
+        }
+        if (loneCr > 0) {
+            Add(firstLoneCr_.first, firstLoneCr_.second, Severity::Warning,
+                "одиночный CR внутри строки: в тексте он остаётся" +
+                    (loneCr > 1 ? " (всего таких: " + std::to_string(loneCr) + ")"
+                                : std::string()));
+        }
+        if (utf8 > 0) {
+            Add(firstUtf8_.first, firstUtf8_.second, Severity::Error,
+                "русские буквы в кодировке UTF-8 (пар байтов таких: " + std::to_string(utf8) +
+                    "): файл сохранён не в той кодировке, нужна Windows-1251");
+        }
+        if (eof != std::string_view::npos) {
+            const std::size_t lastLf = readable.rfind('\n');
+            eofAt_ = {
+                number + (lastLf == std::string_view::npos || lastLf + 1 < readable.size() ? 0 : 1),
+                static_cast<int>(eof - (lastLf == std::string_view::npos ? 0 : lastLf + 1)) + 1};
+            if (number == 0) {
+                eofAt_.first = 1;
+            }
+            hiddenTilde_ = bytes_.find('~', eof) != std::string_view::npos;
+        }
+    }
+
+    void Blocks() {
+        std::size_t end = 0; // index of the first line with a tilde
+        while (end < lines_.size() && lines_[end].text.find('~') == std::string_view::npos) {
+            ++end;
+        }
+        const bool hasEnd = end < lines_.size();
+        if (eofAt_.first > 0 && !hasEnd) {
+            Add(eofAt_.first, eofAt_.second, Severity::Error,
+                "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
+        }
+        if (!hasEnd && !(eofAt_.first > 0 && hiddenTilde_)) {
+            Add(lines_.empty() ? 1 : lines_.back().number, 0, Severity::Error,
+                "нет конечной строки «~Окay!» (строки с тильдой)");
+        }
+
+        std::unordered_map<std::string_view, int> questions;
+        const std::size_t full = end / LinesPerBlock;
+        for (std::size_t b = 0; b < full; ++b) {
+            Block(static_cast<int>(b) + 1, b * LinesPerBlock, questions);
+        }
+        const std::size_t rest = end % LinesPerBlock;
+        if (rest != 0) {
+            Add(lines_[full * LinesPerBlock].number, 0, Severity::Error,
+                "последний вопрос из " + std::to_string(rest) +
+                    " строк вместо шести: программа покажет его с пустыми строками");
+        }
+        if (hasEnd) {
+            CheckEndLine(end, full, rest);
+        }
+    }
+
+    void Block(int number, std::size_t first,
+               std::unordered_map<std::string_view, int>& questions) {
+        const Line& questionLine = lines_[first + 1];
+        const std::string_view q = questionLine.text;
+        std::size_t digits = 0;
+        while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
+            ++digits;
+        }
+        if (digits == 0 || q.substr(digits, 2) != ". ") {
+            Add(questionLine.number, 1, Severity::Warning,
+                "нет номера вопроса «" + std::to_string(number) + ". » в начале строки");
+        } else if (q.substr(0, digits) != std::to_string(number)) {
+            Add(questionLine.number, 1, Severity::Warning,
+                "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
+                    std::to_string(number));
+        }
+        const std::string questionText = StripQuestionNumber(q);
+        if (questionText.empty()) {
+            Add(questionLine.number, 0, Severity::Warning, "пустой текст вопроса");
+        } else {
+            const auto [it, fresh] =
+                questions.emplace(q.substr(q.size() - questionText.size()), questionLine.number);
+            if (!fresh) {
+                Add(questionLine.number, 0, Severity::Warning,
+                    "такой же вопрос уже есть в строке " + std::to_string(it->second));
+            }
+        }
+
+        int marks = 0;
+        std::array<std::string, 4> texts;
+        for (int k = 0; k < 4; ++k) {
+            const Line& line = lines_[first + 2 + static_cast<std::size_t>(k)];
+            std::string_view a = line.text;
+            const bool markInFront = !a.empty() && a.front() == CorrectMark;
+            if (markInFront) {
+                a.remove_prefix(1);
+            }
+            const char expected[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
+            if (a.substr(0, 3) != expected) {
+                Add(line.number, markInFront ? 2 : 1, Severity::Error,
+                    "строка ответа должна начинаться с «" + std::string(expected) + "»");
+            }
+            const SplitAnswer split = SplitAnswerLine(line.text);
+            if (split.right) {
+                ++marks;
+                const std::size_t inner = a.find(CorrectMark);
+                if (inner != std::string_view::npos) {
+                    Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1),
+                        Severity::Warning,
+                        "обратная кавычка внутри строки ответа делает этот ответ верным");
+                }
+            }
+            if (split.text.empty()) {
+                Add(line.number, 0, Severity::Warning, "пустой текст ответа");
+            } else {
+                for (int j = 0; j < k; ++j) {
+                    if (texts[static_cast<std::size_t>(j)] == split.text) {
+                        Add(line.number, 0, Severity::Warning,
+                            "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
+                                std::to_string(j + 1));
+                        break;
+                    }
+                }
+            }
+            texts[static_cast<std::size_t>(k)] = split.text;
+        }
+        if (marks == 0) {
+            Add(questionLine.number, 0, Severity::Error,
+                "у вопроса " + std::to_string(number) +
+                    " нет верного ответа (обратной кавычки перед номером)");
+        } else if (marks > 1) {
+            Add(questionLine.number, 0, Severity::Warning,
+                "у вопроса " + std::to_string(number) + " верных ответов " + std::to_string(marks) +
+                    ": каждый засчитывается верным");
+        }
+    }
+
+    void CheckEndLine(std::size_t end, std::size_t full, std::size_t rest) {
+        const Line& line = lines_[end];
+        // Lines behind the tilde that hold something: those the readers never reach.
+        std::size_t lastContent = end;
+        for (std::size_t k = end + 1; k < lines_.size(); ++k) {
+            if (!lines_[k].text.empty()) {
+                lastContent = k;
+            }
+        }
+        if (line.text == EndLine) {
+            if (lastContent > end) {
+                Add(lines_[end + 1].number, 0, Severity::Note,
+                    "после конечной строки есть текст: программа его не читает");
+            }
+            return;
+        }
+        const int column = static_cast<int>(line.text.find('~')) + 1;
+        // The last line with a tilde alone at a block's start is only a different end line.
+        if (rest == 0 && lastContent == end) {
+            Add(line.number, column, Severity::Note,
+                "конечная строка не «~Окay!»: тест кончается на ней, как и положено");
+            return;
+        }
+        // A tilde inside a text: the test ends here. Count the blocks the writer meant.
+        std::size_t meantLines = lastContent + 1;
+        if (lines_[lastContent].text.find('~') != std::string_view::npos && lastContent > end) {
+            --meantLines; // the real end line
+        }
+        const int meant = static_cast<int>((meantLines + LinesPerBlock - 1) / LinesPerBlock);
+        const int cut = static_cast<int>(full) + 1; // the block holding the tilde line
+        std::string text = "тильда внутри текста: для программы тест кончается на этой строке";
+        int hiddenFrom = cut;
+        if (rest != 0) {
+            text += "; вопрос " + std::to_string(cut) + " будет показан не полностью";
+            hiddenFrom = cut + 1;
+        }
+        if (hiddenFrom <= meant) {
+            text += "; не будут показаны никогда вопросы " + Range(hiddenFrom, meant);
+        }
+        Add(line.number, column, Severity::Error, text);
+    }
+
+    std::string_view bytes_;
+    std::vector<Line> lines_;
+    Diagnostics out_;
+    int firstLfOnly_ = 0;
+    std::pair<int, int> firstLoneCr_{0, 0};
+    std::pair<int, int> firstUtf8_{0, 0};
+    std::pair<int, int> eofAt_{0, 0}; // line and column of byte 1A
+    bool hiddenTilde_ = false;
+};
+
+} // namespace
+
+Diagnostics CheckTestBytes(std::string_view bytes) {
+    return Checker(bytes).Run();
+}
+
+} // namespace examora::formats

@@ -1,0 +1,207 @@
+// examora-tool: the checker, import and export on the command line, for scripts and terminals.
+#include "aiken.h"
+#include "atomicfile.h"
+#include "diagnostic.h"
+#include "exchange.h"
+#include "gift.h"
+#include "testcheck.h"
+
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace examora;
+using namespace examora::formats;
+
+constexpr int ExitClean = 0;
+constexpr int ExitReported = 1;
+constexpr int ExitFailed = 2;
+
+constexpr char Usage[] =
+    "Использование:\n"
+    "  examora-tool check ФАЙЛ...\n"
+    "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
+    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
+    "  examora-tool export --to gift|aiken ТЕСТ.exm ВЫХОД\n"
+    "      записать тест в формате GIFT или Aiken (UTF-8) и перечислить, что не перенесено\n"
+    "  examora-tool import [--from gift|aiken] ВХОД ТЕСТ.exm\n"
+    "      сделать тест из файла GIFT или Aiken; формат определяется по содержимому,\n"
+    "      если не указан --from\n"
+    "  examora-tool --help\n"
+    "      показать эту справку\n"
+    "\n"
+    "Код возврата: 0 - замечаний нет, 1 - что-то найдено или не перенесено,\n"
+    "2 - ошибка в командной строке или при работе с файлом.\n";
+
+int UsageError(const std::string& why) {
+    std::cerr << "examora-tool: " << why << "\n\n" << Usage;
+    return ExitFailed;
+}
+
+int FileFailure(const FileError& error) {
+    const char* action = "не удалось открыть";
+    switch (error.action) {
+    case FileError::Action::Open:
+        break;
+    case FileError::Action::Create:
+        action = "не удалось создать";
+        break;
+    case FileError::Action::Write:
+        action = "не удалось записать";
+        break;
+    case FileError::Action::Replace:
+        action = "не удалось заменить";
+        break;
+    }
+    std::cerr << "examora-tool: " << action << " «" << error.path
+              << "»: " << std::strerror(error.code) << "\n";
+    return ExitFailed;
+}
+
+void Print(const std::string& file, const Diagnostics& diagnostics) {
+    for (const Diagnostic& d : diagnostics) {
+        std::cout << FormatDiagnostic(file, d) << "\n";
+    }
+}
+
+int Check(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return UsageError("не указан файл для проверки");
+    }
+    int status = ExitClean;
+    for (const std::string& file : files) {
+        std::string bytes;
+        if (auto error = ReadFileBytes(file, bytes)) {
+            FileFailure(*error);
+            status = ExitFailed;
+            continue;
+        }
+        const Diagnostics found = CheckTestBytes(bytes);
+        Print(file, found);
+        if (!found.empty() && status == ExitClean) {
+            status = ExitReported;
+        }
+    }
+    return status;
+}
+
+// The summary and the status of an import or an export, once the file is written or not.
+int Finish(const std::string& in, const Conversion& c) {
+    Print(in, c.diagnostics);
+    std::cout << "перенесено вопросов: " << c.written << " из " << c.found << "\n";
+    return c.diagnostics.empty() ? ExitClean : ExitReported;
+}
+
+int Export(const std::string& to, const std::string& in, const std::string& out) {
+    if (to != "gift" && to != "aiken") {
+        return UsageError("--to ждёт gift или aiken, а не «" + to + "»");
+    }
+    Conversion read;
+    if (auto error = ReadTestQuestions(in, read)) {
+        return FileFailure(*error);
+    }
+    Conversion written = to == "gift" ? WriteGift(read.questions) : WriteAiken(read.questions);
+    written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
+                               read.diagnostics.end());
+    written.found = read.found;
+    if (written.written == 0) {
+        written.diagnostics.push_back(
+            {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
+        Finish(in, written);
+        return ExitReported;
+    }
+    if (auto error = WriteFileAtomically(out, written.text)) {
+        Print(in, written.diagnostics);
+        return FileFailure(*error);
+    }
+    return Finish(in, written);
+}
+
+int Import(const std::string& from, const std::string& in, const std::string& out) {
+    if (!from.empty() && from != "gift" && from != "aiken") {
+        return UsageError("--from ждёт gift или aiken, а не «" + from + "»");
+    }
+    std::string bytes;
+    if (auto error = ReadFileBytes(in, bytes)) {
+        return FileFailure(*error);
+    }
+    const ExchangeFormat format = from == "gift"    ? ExchangeFormat::Gift
+                                  : from == "aiken" ? ExchangeFormat::Aiken
+                                                    : DetectFormat(bytes);
+    Conversion read = format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    if (read.questions.empty()) {
+        read.diagnostics.push_back(
+            {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
+        Finish(in, read);
+        return ExitReported;
+    }
+    if (auto error = WriteImportedTest(out, read)) {
+        Print(in, read.diagnostics);
+        return FileFailure(*error);
+    }
+    return Finish(in, read);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return UsageError("не указана команда");
+    }
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << Usage;
+            return ExitClean;
+        }
+    }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    std::string option;
+    std::vector<std::string> files;
+    const std::string wanted = command == "export" ? "--to" : command == "import" ? "--from" : "";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            break;
+        }
+        if (!wanted.empty() && (a == wanted || a.rfind(wanted + "=", 0) == 0)) {
+            if (a == wanted) {
+                if (i + 1 == args.size()) {
+                    return UsageError(wanted + " ждёт значение");
+                }
+                option = args[++i];
+            } else {
+                option = a.substr(wanted.size() + 1);
+            }
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            return UsageError("неизвестный параметр «" + a + "»");
+        }
+        files.push_back(a);
+    }
+    if (command == "check") {
+        return Check(files);
+    }
+    if (command == "export" || command == "import") {
+        if (files.size() != 2) {
+            return UsageError("команда " + command + " ждёт два файла: откуда и куда");
+        }
+        if (command == "export") {
+            if (option.empty()) {
+                return UsageError("укажите формат: --to gift или --to aiken");
+            }
+            return Export(option, files[0], files[1]);
+        }
+        return Import(option, files[0], files[1]);
+    }
+    return UsageError("неизвестная команда «" + command + "»");
+}
