@@ -481,6 +481,11 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         if (lineBreak) {
             continue;
         }
+        if (!q.info.empty() && q.info.back() == '\\') {
+            skip(0, "пояснение кончается обратной косой чертой: в GIFT она спрячет конец "
+                    "названия «::»");
+            continue;
+        }
         const std::string_view start = (*texts)[1];
         const bool noTitle = q.info.empty();
         if ((noTitle && (start.substr(0, 2) == "//" || start.substr(0, 10) == "$CATEGORY:")) ||
@@ -512,6 +517,10 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         out.text += " {\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out.text += q.right[k] ? "\t=" : "\t~";
+            // A text that starts like a weight gets its weight written out in front.
+            if (!(*texts)[k + 2].empty() && (*texts)[k + 2].front() == '%') {
+                out.text += q.right[k] ? "%100%" : "%0%";
+            }
             AppendEscaped(out.text, (*texts)[k + 2]);
             out.text += '\n';
         }

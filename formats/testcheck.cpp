@@ -162,19 +162,29 @@ class Checker {
                 "нет конечной строки «~Окay!» (строки с тильдой)");
         }
 
+        // Lines behind the tilde that hold something: those the readers never reach.
+        std::size_t lastContent = end;
+        for (std::size_t k = end + 1; k < lines_.size(); ++k) {
+            if (!lines_[k].text.empty()) {
+                lastContent = k;
+            }
+        }
+        // A tilde line with more to come is a tilde inside a text, not the end of the test.
+        const bool textTilde = hasEnd && lines_[end].text != EndLine && lastContent > end;
+
         std::unordered_map<std::string_view, int> questions;
         const std::size_t full = end / LinesPerBlock;
         for (std::size_t b = 0; b < full; ++b) {
             Block(static_cast<int>(b) + 1, b * LinesPerBlock, questions);
         }
         const std::size_t rest = end % LinesPerBlock;
-        if (rest != 0) {
+        if (rest != 0 && !textTilde) {
             Add(lines_[full * LinesPerBlock].number, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
         }
         if (hasEnd) {
-            CheckEndLine(end, full, rest);
+            CheckEndLine(end, lastContent, full, rest);
         }
     }
 
@@ -255,36 +265,28 @@ class Checker {
         }
     }
 
-    void CheckEndLine(std::size_t end, std::size_t full, std::size_t rest) {
+    void CheckEndLine(std::size_t end, std::size_t lastContent, std::size_t full,
+                      std::size_t rest) {
         const Line& line = lines_[end];
-        // Lines behind the tilde that hold something: those the readers never reach.
-        std::size_t lastContent = end;
-        for (std::size_t k = end + 1; k < lines_.size(); ++k) {
-            if (!lines_[k].text.empty()) {
-                lastContent = k;
-            }
-        }
-        if (line.text == EndLine) {
-            if (lastContent > end) {
-                Add(lines_[end + 1].number, 0, Severity::Note,
-                    "после конечной строки есть текст: программа его не читает");
+        if (lastContent == end) {
+            if (line.text != EndLine) {
+                Add(line.number, 0, Severity::Note,
+                    "конечная строка не «~Окay!»: тест кончается на ней, как и на «~Окay!»");
             }
             return;
         }
-        const int column = static_cast<int>(line.text.find('~')) + 1;
-        // The last line with a tilde alone at a block's start is only a different end line.
-        if (rest == 0 && lastContent == end) {
-            Add(line.number, column, Severity::Note,
-                "конечная строка не «~Окay!»: тест кончается на ней, как и положено");
+        if (line.text == EndLine) {
+            Add(lines_[end + 1].number, 0, Severity::Note,
+                "после конечной строки есть текст: программа его не читает");
             return;
         }
         // A tilde inside a text: the test ends here. Count the blocks the writer meant.
         std::size_t meantLines = lastContent + 1;
-        if (lines_[lastContent].text.find('~') != std::string_view::npos && lastContent > end) {
+        if (lines_[lastContent].text.find('~') != std::string_view::npos) {
             --meantLines; // the real end line
         }
         const int meant = static_cast<int>((meantLines + LinesPerBlock - 1) / LinesPerBlock);
-        const int cut = static_cast<int>(full) + 1; // the block holding the tilde line
+        const int cut = static_cast<int>(full) + 1; // the block the tilde line falls into
         std::string text = "тильда внутри текста: для программы тест кончается на этой строке";
         int hiddenFrom = cut;
         if (rest != 0) {
@@ -294,7 +296,7 @@ class Checker {
         if (hiddenFrom <= meant) {
             text += "; не будут показаны никогда вопросы " + Range(hiddenFrom, meant);
         }
-        Add(line.number, column, Severity::Error, text);
+        Add(line.number, static_cast<int>(line.text.find('~')) + 1, Severity::Error, text);
     }
 
     std::string_view bytes_;
