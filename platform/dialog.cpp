@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -253,6 +254,14 @@ void Dialog::buildControls() {
             auto* l = new QLabel(m_window);
             l->setPixmap(QPixmap(text));
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            w = l;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* l = new QListWidget(m_window);
+            l->setSelectionMode(QAbstractItemView::SingleSelection);
+            l->setUniformItemSizes(true);
+            l->setTextElideMode(Qt::ElideNone);
             w = l;
             break;
         }

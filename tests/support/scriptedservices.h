@@ -38,7 +38,8 @@ class ScriptedServices : public Services {
     // The file-error box for this native path.
     void expectFileError(const std::string& path);
     void expectOpenFile(const QString& path); // empty path: the user cancels
-    void expectSaveFile(const QString& path); // empty path: the user cancels
+    // empty path: the user cancels; filterIndex: the type chosen in the dialog's list
+    void expectSaveFile(const QString& path, int filterIndex = 0);
     void expectStartProgram(bool succeeds = true);
     void expectOpenUrl(bool succeeds = true);
     // A modal dialog with this caption; act works on it while it is up and ends it.
@@ -71,6 +72,7 @@ class ScriptedServices : public Services {
         MessageResult answer = MessageResult::Ok;
         std::string path;
         bool succeeds = true;
+        int filterIndex = 0;
         std::function<void(Dialog&)> act;
     };
 
