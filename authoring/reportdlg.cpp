@@ -21,19 +21,19 @@ DialogTemplate ReportTemplate(CReportDlg::Kind kind, bool canWrite) {
         caption,
         "MS Sans Serif",
         8,
-        340,
-        206,
+        420,
+        226,
         ws::SystemMenu,
         {
-            {IDC_REPORT_SUMMARY, ControlKind::Static, "", 7, 7, 326, 18, cs::NoPrefix},
-            {IDC_REPORT_LIST, ControlKind::ListBox, "", 7, 28, 326, 150, cs::TabStop},
-            {IDOK, ControlKind::DefPushButton, ok, canWrite ? 218 : 276, 184, 57, 16,
+            {IDC_REPORT_SUMMARY, ControlKind::Static, "", 7, 7, 406, 18, cs::NoPrefix},
+            {IDC_REPORT_LIST, ControlKind::ListBox, "", 7, 28, 406, 170, cs::TabStop},
+            {IDOK, ControlKind::DefPushButton, ok, canWrite ? 298 : 356, 204, 57, 16,
              cs::Flat | cs::TabStop},
         },
         {},
     };
     if (canWrite)
-        tpl.controls.push_back({IDCANCEL, ControlKind::PushButton, "Отмена", 279, 184, 54, 16,
+        tpl.controls.push_back({IDCANCEL, ControlKind::PushButton, "Отмена", 359, 204, 54, 16,
                                 cs::Flat | cs::TabStop});
     return tpl;
 }

@@ -2,6 +2,7 @@
 
 #include "testfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -43,6 +44,10 @@ class Checker {
         Encoding();
         SplitLines();
         Blocks();
+        // In file order, as an editor walks them; findings about the whole file first.
+        std::stable_sort(out_.begin(), out_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
         return std::move(out_);
     }
 

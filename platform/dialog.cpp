@@ -260,8 +260,11 @@ void Dialog::buildControls() {
         case ControlKind::ListBox: {
             auto* l = new QListWidget(m_window);
             l->setSelectionMode(QAbstractItemView::SingleSelection);
-            l->setUniformItemSizes(true);
+            // Lines are shown whole, wrapped to the list's width, rather than cut or scrolled.
+            l->setWordWrap(true);
             l->setTextElideMode(Qt::ElideNone);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
             w = l;
             break;
         }

@@ -12,7 +12,7 @@ enum class ControlKind {
     GroupBox,
     Picture,
     RadioButton,
-    ListBox, // a list of lines to read and pick from; its owner fills it
+    ListBox, // a list of lines to read and pick from, wrapped to its width; its owner fills it
 };
 
 // Control style flags of a template entry.
