@@ -4,6 +4,9 @@
 #include "textcarry.h"
 #include "unicode1251.h"
 
+#include <algorithm>
+#include <array>
+
 namespace examora::formats {
 
 namespace {
@@ -46,15 +49,19 @@ class AikenReader {
     }
 
   private:
-    void Skip(std::size_t line, const std::string& label, const std::string& why) {
+    void Skip(std::size_t line, const Label& label, const std::string& why) {
         out_.diagnostics.push_back(src_.AtLine(src_.LineStart(line), Severity::Error,
-                                               label + ": " + why + ": не перенесён"));
+                                               label.Text() + ": " + why + ": не перенесён"));
     }
 
     // The text of a line from byte offset `from` on, as test text.
     std::optional<std::string> Text(std::size_t line, std::size_t from, bool isAnswer,
-                                    const std::string& label) {
+                                    const Label& label) {
         const std::string_view raw = src_.LineAt(line);
+        from = std::min(from, raw.size());
+        if (auto bytes = PlainTestText(Trim(raw.substr(from)), isAnswer)) {
+            return bytes;
+        }
         const std::size_t base = src_.LineStart(line);
         CarriedText text;
         for (std::size_t k = from; k < raw.size();) {
@@ -63,7 +70,7 @@ class AikenReader {
             if (n == 0) {
                 out_.diagnostics.push_back(
                     src_.At(base + k, Severity::Error,
-                            label + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                            label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
                 return std::nullopt;
             }
             text.Push(c, base + k);
@@ -75,7 +82,7 @@ class AikenReader {
 
     void Question(std::size_t first, std::size_t end, bool answered) {
         ++out_.found;
-        const std::string label = QuestionLabel(Trim(src_.LineAt(first)));
+        const Label label = Label::FromUtf8(Trim(src_.LineAt(first)));
         if (OptionLetter(Trim(src_.LineAt(first))) != 0) {
             Skip(first, label, "нет строки вопроса перед вариантами");
             return;
@@ -150,6 +157,7 @@ Conversion ReadAiken(std::string_view bytes) {
     if (source.RejectForeignEncoding(out.diagnostics)) {
         return out;
     }
+    out.questions.reserve(source.LineCount() / 7 + 1);
     AikenReader(source, out).Run();
     return out;
 }
@@ -159,55 +167,60 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
         ++out.found;
-        const auto texts = ExportTexts(q, out.diagnostics);
-        if (!texts) {
+        if (!ReportByte98(q, out.diagnostics)) {
             continue;
         }
-        const std::string label = QuestionLabel((*texts)[1]);
+        const Label label = Label::FromCp1251(q.question);
         const int rights = q.RightCount();
         if (rights != 1) {
             out.diagnostics.push_back(
                 {q.line + 1, 0, Severity::Error,
-                 label + ": " +
+                 label.Text() + ": " +
                      (rights == 0 ? std::string("нет верного ответа")
                                   : "верных ответов " + std::to_string(rights)) +
                      ", а в Aiken верный ответ ровно один: не перенесён"});
             continue;
         }
-        const std::string_view question = (*texts)[1];
+        const std::string_view question = q.question;
         if (IsBlank(question) || OptionLetter(question) != 0 || IsAnswerLine(question)) {
             out.diagnostics.push_back(
                 {q.line + 1, 0, Severity::Error,
-                 label + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на вариант "
-                         "или на «ANSWER:»): не перенесён"});
+                 label.Text() + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на "
+                                "вариант или на «ANSWER:»): не перенесён"});
             continue;
         }
         if (!q.info.empty()) {
             out.diagnostics.push_back({q.line, 0, Severity::Warning,
-                                       label + ": пояснение «" + Excerpt((*texts)[0]) +
+                                       label.Text() + ": пояснение «" +
+                                           Excerpt(Cp1251ToUtf8(q.info)) +
                                            "» не переносится: в Aiken его нет"});
         }
-        for (std::size_t k = 1; k < texts->size(); ++k) {
-            if (HasEdgeBlank((*texts)[k]) || (k > 1 && (*texts)[k].empty())) {
-                out.diagnostics.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
-                                           label +
+        const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
+                                                      &q.answers[2], &q.answers[3]};
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (HasEdgeBlank(*texts[k]) || (k > 0 && texts[k]->empty())) {
+                out.diagnostics.push_back({q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
+                                           label.Text() +
                                                ": пустой текст или пробелы по краям текста Aiken "
                                                "не сохраняет"});
                 break;
             }
         }
-        out.text.append(question).append("\n");
+        AppendCp1251AsUtf8(out.text, q.question);
+        out.text += '\n';
         for (std::size_t k = 0; k < 4; ++k) {
             out.text.push_back(static_cast<char>('A' + k));
-            out.text.append(". ").append((*texts)[k + 2]).append("\n");
+            out.text += ". ";
+            AppendCp1251AsUtf8(out.text, q.answers[k]);
+            out.text += '\n';
         }
-        out.text.append("ANSWER: ");
+        out.text += "ANSWER: ";
         for (std::size_t k = 0; k < 4; ++k) {
             if (q.right[k]) {
                 out.text.push_back(static_cast<char>('A' + k));
             }
         }
-        out.text.append("\n\n");
+        out.text += "\n\n";
         ++out.written;
     }
     return out;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace examora::formats {
@@ -32,6 +33,7 @@ int ExchangeQuestion::RightCount() const {
 
 std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
     std::string text;
+    text.reserve(questions.size() * 128);
     int number = 0;
     for (const ExchangeQuestion& q : questions) {
         int first = -1;
@@ -121,7 +123,11 @@ std::optional<FileError> ReadFileBytes(const std::string& path, std::string& byt
         return error;
     }
     std::string data;
-    char buffer[64 * 1024];
+    struct stat st;
+    if (::fstat(fd.Get(), &st) == 0 && st.st_size > 0) {
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[256 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {

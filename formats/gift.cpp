@@ -109,33 +109,37 @@ class GiftReader {
 
   private:
     void Block(std::size_t begin, std::size_t end) {
-        block_.assign(src_.Text().substr(begin, end - begin));
-        // Comment lines inside a question are blanked, so offsets still match the source.
-        for (const auto& [at, length] : comments_) {
-            for (std::size_t k = at; k < at + length && k < block_.size(); ++k) {
-                if (block_[k] != '\n') {
-                    block_[k] = ' ';
+        view_ = src_.Text().substr(begin, end - begin);
+        if (!comments_.empty()) {
+            // Comment lines inside a question are blanked, so offsets still match the source.
+            block_.assign(view_);
+            for (const auto& [at, length] : comments_) {
+                for (std::size_t k = at; k < at + length && k < block_.size(); ++k) {
+                    if (block_[k] != '\n') {
+                        block_[k] = ' ';
+                    }
                 }
             }
+            view_ = block_;
+            comments_.clear();
         }
-        comments_.clear();
         base_ = begin;
         Question();
     }
 
     std::size_t Src(std::size_t i) const { return base_ + i; }
 
-    void Skip(std::size_t at, const std::string& label, const std::string& why) {
+    void Skip(std::size_t at, const Label& label, const std::string& why) {
         out_.diagnostics.push_back(
-            src_.AtLine(Src(at), Severity::Error, label + ": " + why + ": не перенесён"));
+            src_.AtLine(Src(at), Severity::Error, label.Text() + ": " + why + ": не перенесён"));
     }
 
     // The characters of [from, to) with the escapes taken off and line breaks joined; nullopt
     // after a report.
     std::optional<CarriedText> Carry(std::size_t from, std::size_t to, TextFormat format,
-                                     const std::string& label) {
+                                     const Label& label) {
         CarriedText text;
-        const std::string_view t = block_;
+        const std::string_view t = view_;
         for (std::size_t i = from; i < to;) {
             if (t[i] == '\\' && i + 1 < to) {
                 if (IsSpecial(t[i + 1])) {
@@ -144,10 +148,11 @@ class GiftReader {
                     continue;
                 }
                 if (t[i + 1] == 'n') {
-                    out_.diagnostics.push_back(src_.At(
-                        Src(i), Severity::Error,
-                        label + ": перевод строки «\\n» внутри текста: в тесте текст занимает "
-                                "одну строку, соединить его нельзя: не перенесён"));
+                    out_.diagnostics.push_back(
+                        src_.At(Src(i), Severity::Error,
+                                label.Text() +
+                                    ": перевод строки «\\n» внутри текста: в тесте текст занимает "
+                                    "одну строку, соединить его нельзя: не перенесён"));
                     return std::nullopt;
                 }
             }
@@ -156,7 +161,7 @@ class GiftReader {
             if (n == 0) {
                 out_.diagnostics.push_back(
                     src_.At(Src(i), Severity::Error,
-                            label + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                            label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
                 return std::nullopt;
             }
             text.Push(c, Src(i));
@@ -170,7 +175,16 @@ class GiftReader {
     }
 
     std::optional<std::string> TestText(std::size_t from, std::size_t to, TextFormat format,
-                                        bool isAnswer, const std::string& label) {
+                                        bool isAnswer, const Label& label) {
+        // Most texts are one plain line: converted at once; the rest, and anything that has to
+        // be reported, go the careful way that knows where each character came from.
+        const std::string_view plain = Trim(view_.substr(from, to - from));
+        if (format != TextFormat::Html && plain.find('\n') == std::string_view::npos &&
+            plain.find('\r') == std::string_view::npos) {
+            if (auto bytes = PlainTestText(plain, isAnswer, true)) {
+                return bytes;
+            }
+        }
         auto text = Carry(from, to, format, label);
         if (!text) {
             return std::nullopt;
@@ -179,7 +193,7 @@ class GiftReader {
     }
 
     void Question() {
-        const std::string_view t = block_;
+        const std::string_view t = view_;
         const std::size_t n = t.size();
         ++out_.found;
         std::size_t i = SkipSpace(t, 0, n);
@@ -191,7 +205,7 @@ class GiftReader {
             const std::size_t close = FindUnescaped(
                 t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
             if (close == std::string_view::npos) {
-                Skip(i, QuestionLabel(t.substr(i + 2)), "название не закрыто вторым «::»");
+                Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
                 return;
             }
             titleBegin = i + 2;
@@ -215,7 +229,7 @@ class GiftReader {
         }
 
         const std::size_t open = FindUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
-        const std::string label = QuestionLabel(
+        const Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
         if (open == std::string_view::npos) {
@@ -270,7 +284,8 @@ class GiftReader {
             Skip(open, label, "текст перед первым ответом");
             return;
         }
-        std::vector<Answer> answers;
+        std::vector<Answer>& answers = answers_;
+        answers.clear();
         while (j != std::string_view::npos) {
             const std::size_t next = FindUnescaped(t, j + 1, answersEnd, isMarker);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
@@ -332,7 +347,7 @@ class GiftReader {
             if (weight != 0.0 && weight != 100.0) {
                 out_.diagnostics.push_back(
                     src_.At(Src(a.at), Severity::Error,
-                            label + ": частичный вес ответа (" +
+                            label.Text() + ": частичный вес ответа (" +
                                 std::string(t.substr(a.at + 1, a.textBegin - a.at - 1)) +
                                 "): в тесте ответ либо верен, либо нет: не перенесён"));
                 return;
@@ -351,12 +366,15 @@ class GiftReader {
             }
             q.info = std::move(*info);
         }
-        auto before = Carry(i, open, format, label);
-        if (!before) {
-            return;
-        }
-        // Answers in the middle of the text leave a gap, which a test writes as "...".
-        if (!IsBlank(t.substr(close + 1))) {
+        std::optional<std::string> question;
+        if (IsBlank(t.substr(close + 1))) {
+            question = TestText(i, open, format, false, label);
+        } else {
+            // Answers in the middle of the text leave a gap, which a test writes as "...".
+            auto before = Carry(i, open, format, label);
+            if (!before) {
+                return;
+            }
             auto after = Carry(close + 1, n, format, label);
             if (!after) {
                 return;
@@ -372,8 +390,8 @@ class GiftReader {
             }
             before->chars += after->chars;
             before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
+            question = ToTestText(*before, false, src_, out_.diagnostics, label);
         }
-        auto question = ToTestText(*before, false, src_, out_.diagnostics, label);
         if (!question) {
             return;
         }
@@ -390,19 +408,19 @@ class GiftReader {
 
         if (q.RightCount() > 1) {
             out_.diagnostics.push_back(src_.AtLine(Src(questionAt), Severity::Warning,
-                                                   label + ": верных ответов " +
+                                                   label.Text() + ": верных ответов " +
                                                        std::to_string(q.RightCount()) +
                                                        ": каждый из них засчитывается верным"));
         }
         if (format == TextFormat::Html) {
-            out_.diagnostics.push_back(
-                src_.AtLine(Src(questionAt), Severity::Warning,
-                            label + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
+            out_.diagnostics.push_back(src_.AtLine(
+                Src(questionAt), Severity::Warning,
+                label.Text() + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
         }
         if (feedback) {
             out_.diagnostics.push_back(
                 src_.AtLine(Src(questionAt), Severity::Warning,
-                            label + ": отзывы к ответам («#…») в тест не переносятся"));
+                            label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
         }
         out_.questions.push_back(std::move(q));
         ++out_.written;
@@ -411,17 +429,33 @@ class GiftReader {
     const SourceText& src_;
     Conversion& out_;
     std::string block_;
+    std::string_view view_; // the question's bytes: the source, or block_ when it had comments
     std::size_t base_ = 0;
     std::vector<std::pair<std::size_t, std::size_t>> comments_;
+    std::vector<Answer> answers_;
 };
 
-void AppendEscaped(std::string& out, std::string_view utf8) {
-    for (char c : utf8) {
-        if (IsSpecial(c)) {
-            out.push_back('\\');
+std::size_t FindBackslashN(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '\\' && s[i + 1] == 'n') {
+            return i;
         }
-        out.push_back(c);
     }
+    return std::string_view::npos;
+}
+
+// Windows-1251 text as UTF-8 with GIFT's special characters escaped.
+void AppendEscaped(std::string& out, std::string_view cp1251) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < cp1251.size(); ++i) {
+        if (IsSpecial(cp1251[i])) {
+            AppendCp1251AsUtf8(out, cp1251.substr(run, i - run));
+            out.push_back('\\');
+            out.push_back(cp1251[i]);
+            run = i + 1;
+        }
+    }
+    AppendCp1251AsUtf8(out, cp1251.substr(run));
 }
 
 bool HasEdgeBlank(std::string_view s) {
@@ -436,6 +470,8 @@ Conversion ReadGift(std::string_view bytes) {
     if (source.RejectForeignEncoding(out.diagnostics)) {
         return out;
     }
+    // About one question to every six lines: saves moving the questions as the list grows.
+    out.questions.reserve(source.LineCount() / 6 + 1);
     GiftReader(source, out).Run();
     return out;
 }
@@ -445,15 +481,16 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
         ++out.found;
-        const auto texts = ExportTexts(q, out.diagnostics);
-        if (!texts) {
+        if (!ReportByte98(q, out.diagnostics)) {
             continue;
         }
-        const std::string label = QuestionLabel((*texts)[1]);
+        const Label label = Label::FromCp1251(q.question);
         const auto skip = [&](int lineOffset, const std::string& why) {
-            out.diagnostics.push_back(
-                {q.line + lineOffset, 0, Severity::Error, label + ": " + why + ": не перенесён"});
+            out.diagnostics.push_back({q.line + lineOffset, 0, Severity::Error,
+                                       label.Text() + ": " + why + ": не перенесён"});
         };
+        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
         const int rights = q.RightCount();
         if (rights == 0) {
             skip(1, "нет верного ответа, а вопрос GIFT без верного ответа не записать");
@@ -465,16 +502,14 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
             continue;
         }
         bool lineBreak = false;
-        for (std::size_t k = 0; k < texts->size() && !lineBreak; ++k) {
-            const std::size_t at = (*texts)[k].find("\\n");
+        for (std::size_t k = 0; k < texts.size() && !lineBreak; ++k) {
+            const std::size_t at = FindBackslashN(*texts[k]);
             if (at != std::string::npos) {
-                const std::array<const std::string*, 6> raw{&q.info,       &q.question,
-                                                            &q.answers[0], &q.answers[1],
-                                                            &q.answers[2], &q.answers[3]};
                 out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k),
-                     q.column[k] + static_cast<int>(raw[k]->find("\\n")), Severity::Error,
-                     label + ": «\\n» в тексте GIFT прочтёт как перевод строки: не перенесён"});
+                    {q.line + static_cast<int>(k), q.column[k] + static_cast<int>(at),
+                     Severity::Error,
+                     label.Text() +
+                         ": «\\n» в тексте GIFT прочтёт как перевод строки: не перенесён"});
                 lineBreak = true;
             }
         }
@@ -486,7 +521,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
                     "названия «::»");
             continue;
         }
-        const std::string_view start = (*texts)[1];
+        const std::string_view start = q.question;
         const bool noTitle = q.info.empty();
         if ((noTitle && (start.substr(0, 2) == "//" || start.substr(0, 10) == "$CATEGORY:")) ||
             start.substr(0, 6) == "[html]" || start.substr(0, 7) == "[plain]" ||
@@ -495,33 +530,33 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
                     "категорию или метку формата");
             continue;
         }
-        for (std::size_t k = 0; k < texts->size(); ++k) {
-            if (HasEdgeBlank((*texts)[k])) {
-                out.diagnostics.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
-                                           label + ": пробелы в начале или в конце текста GIFT не "
-                                                   "сохраняет"});
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (HasEdgeBlank(*texts[k])) {
+                out.diagnostics.push_back(
+                    {q.line + static_cast<int>(k), 0, Severity::Warning,
+                     label.Text() + ": пробелы в начале или в конце текста GIFT не сохраняет"});
                 break;
             }
         }
         if (rights > 1) {
             out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                       label + ": верных ответов " + std::to_string(rights) +
+                                       label.Text() + ": верных ответов " + std::to_string(rights) +
                                            ", каждый записан верным («=»)"});
         }
         if (!q.info.empty()) {
             out.text += "::";
-            AppendEscaped(out.text, (*texts)[0]);
+            AppendEscaped(out.text, q.info);
             out.text += ":: ";
         }
-        AppendEscaped(out.text, (*texts)[1]);
+        AppendEscaped(out.text, q.question);
         out.text += " {\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out.text += q.right[k] ? "\t=" : "\t~";
             // A text that starts like a weight gets its weight written out in front.
-            if (!(*texts)[k + 2].empty() && (*texts)[k + 2].front() == '%') {
+            if (!q.answers[k].empty() && q.answers[k].front() == '%') {
                 out.text += q.right[k] ? "%100%" : "%0%";
             }
-            AppendEscaped(out.text, (*texts)[k + 2]);
+            AppendEscaped(out.text, q.answers[k]);
             out.text += '\n';
         }
         out.text += "}\n\n";

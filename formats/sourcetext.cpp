@@ -78,17 +78,31 @@ bool SourceText::RejectForeignEncoding(Diagnostics& out) const {
     return false;
 }
 
+// Plain loops: the standard's find_first_not_of looks each character up in the set with a call
+// of its own, which the readers' per-text trimming cannot afford.
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    for (char c : line) {
+        if (!IsBlankByte(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string_view Trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && IsBlankByte(s[begin])) {
+        ++begin;
     }
-    const std::size_t last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
+    while (end > begin && IsBlankByte(s[end - 1])) {
+        --end;
+    }
+    return s.substr(begin, end - begin);
 }
 
 std::string Excerpt(std::string_view utf8, std::size_t max) {

@@ -37,6 +37,8 @@ class SourceText {
     bool utf16_ = false;
 };
 
+// Space, tab, CR, LF.
+bool IsBlankByte(char c);
 bool IsBlank(std::string_view line);
 std::string_view Trim(std::string_view s);
 

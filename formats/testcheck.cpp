@@ -71,6 +71,7 @@ class Checker {
     // Lines as the readers see them, with the bytes around them looked at on the way.
     void SplitLines() {
         const std::size_t eof = bytes_.find('\x1A');
+        lines_.reserve(bytes_.size() / 24 + 1);
         const std::string_view readable = bytes_.substr(0, eof);
         std::size_t pos = 0;
         int number = 0;
@@ -178,6 +179,7 @@ class Checker {
         const bool textTilde = hasEnd && lines_[end].text != EndLine && lastContent > end;
 
         std::unordered_map<std::string_view, int> questions;
+        questions.reserve(end / LinesPerBlock);
         const std::size_t full = end / LinesPerBlock;
         for (std::size_t b = 0; b < full; ++b) {
             Block(static_cast<int>(b) + 1, b * LinesPerBlock, questions);
@@ -201,20 +203,23 @@ class Checker {
         while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
             ++digits;
         }
+        // The question text as StripQuestionNumber takes it, without a copy.
+        std::string_view questionText = q;
         if (digits == 0 || q.substr(digits, 2) != ". ") {
             Add(questionLine.number, 1, Severity::Warning,
                 "нет номера вопроса «" + std::to_string(number) + ". » в начале строки");
-        } else if (q.substr(0, digits) != std::to_string(number)) {
-            Add(questionLine.number, 1, Severity::Warning,
-                "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
-                    std::to_string(number));
+        } else {
+            questionText = q.substr(digits + 2);
+            if (!SameNumber(q.substr(0, digits), number)) {
+                Add(questionLine.number, 1, Severity::Warning,
+                    "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
+                        std::to_string(number));
+            }
         }
-        const std::string questionText = StripQuestionNumber(q);
         if (questionText.empty()) {
             Add(questionLine.number, 0, Severity::Warning, "пустой текст вопроса");
         } else {
-            const auto [it, fresh] =
-                questions.emplace(q.substr(q.size() - questionText.size()), questionLine.number);
+            const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
             if (!fresh) {
                 Add(questionLine.number, 0, Severity::Warning,
                     "такой же вопрос уже есть в строке " + std::to_string(it->second));
@@ -222,7 +227,8 @@ class Checker {
         }
 
         int marks = 0;
-        std::array<std::string, 4> texts;
+        std::array<std::string_view, 4> texts;
+        std::array<std::string, 4> split; // only for lines with a backquote past the front
         for (int k = 0; k < 4; ++k) {
             const Line& line = lines_[first + 2 + static_cast<std::size_t>(k)];
             std::string_view a = line.text;
@@ -230,26 +236,30 @@ class Checker {
             if (markInFront) {
                 a.remove_prefix(1);
             }
-            const char expected[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
-            if (a.substr(0, 3) != expected) {
+            const char prefix[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
+            if (a.substr(0, 3) != prefix) {
                 Add(line.number, markInFront ? 2 : 1, Severity::Error,
-                    "строка ответа должна начинаться с «" + std::string(expected) + "»");
+                    "строка ответа должна начинаться с «" + std::string(prefix) + "»");
             }
-            const SplitAnswer split = SplitAnswerLine(line.text);
-            if (split.right) {
+            const std::size_t inner = a.find(CorrectMark);
+            const std::size_t at = static_cast<std::size_t>(k);
+            if (inner == std::string_view::npos) {
+                texts[at] = a.size() > 3 ? a.substr(3) : std::string_view();
+            } else {
+                // SplitAnswerLine drops every backquote before it takes the prefix off.
+                split[at] = SplitAnswerLine(line.text).text;
+                texts[at] = split[at];
+                Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1), Severity::Warning,
+                    "обратная кавычка внутри строки ответа делает этот ответ верным");
+            }
+            if (markInFront || inner != std::string_view::npos) {
                 ++marks;
-                const std::size_t inner = a.find(CorrectMark);
-                if (inner != std::string_view::npos) {
-                    Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1),
-                        Severity::Warning,
-                        "обратная кавычка внутри строки ответа делает этот ответ верным");
-                }
             }
-            if (split.text.empty()) {
+            if (texts[at].empty()) {
                 Add(line.number, 0, Severity::Warning, "пустой текст ответа");
             } else {
-                for (int j = 0; j < k; ++j) {
-                    if (texts[static_cast<std::size_t>(j)] == split.text) {
+                for (std::size_t j = 0; j < at; ++j) {
+                    if (texts[j] == texts[at]) {
                         Add(line.number, 0, Severity::Warning,
                             "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
                                 std::to_string(j + 1));
@@ -257,7 +267,6 @@ class Checker {
                     }
                 }
             }
-            texts[static_cast<std::size_t>(k)] = split.text;
         }
         if (marks == 0) {
             Add(questionLine.number, 0, Severity::Error,
@@ -268,6 +277,18 @@ class Checker {
                 "у вопроса " + std::to_string(number) + " верных ответов " + std::to_string(marks) +
                     ": каждый засчитывается верным");
         }
+    }
+
+    // Decimal digits equal to number, leading zeros or not as the writers would write it.
+    static bool SameNumber(std::string_view digits, int number) {
+        if (digits.size() > 9 || (digits.size() > 1 && digits.front() == '0')) {
+            return false;
+        }
+        int value = 0;
+        for (char d : digits) {
+            value = value * 10 + (d - '0');
+        }
+        return value == number;
     }
 
     void CheckEndLine(std::size_t end, std::size_t lastContent, std::size_t full,

@@ -202,14 +202,14 @@ void CarriedText::TrimBlanks() {
 
 std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
                                       const SourceText& source, Diagnostics& out,
-                                      const std::string& label) {
+                                      const Label& label) {
     std::string bytes;
     bytes.reserve(text.chars.size());
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         const auto b = UnicodeToCp1251(text.chars[i]);
         if (!b) {
             out.push_back(source.At(text.origin[i], Severity::Error,
-                                    label + ": знак " + DescribeCharacter(text.chars[i]) +
+                                    label.Text() + ": знак " + DescribeCharacter(text.chars[i]) +
                                         " не входит в Windows-1251: вопрос не перенесён"));
             return std::nullopt;
         }
@@ -218,28 +218,69 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
     if (auto c = FindUnsafeTestChar(bytes, isAnswer)) {
         const std::size_t at = bytes.find(*c);
         out.push_back(source.At(text.origin[at], Severity::Error,
-                                label + ": " + UnsafeText(*c) + ": вопрос не перенесён"));
+                                label.Text() + ": " + UnsafeText(*c) + ": вопрос не перенесён"));
         return std::nullopt;
     }
     return bytes;
 }
 
-std::optional<std::array<std::string, 6>> ExportTexts(const ExchangeQuestion& q, Diagnostics& out) {
-    std::array<std::string, 6> texts;
-    const std::array<const std::string*, 6> sources{&q.info,       &q.question,   &q.answers[0],
-                                                    &q.answers[1], &q.answers[2], &q.answers[3]};
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        std::size_t bad = std::string::npos;
-        texts[i] = Cp1251ToUtf8(*sources[i], &bad);
+bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out) {
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t bad = texts[i]->find('\x98');
         if (bad != std::string::npos) {
             out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(bad),
                            Severity::Error,
                            "байт 0x98 не обозначает в Windows-1251 никакого знака: вопрос не "
                            "перенесён"});
-            return std::nullopt;
+            return false;
         }
     }
-    return texts;
+    return true;
+}
+
+std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (giftEscapes && b == '\\' && i + 1 < utf8.size()) {
+            const char next = utf8[i + 1];
+            if (next == 'n') {
+                return std::nullopt;
+            }
+            if (std::string_view("~=#{}:").find(next) != std::string_view::npos) {
+                bytes.push_back(next);
+                i += 2;
+                continue;
+            }
+        }
+        if (b < 0x80) {
+            bytes.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(utf8, i, c);
+        const auto mapped = n == 0 ? std::nullopt : UnicodeToCp1251(c);
+        if (!mapped) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(*mapped));
+        i += n;
+    }
+    if (FindUnsafeTestChar(bytes, isAnswer)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+const std::string& Label::Text() const {
+    if (text_.empty()) {
+        text_ = QuestionLabel(cp1251_ ? Cp1251ToUtf8(source_) : std::string(source_));
+    }
+    return text_;
 }
 
 std::string QuestionLabel(std::string_view utf8) {

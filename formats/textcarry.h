@@ -35,17 +35,37 @@ class CarriedText {
     void TrimBlanks();
 };
 
+// "вопрос «Столица Франции — ...»", for naming a question in a report; made only when a report
+// needs it, since most questions never get one.
+class Label {
+  public:
+    static Label FromUtf8(std::string_view text) { return Label(text, false); }
+    static Label FromCp1251(std::string_view text) { return Label(text, true); }
+    const std::string& Text() const;
+
+  private:
+    Label(std::string_view text, bool cp1251) : source_(text), cp1251_(cp1251) {}
+    std::string_view source_;
+    bool cp1251_;
+    mutable std::string text_;
+};
+
 // The Windows-1251 form of a carried text, or nullopt after reporting the first character that
 // the code page cannot hold, or one that would change how the test file reads.
 std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
                                       const SourceText& source, Diagnostics& out,
-                                      const std::string& label);
+                                      const Label& label);
 
-// Reports the texts of a question that an export cannot carry: byte 0x98. Returns the UTF-8
-// texts (info, question, answers) or nullopt.
-std::optional<std::array<std::string, 6>> ExportTexts(const ExchangeQuestion& q, Diagnostics& out);
+// The Windows-1251 form of UTF-8 text that needs no joining, escapes or markup taken off, or
+// nullopt when it holds anything the careful way has to report (nothing is reported here).
+// With giftEscapes a backslash takes the special meaning from "~=#{}:" (a "\n" goes the careful
+// way).
+std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer,
+                                         bool giftEscapes = false);
 
-// "«Столица Франции — ...»", for naming a question in a report.
+// Reports byte 0x98 in a question's texts, which an export cannot carry; false when it holds one.
+bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out);
+
 std::string QuestionLabel(std::string_view utf8);
 
 } // namespace examora::formats

@@ -161,6 +161,39 @@ std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos) {
     return out;
 }
 
+namespace {
+
+struct Utf8Bytes {
+    std::array<char, 3> bytes{};
+    unsigned char length = 0;
+};
+
+std::array<Utf8Bytes, 256> MakeUtf8Table() {
+    std::array<Utf8Bytes, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        if (const auto c = Cp1251ToUnicode(static_cast<unsigned char>(b))) {
+            std::string s;
+            AppendUtf8(s, *c);
+            auto& entry = table[static_cast<std::size_t>(b)];
+            entry.length = static_cast<unsigned char>(s.size());
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                entry.bytes[i] = s[i];
+            }
+        }
+    }
+    return table;
+}
+
+} // namespace
+
+void AppendCp1251AsUtf8(std::string& out, std::string_view text) {
+    static const std::array<Utf8Bytes, 256> table = MakeUtf8Table();
+    for (char c : text) {
+        const auto& entry = table[static_cast<unsigned char>(c)];
+        out.append(entry.bytes.data(), entry.length);
+    }
+}
+
 std::string DescribeCharacter(char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));

@@ -27,6 +27,9 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& c);
 // left out of the result.
 std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos = nullptr);
 
+// Appends Windows-1251 text as UTF-8, byte 0x98 left out (callers report it first).
+void AppendCp1251AsUtf8(std::string& out, std::string_view text);
+
 // "U+2212 MINUS SIGN": the code and, where known, the character's Unicode name.
 std::string DescribeCharacter(char32_t c);
 
