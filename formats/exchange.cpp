@@ -2,7 +2,6 @@
 
 #include "linereader.h"
 #include "testfile.h"
-#include "testfilereader.h"
 #include "uniquefd.h"
 
 #include <cerrno>
@@ -103,6 +102,10 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     }
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
+    }
+    if (reader.TooLongLine() != 0) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::LineTooLong,
+                         reader.TooLongLine()};
     }
     if (filled > 0) {
         ++out.found;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +203,15 @@ TEST(ToolFiles, MissingInputIsAFileErrorWithStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("не удалось открыть «" + dir.Path("none.exm") + "»"), std::string::npos)
         << run.err;
+}
+
+TEST(ToolFiles, FifoIsRefusedAsNoFile) {
+    TempDir dir;
+    const std::string fifo = dir.Path("pipe.exm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun run = RunTool({"check", fifo});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("это не обычный файл"), std::string::npos) << run.err;
 }
 
 TEST(ToolExchange, ExportsAndImportsBackToTheSameBytes) {

@@ -55,6 +55,29 @@ TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
         FileErrorText({FileError::Action::Open, "x", 9999}).contains(QStringLiteral("9999")));
 }
 
+TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
+    struct Case {
+        FileError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{FileError::Action::Open, "/dev/zero", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Create, "fifo", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Open, "long.exm", 0, FileError::Cause::LineTooLong, 3000000000},
+         QStringLiteral("строка 3000000000 длиннее 64 МБ")},
+        {{FileError::Action::Open, "many.exm", 0, FileError::Cause::TooManyLines, 2000000001},
+         QStringLiteral("больше 2000000000 строк")},
+    };
+    for (const Case& c : cases) {
+        const QString t = FileErrorText(c.error);
+        EXPECT_TRUE(t.contains(c.expected)) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromStdString(c.error.path))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Системная ошибка"))) << t.toStdString();
+    }
+}
+
 struct HelpFileTest : ::testing::Test {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
