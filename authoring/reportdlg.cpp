@@ -26,7 +26,7 @@ DialogTemplate ReportTemplate(CReportDlg::Kind kind, bool canWrite) {
         ws::SystemMenu,
         {
             {IDC_REPORT_SUMMARY, ControlKind::Static, "", 7, 7, 406, 18, cs::NoPrefix},
-            {IDC_REPORT_LIST, ControlKind::ListBox, "", 7, 28, 406, 170, cs::TabStop},
+            {IDC_REPORT_LIST, ControlKind::ListBox, "Найдено", 7, 28, 406, 170, cs::TabStop},
             {IDOK, ControlKind::DefPushButton, ok, canWrite ? 298 : 356, 204, 57, 16,
              cs::Flat | cs::TabStop},
         },

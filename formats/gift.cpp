@@ -391,6 +391,11 @@ class GiftReader {
             before->chars += after->chars;
             before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
             question = ToTestText(*before, false, src_, out_.diagnostics, label);
+            if (question) {
+                out_.diagnostics.push_back(src_.AtLine(
+                    Src(questionAt), Severity::Note,
+                    label.Text() + ": ответы стояли внутри текста; на их месте теперь «...»"));
+            }
         }
         if (!question) {
             return;

@@ -265,6 +265,8 @@ void Dialog::buildControls() {
             l->setTextElideMode(Qt::ElideNone);
             l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            // The template's text names the list for screen readers; a list shows no caption.
+            l->setAccessibleName(text);
             w = l;
             break;
         }

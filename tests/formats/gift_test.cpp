@@ -51,7 +51,7 @@ const GiftCase GiftCases[] = {
      "} Thursday of November.\n",
      {"", "1. The American holiday of Thanksgiving is celebrated on the ... Thursday of November.",
       "1. first", "2. second", "3. third", "`4. fourth"},
-     {}},
+     {{"1: замечание", "на их месте теперь «...»"}}},
     {"other_question_types_are_reported",
      "// true/false\n"
      "::Q1:: 1+1=2 {T}\n"
