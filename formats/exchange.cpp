@@ -71,6 +71,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     int lineNumber = 0;
     int filled = 0;
     bool ended = false;
+    bool endIsEndLine = false;
     for (;;) {
         std::string& line = lines[static_cast<std::size_t>(filled)];
         if (!reader.ReadLine(line)) {
@@ -79,6 +80,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         ++lineNumber;
         if (line.find('~') != std::string::npos) {
             ended = true;
+            endIsEndLine = line == EndLine;
             break;
         }
         if (++filled < LinesPerBlock) {
@@ -100,6 +102,16 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         out.questions.push_back(std::move(q));
         ++out.found;
     }
+    // What stands behind the end is no part of the test for any reader, but an export must not
+    // drop it without a word.
+    const int tildeLine = lineNumber;
+    bool behind = false;
+    if (ended) {
+        std::string rest;
+        while (!behind && reader.ReadLine(rest)) {
+            behind = !rest.empty();
+        }
+    }
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
@@ -112,6 +124,13 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         out.diagnostics.push_back({lineNumber - filled + (ended ? 0 : 1), 0, Severity::Error,
                                    "последний вопрос неполон (" + std::to_string(filled) +
                                        " строк из шести): не перенесён"});
+    }
+    if (behind) {
+        out.diagnostics.push_back(
+            {tildeLine, 0, endIsEndLine ? Severity::Warning : Severity::Error,
+             endIsEndLine ? std::string("после конечной строки есть текст: он не переносится")
+                          : std::string("тильда внутри текста: тест кончается на этой строке, "
+                                        "вопросы после неё не перенесены")});
     }
     if (!ended) {
         out.diagnostics.push_back(
