@@ -188,9 +188,18 @@ std::array<Utf8Bytes, 256> MakeUtf8Table() {
 
 void AppendCp1251AsUtf8(std::string& out, std::string_view text) {
     static const std::array<Utf8Bytes, 256> table = MakeUtf8Table();
-    for (char c : text) {
-        const auto& entry = table[static_cast<unsigned char>(c)];
-        out.append(entry.bytes.data(), entry.length);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Runs of ASCII, the bulk of most texts, go over whole.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) {
+            ++run;
+        }
+        out.append(text.data() + i, run - i);
+        for (i = run; i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80; ++i) {
+            const auto& entry = table[static_cast<unsigned char>(text[i])];
+            out.append(entry.bytes.data(), entry.length);
+        }
     }
 }
 
