@@ -229,9 +229,10 @@ class GiftReader {
         }
 
         const std::size_t open = FindUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
-        const Label label = Label::FromUtf8(
+        Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
+        label.SetHtml(format == TextFormat::Html);
         if (open == std::string_view::npos) {
             Skip(questionAt, label,
                  "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");

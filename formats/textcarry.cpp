@@ -278,7 +278,20 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
 
 const std::string& Label::Text() const {
     if (text_.empty()) {
-        text_ = QuestionLabel(cp1251_ ? Cp1251ToUtf8(source_) : std::string(source_));
+        std::string text = cp1251_ ? Cp1251ToUtf8(source_) : std::string(source_);
+        if (html_) {
+            std::string plain;
+            bool inTag = false;
+            for (char c : text) {
+                if (c == '<' || c == '>') {
+                    inTag = c == '<';
+                } else if (!inTag) {
+                    plain.push_back(c);
+                }
+            }
+            text = plain;
+        }
+        text_ = QuestionLabel(Trim(text));
     }
     return text_;
 }

@@ -41,12 +41,15 @@ class Label {
   public:
     static Label FromUtf8(std::string_view text) { return Label(text, false); }
     static Label FromCp1251(std::string_view text) { return Label(text, true); }
+    // Text in HTML: named without its tags.
+    void SetHtml(bool html) { html_ = html; }
     const std::string& Text() const;
 
   private:
     Label(std::string_view text, bool cp1251) : source_(text), cp1251_(cp1251) {}
     std::string_view source_;
     bool cp1251_;
+    bool html_ = false;
     mutable std::string text_;
 };
 
