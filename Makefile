@@ -5,7 +5,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz player clean
+.PHONY: all deps configure build run test package bench fuzz player clean
 
 all: build
 
@@ -24,6 +24,11 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/examora_*_amd64.deb
+
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench
@@ -32,7 +37,7 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@for t in testfile:seeds gift:seeds-gift aiken:seeds-aiken check:seeds; do \
+	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds; do \
 	    name=$${t%%:*}; seeds=$${t#*:}; \
 	    mkdir -p $(FUZZ_BUILD)/corpus-$$name; \
 	    echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \

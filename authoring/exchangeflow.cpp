@@ -15,19 +15,19 @@ namespace {
 
 using namespace formats;
 
-QString Utf8(const std::string& text) {
+QString utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QStringList ReportLines(const QString& fileName, const Diagnostics& diagnostics) {
+QStringList reportLines(const QString& fileName, const Diagnostics& diagnostics) {
     QStringList lines;
     const std::string file = fileName.toStdString();
     for (const Diagnostic& d : diagnostics)
-        lines << Utf8(FormatDiagnostic(file, d));
+        lines << utf8(FormatDiagnostic(file, d));
     return lines;
 }
 
-QString ConversionSummary(const QString& fileName, const Conversion& c) {
+QString conversionSummary(const QString& fileName, const Conversion& c) {
     QString text = QStringLiteral("«%1»: вопросов %2, переносится %3.")
                        .arg(fileName)
                        .arg(c.found)
@@ -39,7 +39,7 @@ QString ConversionSummary(const QString& fileName, const Conversion& c) {
 }
 
 // Shows the report; true when the user chose to go on and write.
-bool ShowReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
+bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
                 const QStringList& lines, bool canWrite) {
     CReportDlg dlg(kind, canWrite);
     dlg.m_strSummary = summary;
@@ -63,8 +63,8 @@ void ImportTestFile(QWidget* owner) {
     const Conversion read =
         DetectFormat(bytes) == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
     const bool canWrite = read.written > 0;
-    if (!ShowReport(owner, CReportDlg::Kind::Import, ConversionSummary(source.fileName, read),
-                    ReportLines(source.fileName, read.diagnostics), canWrite))
+    if (!showReport(owner, CReportDlg::Kind::Import, conversionSummary(source.fileName, read),
+                    reportLines(source.fileName, read.diagnostics), canWrite))
         return;
     const FileChoice target = services().saveFileDialog(owner, TestFileDialogOptions(true));
     if (!target.accepted)
@@ -95,8 +95,8 @@ void ExportTestFile(QWidget* owner) {
                                test.diagnostics.end());
     written.found = test.found;
     const bool canWrite = written.written > 0;
-    if (!ShowReport(owner, CReportDlg::Kind::Export, ConversionSummary(source.fileName, written),
-                    ReportLines(source.fileName, written.diagnostics), canWrite))
+    if (!showReport(owner, CReportDlg::Kind::Export, conversionSummary(source.fileName, written),
+                    reportLines(source.fileName, written.diagnostics), canWrite))
         return;
     if (auto error = WriteFileAtomically(NativePath(target.path), written.text))
         services().fileError(owner, *error);
@@ -122,7 +122,7 @@ void CheckTestFile(QWidget* owner) {
                             .arg(counts[0])
                             .arg(counts[1])
                             .arg(counts[2]);
-    ShowReport(owner, CReportDlg::Kind::Check, summary, ReportLines(source.fileName, found), false);
+    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false);
 }
 
 } // namespace examora

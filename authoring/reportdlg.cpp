@@ -9,7 +9,7 @@
 namespace examora {
 namespace {
 
-DialogTemplate ReportTemplate(CReportDlg::Kind kind, bool canWrite) {
+DialogTemplate reportTemplate(CReportDlg::Kind kind, bool canWrite) {
     const char* caption = kind == CReportDlg::Kind::Import   ? "Examora ::: Импорт теста"
                           : kind == CReportDlg::Kind::Export ? "Examora ::: Экспорт теста"
                                                              : "Examora ::: Проверка теста";
@@ -40,7 +40,7 @@ DialogTemplate ReportTemplate(CReportDlg::Kind kind, bool canWrite) {
 
 } // namespace
 
-CReportDlg::CReportDlg(Kind kind, bool canWrite) : Dialog(ReportTemplate(kind, canWrite)) {}
+CReportDlg::CReportDlg(Kind kind, bool canWrite) : Dialog(reportTemplate(kind, canWrite)) {}
 
 bool CReportDlg::OnInitDialog() {
     Dialog::OnInitDialog();

@@ -1,4 +1,4 @@
-// Check, import and export of large tests, each beside the least any of them has to do: read the
+// check, import and export of large tests, each beside the least any of them has to do: read the
 // same bytes and find their line feeds. The final atomic save is left out (its fsync is the
 // file system's time, not the conversion's).
 #include "aiken.h"
@@ -28,14 +28,14 @@ enum class Kind { Exm, Gift, Aiken };
 class Files {
   public:
     ~Files() {
-        if (!folder_.empty()) {
+        if (!m_folder.empty()) {
             std::error_code ec;
-            std::filesystem::remove_all(folder_, ec);
+            std::filesystem::remove_all(m_folder, ec);
         }
     }
 
     const std::string& Path(Kind kind, int questions) {
-        std::string& path = paths_[{kind, questions}];
+        std::string& path = m_paths[{kind, questions}];
         if (!path.empty()) {
             return path;
         }
@@ -65,14 +65,14 @@ class Files {
 
   private:
     const std::string& Folder() {
-        if (folder_.empty()) {
+        if (m_folder.empty()) {
             std::string pattern = "/tmp/examora-formats-bench-XXXXXX";
             if (::mkdtemp(pattern.data()) == nullptr) {
                 throw std::runtime_error("mkdtemp failed");
             }
-            folder_ = pattern;
+            m_folder = pattern;
         }
-        return folder_;
+        return m_folder;
     }
 
     // Texts of about the length of real questions, with Russian letters and a GIFT special.
@@ -90,19 +90,19 @@ class Files {
         return text;
     }
 
-    std::string folder_;
-    std::map<std::pair<Kind, int>, std::string> paths_;
+    std::string m_folder;
+    std::map<std::pair<Kind, int>, std::string> m_paths;
 };
 
 Files files;
 
-void SetBytes(benchmark::State& state, const std::string& path) {
+void setBytes(benchmark::State& state, const std::string& path) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
 // The floor: read the file in large blocks and find every line feed.
-void ReadAndMemchr(benchmark::State& state, Kind kind) {
+void readAndMemchr(benchmark::State& state, Kind kind) {
     const std::string& path = files.Path(kind, static_cast<int>(state.range(0)));
     std::unique_ptr<char[]> buffer(new char[256 * 1024]);
     for (auto _ : state) {
@@ -120,10 +120,10 @@ void ReadAndMemchr(benchmark::State& state, Kind kind) {
         ::close(fd);
         benchmark::DoNotOptimize(lines);
     }
-    SetBytes(state, path);
+    setBytes(state, path);
 }
 
-void Check(benchmark::State& state) {
+void check(benchmark::State& state) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::string bytes;
@@ -134,10 +134,10 @@ void Check(benchmark::State& state) {
         const Diagnostics found = CheckTestBytes(bytes);
         benchmark::DoNotOptimize(found.size());
     }
-    SetBytes(state, path);
+    setBytes(state, path);
 }
 
-void Export(benchmark::State& state, Kind to) {
+void exportTo(benchmark::State& state, Kind to) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Conversion test;
@@ -149,10 +149,10 @@ void Export(benchmark::State& state, Kind to) {
             to == Kind::Gift ? WriteGift(test.questions) : WriteAiken(test.questions);
         benchmark::DoNotOptimize(out.text.data());
     }
-    SetBytes(state, path);
+    setBytes(state, path);
 }
 
-void Import(benchmark::State& state, Kind from) {
+void importFrom(benchmark::State& state, Kind from) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = files.Path(from, questions);
     for (auto _ : state) {
@@ -169,18 +169,18 @@ void Import(benchmark::State& state, Kind from) {
             return;
         }
     }
-    SetBytes(state, path);
+    setBytes(state, path);
 }
 
 #define EXAMORA_SIZES ->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
-BENCHMARK_CAPTURE(ReadAndMemchr, exm, Kind::Exm) EXAMORA_SIZES;
-BENCHMARK(Check) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(Export, gift, Kind::Gift) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(Export, aiken, Kind::Aiken) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(ReadAndMemchr, gift, Kind::Gift) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(Import, gift, Kind::Gift) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(ReadAndMemchr, aiken, Kind::Aiken) EXAMORA_SIZES;
-BENCHMARK_CAPTURE(Import, aiken, Kind::Aiken) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(readAndMemchr, exm, Kind::Exm) EXAMORA_SIZES;
+BENCHMARK(check) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(exportTo, gift, Kind::Gift) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(exportTo, aiken, Kind::Aiken) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(readAndMemchr, gift, Kind::Gift) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(importFrom, gift, Kind::Gift) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(readAndMemchr, aiken, Kind::Aiken) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(importFrom, aiken, Kind::Aiken) EXAMORA_SIZES;
 
 } // namespace

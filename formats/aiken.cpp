@@ -12,7 +12,7 @@ namespace examora::formats {
 namespace {
 
 // "A. text" or "A) text": the letter, or 0 when the line is no option.
-char OptionLetter(std::string_view line) {
+char optionLetter(std::string_view line) {
     if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' &&
         (line[1] == '.' || line[1] == ')') && (line.size() == 2 || line[2] == ' ')) {
         return line[0];
@@ -20,29 +20,29 @@ char OptionLetter(std::string_view line) {
     return 0;
 }
 
-bool IsAnswerLine(std::string_view line) {
+bool isAnswerLine(std::string_view line) {
     return line.substr(0, 7) == "ANSWER:";
 }
 
 class AikenReader {
   public:
-    AikenReader(const SourceText& source, Conversion& out) : src_(source), out_(out) {}
+    AikenReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
 
     void Run() {
-        const std::size_t lines = src_.LineCount();
+        const std::size_t lines = m_src.LineCount();
         std::size_t i = 0;
         while (i < lines) {
-            if (IsBlank(src_.LineAt(i))) {
+            if (IsBlank(m_src.LineAt(i))) {
                 ++i;
                 continue;
             }
             // A question runs to its ANSWER line or to a blank line.
             std::size_t end = i;
-            while (end < lines && !IsBlank(src_.LineAt(end)) &&
-                   !IsAnswerLine(Trim(src_.LineAt(end)))) {
+            while (end < lines && !IsBlank(m_src.LineAt(end)) &&
+                   !isAnswerLine(Trim(m_src.LineAt(end)))) {
                 ++end;
             }
-            const bool answered = end < lines && IsAnswerLine(Trim(src_.LineAt(end)));
+            const bool answered = end < lines && isAnswerLine(Trim(m_src.LineAt(end)));
             Question(i, end, answered);
             i = answered ? end + 1 : end;
         }
@@ -50,40 +50,40 @@ class AikenReader {
 
   private:
     void Skip(std::size_t line, const Label& label, const std::string& why) {
-        out_.diagnostics.push_back(src_.AtLine(src_.LineStart(line), Severity::Error,
-                                               label.Text() + ": " + why + ": не перенесён"));
+        m_out.diagnostics.push_back(m_src.AtLine(m_src.LineStart(line), Severity::Error,
+                                                 label.Text() + ": " + why + ": не перенесён"));
     }
 
     // The text of a line from byte offset `from` on, as test text.
     std::optional<std::string> Text(std::size_t line, std::size_t from, bool isAnswer,
                                     const Label& label) {
-        const std::string_view raw = src_.LineAt(line);
+        const std::string_view raw = m_src.LineAt(line);
         from = std::min(from, raw.size());
         if (auto bytes = PlainTestText(Trim(raw.substr(from)), isAnswer)) {
             return bytes;
         }
-        const std::size_t base = src_.LineStart(line);
+        const std::size_t base = m_src.LineStart(line);
         CarriedText text;
         for (std::size_t k = from; k < raw.size();) {
             char32_t c = 0;
             const std::size_t n = DecodeUtf8(raw, k, c);
             if (n == 0) {
-                out_.diagnostics.push_back(
-                    src_.At(base + k, Severity::Error,
-                            label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                m_out.diagnostics.push_back(
+                    m_src.At(base + k, Severity::Error,
+                             label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
                 return std::nullopt;
             }
             text.Push(c, base + k);
             k += n;
         }
         text.TrimBlanks();
-        return ToTestText(text, isAnswer, src_, out_.diagnostics, label);
+        return ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
     }
 
     void Question(std::size_t first, std::size_t end, bool answered) {
-        ++out_.found;
-        const Label label = Label::FromUtf8(Trim(src_.LineAt(first)));
-        if (OptionLetter(Trim(src_.LineAt(first))) != 0) {
+        ++m_out.found;
+        const Label label = Label::FromUtf8(Trim(m_src.LineAt(first)));
+        if (optionLetter(Trim(m_src.LineAt(first))) != 0) {
             Skip(first, label, "нет строки вопроса перед вариантами");
             return;
         }
@@ -93,8 +93,8 @@ class AikenReader {
         }
         std::vector<std::size_t> options;
         for (std::size_t k = first + 1; k < end; ++k) {
-            const std::string_view line = Trim(src_.LineAt(k));
-            if (OptionLetter(line) == 0) {
+            const std::string_view line = Trim(m_src.LineAt(k));
+            if (optionLetter(line) == 0) {
                 Skip(k, label,
                      "строка не вариант «A. …» или «A) …»: вопрос должен занимать одну строку");
                 return;
@@ -107,12 +107,12 @@ class AikenReader {
             return;
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            if (OptionLetter(Trim(src_.LineAt(options[k]))) != static_cast<char>('A' + k)) {
+            if (optionLetter(Trim(m_src.LineAt(options[k]))) != static_cast<char>('A' + k)) {
                 Skip(options[k], label, "варианты должны идти по порядку: A, B, C, D");
                 return;
             }
         }
-        const std::string_view answerLine = Trim(src_.LineAt(end));
+        const std::string_view answerLine = Trim(m_src.LineAt(end));
         const std::string_view letter = Trim(answerLine.substr(7));
         if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'D') {
             Skip(end, label, "в строке ANSWER должна стоять одна буква от A до D");
@@ -122,29 +122,29 @@ class AikenReader {
         ExchangeQuestion q;
         q.line = static_cast<int>(first) + 1;
         q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
-        const std::string_view questionLine = src_.LineAt(first);
+        const std::string_view questionLine = m_src.LineAt(first);
         auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);
         if (!question) {
             return;
         }
         q.question = std::move(*question);
         for (std::size_t k = 0; k < 4; ++k) {
-            const std::string_view raw = src_.LineAt(options[k]);
+            const std::string_view raw = m_src.LineAt(options[k]);
             auto answer = Text(options[k], raw.find_first_not_of(" \t") + 3, true, label);
             if (!answer) {
                 return;
             }
             q.answers[k] = std::move(*answer);
         }
-        out_.questions.push_back(std::move(q));
-        ++out_.written;
+        m_out.questions.push_back(std::move(q));
+        ++m_out.written;
     }
 
-    const SourceText& src_;
-    Conversion& out_;
+    const SourceText& m_src;
+    Conversion& m_out;
 };
 
-bool HasEdgeBlank(std::string_view s) {
+bool hasEdgeBlank(std::string_view s) {
     return !s.empty() &&
            (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t');
 }
@@ -182,7 +182,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
             continue;
         }
         const std::string_view question = q.question;
-        if (IsBlank(question) || OptionLetter(question) != 0 || IsAnswerLine(question)) {
+        if (IsBlank(question) || optionLetter(question) != 0 || isAnswerLine(question)) {
             out.diagnostics.push_back(
                 {q.line + 1, 0, Severity::Error,
                  label.Text() + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на "
@@ -198,7 +198,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
         const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
                                                       &q.answers[2], &q.answers[3]};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (HasEdgeBlank(*texts[k]) || (k > 0 && texts[k]->empty())) {
+            if (hasEdgeBlank(*texts[k]) || (k > 0 && texts[k]->empty())) {
                 out.diagnostics.push_back({q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
                                            label.Text() +
                                                ": пустой текст или пробелы по краям текста Aiken "

@@ -12,22 +12,22 @@ namespace examora::formats {
 namespace {
 
 // The characters a backslash takes the special meaning from.
-constexpr std::string_view Specials = "~=#{}:";
+constexpr std::string_view kSpecials = "~=#{}:";
 
-bool IsSpecial(char c) {
-    return Specials.find(c) != std::string_view::npos;
+bool isSpecial(char c) {
+    return kSpecials.find(c) != std::string_view::npos;
 }
 
-bool IsSpace(char c) {
+bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The first unescaped position in [from, to) where match(i) holds. A backslash escapes a special
 // character and the "n" of a line break; before anything else it is an ordinary character.
 template <class Match>
-std::size_t FindUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
+std::size_t findUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
     for (std::size_t i = from; i < to; ++i) {
-        if (t[i] == '\\' && i + 1 < to && (IsSpecial(t[i + 1]) || t[i + 1] == 'n')) {
+        if (t[i] == '\\' && i + 1 < to && (isSpecial(t[i + 1]) || t[i + 1] == 'n')) {
             ++i;
             continue;
         }
@@ -38,8 +38,8 @@ std::size_t FindUnescaped(std::string_view t, std::size_t from, std::size_t to, 
     return std::string_view::npos;
 }
 
-std::size_t SkipSpace(std::string_view t, std::size_t i, std::size_t to) {
-    while (i < to && IsSpace(t[i])) {
+std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
+    while (i < to && isSpace(t[i])) {
         ++i;
     }
     return i;
@@ -58,17 +58,17 @@ struct Answer {
 
 class GiftReader {
   public:
-    GiftReader(const SourceText& source, Conversion& out) : src_(source), out_(out) {}
+    GiftReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
 
     void Run() {
-        const std::size_t lines = src_.LineCount();
+        const std::size_t lines = m_src.LineCount();
         bool inBlock = false;
         std::size_t begin = 0;
         std::size_t end = 0;
-        comments_.clear();
+        m_comments.clear();
         for (std::size_t i = 0; i < lines; ++i) {
-            const std::string_view line = src_.LineAt(i);
-            const std::size_t start = src_.LineStart(i);
+            const std::string_view line = m_src.LineAt(i);
+            const std::size_t start = m_src.LineStart(i);
             const std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string_view::npos) {
                 if (inBlock) {
@@ -80,7 +80,7 @@ class GiftReader {
             const std::string_view rest = line.substr(first);
             if (rest.substr(0, 2) == "//") {
                 if (inBlock) {
-                    comments_.emplace_back(start - begin, line.size());
+                    m_comments.emplace_back(start - begin, line.size());
                 }
                 continue;
             }
@@ -89,16 +89,16 @@ class GiftReader {
                     Block(begin, end);
                     inBlock = false;
                 }
-                out_.diagnostics.push_back(
-                    src_.AtLine(start, Severity::Note,
-                                "категория «" + std::string(Trim(rest.substr(10))) +
-                                    "» не переносится: в тесте нет категорий"));
+                m_out.diagnostics.push_back(
+                    m_src.AtLine(start, Severity::Note,
+                                 "категория «" + std::string(Trim(rest.substr(10))) +
+                                     "» не переносится: в тесте нет категорий"));
                 continue;
             }
             if (!inBlock) {
                 inBlock = true;
                 begin = start;
-                comments_.clear();
+                m_comments.clear();
             }
             end = start + line.size();
         }
@@ -109,29 +109,29 @@ class GiftReader {
 
   private:
     void Block(std::size_t begin, std::size_t end) {
-        view_ = src_.Text().substr(begin, end - begin);
-        if (!comments_.empty()) {
+        m_view = m_src.Text().substr(begin, end - begin);
+        if (!m_comments.empty()) {
             // Comment lines inside a question are blanked, so offsets still match the source.
-            block_.assign(view_);
-            for (const auto& [at, length] : comments_) {
-                for (std::size_t k = at; k < at + length && k < block_.size(); ++k) {
-                    if (block_[k] != '\n') {
-                        block_[k] = ' ';
+            m_block.assign(m_view);
+            for (const auto& [at, length] : m_comments) {
+                for (std::size_t k = at; k < at + length && k < m_block.size(); ++k) {
+                    if (m_block[k] != '\n') {
+                        m_block[k] = ' ';
                     }
                 }
             }
-            view_ = block_;
-            comments_.clear();
+            m_view = m_block;
+            m_comments.clear();
         }
-        base_ = begin;
+        m_base = begin;
         Question();
     }
 
-    std::size_t Src(std::size_t i) const { return base_ + i; }
+    std::size_t Src(std::size_t i) const { return m_base + i; }
 
     void Skip(std::size_t at, const Label& label, const std::string& why) {
-        out_.diagnostics.push_back(
-            src_.AtLine(Src(at), Severity::Error, label.Text() + ": " + why + ": не перенесён"));
+        m_out.diagnostics.push_back(
+            m_src.AtLine(Src(at), Severity::Error, label.Text() + ": " + why + ": не перенесён"));
     }
 
     // The characters of [from, to) with the escapes taken off and line breaks joined; nullopt
@@ -139,29 +139,29 @@ class GiftReader {
     std::optional<CarriedText> Carry(std::size_t from, std::size_t to, TextFormat format,
                                      const Label& label) {
         CarriedText text;
-        const std::string_view t = view_;
+        const std::string_view t = m_view;
         for (std::size_t i = from; i < to;) {
             if (t[i] == '\\' && i + 1 < to) {
-                if (IsSpecial(t[i + 1])) {
+                if (isSpecial(t[i + 1])) {
                     text.Push(static_cast<unsigned char>(t[i + 1]), Src(i));
                     i += 2;
                     continue;
                 }
                 if (t[i + 1] == 'n') {
-                    out_.diagnostics.push_back(
-                        src_.At(Src(i), Severity::Error,
-                                label.Text() +
-                                    ": перевод строки «\\n» внутри текста: в тесте текст занимает "
-                                    "одну строку, соединить его нельзя: не перенесён"));
+                    m_out.diagnostics.push_back(
+                        m_src.At(Src(i), Severity::Error,
+                                 label.Text() +
+                                     ": перевод строки «\\n» внутри текста: в тесте текст занимает "
+                                     "одну строку, соединить его нельзя: не перенесён"));
                     return std::nullopt;
                 }
             }
             char32_t c = 0;
             const std::size_t n = DecodeUtf8(t, i, c);
             if (n == 0) {
-                out_.diagnostics.push_back(
-                    src_.At(Src(i), Severity::Error,
-                            label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                m_out.diagnostics.push_back(
+                    m_src.At(Src(i), Severity::Error,
+                             label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
                 return std::nullopt;
             }
             text.Push(c, Src(i));
@@ -178,7 +178,7 @@ class GiftReader {
                                         bool isAnswer, const Label& label) {
         // Most texts are one plain line: converted at once; the rest, and anything that has to
         // be reported, go the careful way that knows where each character came from.
-        const std::string_view plain = Trim(view_.substr(from, to - from));
+        const std::string_view plain = Trim(m_view.substr(from, to - from));
         if (format != TextFormat::Html && plain.find('\n') == std::string_view::npos &&
             plain.find('\r') == std::string_view::npos) {
             if (auto bytes = PlainTestText(plain, isAnswer, true)) {
@@ -189,20 +189,20 @@ class GiftReader {
         if (!text) {
             return std::nullopt;
         }
-        return ToTestText(*text, isAnswer, src_, out_.diagnostics, label);
+        return ToTestText(*text, isAnswer, m_src, m_out.diagnostics, label);
     }
 
     void Question() {
-        const std::string_view t = view_;
+        const std::string_view t = m_view;
         const std::size_t n = t.size();
-        ++out_.found;
-        std::size_t i = SkipSpace(t, 0, n);
+        ++m_out.found;
+        std::size_t i = skipSpace(t, 0, n);
         const std::size_t questionAt = i;
 
         std::size_t titleBegin = 0;
         std::size_t titleEnd = 0;
         if (t.substr(i, 2) == "::") {
-            const std::size_t close = FindUnescaped(
+            const std::size_t close = findUnescaped(
                 t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
             if (close == std::string_view::npos) {
                 Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
@@ -210,17 +210,17 @@ class GiftReader {
             }
             titleBegin = i + 2;
             titleEnd = close;
-            i = SkipSpace(t, close + 2, n);
+            i = skipSpace(t, close + 2, n);
         }
 
         TextFormat format = TextFormat::Moodle;
-        static constexpr std::pair<std::string_view, TextFormat> Markers[] = {
+        static constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
             {"[moodle]", TextFormat::Moodle},
             {"[plain]", TextFormat::Plain},
             {"[html]", TextFormat::Html},
             {"[markdown]", TextFormat::Markdown},
         };
-        for (const auto& [marker, kind] : Markers) {
+        for (const auto& [marker, kind] : kMarkers) {
             if (t.substr(i, marker.size()) == marker) {
                 format = kind;
                 i += marker.size();
@@ -228,7 +228,7 @@ class GiftReader {
             }
         }
 
-        const std::size_t open = FindUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
+        const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
         Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
@@ -239,12 +239,12 @@ class GiftReader {
             return;
         }
         const std::size_t close =
-            FindUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
+            findUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
         if (close == std::string_view::npos) {
             Skip(open, label, "ответы не закрыты знаком «}»");
             return;
         }
-        if (FindUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
+        if (findUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
             std::string_view::npos) {
             Skip(close, label, "больше одного набора ответов в фигурных скобках");
             return;
@@ -272,11 +272,11 @@ class GiftReader {
             }
         }
 
-        const std::size_t general = FindUnescaped(
+        const std::size_t general = findUnescaped(
             t, open + 1, close, [&](std::size_t k) { return t.substr(k, 4) == "####"; });
         const std::size_t answersEnd = general == std::string_view::npos ? close : general;
         const auto isMarker = [&](std::size_t k) { return t[k] == '=' || t[k] == '~'; };
-        std::size_t j = FindUnescaped(t, open + 1, answersEnd, isMarker);
+        std::size_t j = findUnescaped(t, open + 1, answersEnd, isMarker);
         if (j == std::string_view::npos) {
             Skip(open, label, "ответы не помечены знаками «=» и «~»");
             return;
@@ -285,10 +285,10 @@ class GiftReader {
             Skip(open, label, "текст перед первым ответом");
             return;
         }
-        std::vector<Answer>& answers = answers_;
+        std::vector<Answer>& answers = m_answers;
         answers.clear();
         while (j != std::string_view::npos) {
-            const std::size_t next = FindUnescaped(t, j + 1, answersEnd, isMarker);
+            const std::size_t next = findUnescaped(t, j + 1, answersEnd, isMarker);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
             Answer a;
             a.equals = t[j] == '=';
@@ -308,7 +308,7 @@ class GiftReader {
                 }
             }
             const std::size_t hash =
-                FindUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+                findUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
             a.textBegin = body;
             a.textEnd = hash == std::string_view::npos ? end : hash;
             a.feedback = hash != std::string_view::npos;
@@ -341,16 +341,16 @@ class GiftReader {
         }
 
         ExchangeQuestion q;
-        q.line = src_.Line(Src(questionAt));
+        q.line = m_src.Line(Src(questionAt));
         for (std::size_t k = 0; k < 4; ++k) {
             const Answer& a = answers[k];
             const double weight = a.weight.value_or(a.equals ? 100.0 : 0.0);
             if (weight != 0.0 && weight != 100.0) {
-                out_.diagnostics.push_back(
-                    src_.At(Src(a.at), Severity::Error,
-                            label.Text() + ": частичный вес ответа (" +
-                                std::string(t.substr(a.at + 1, a.textBegin - a.at - 1)) +
-                                "): в тесте ответ либо верен, либо нет: не перенесён"));
+                m_out.diagnostics.push_back(
+                    m_src.At(Src(a.at), Severity::Error,
+                             label.Text() + ": частичный вес ответа (" +
+                                 std::string(t.substr(a.at + 1, a.textBegin - a.at - 1)) +
+                                 "): в тесте ответ либо верен, либо нет: не перенесён"));
                 return;
             }
             q.right[k] = weight == 100.0;
@@ -380,20 +380,20 @@ class GiftReader {
             if (!after) {
                 return;
             }
-            if (!before->chars.empty() && open > i && IsSpace(t[open - 1])) {
+            if (!before->chars.empty() && open > i && isSpace(t[open - 1])) {
                 before->Push(' ', Src(open));
             }
             for (int k = 0; k < 3; ++k) {
                 before->Push('.', Src(open));
             }
-            if (close + 1 < n && IsSpace(t[close + 1]) && !after->chars.empty()) {
+            if (close + 1 < n && isSpace(t[close + 1]) && !after->chars.empty()) {
                 before->Push(' ', Src(close));
             }
             before->chars += after->chars;
             before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
-            question = ToTestText(*before, false, src_, out_.diagnostics, label);
+            question = ToTestText(*before, false, m_src, m_out.diagnostics, label);
             if (question) {
-                out_.diagnostics.push_back(src_.AtLine(
+                m_out.diagnostics.push_back(m_src.AtLine(
                     Src(questionAt), Severity::Note,
                     label.Text() + ": ответы стояли внутри текста; на их месте теперь «...»"));
             }
@@ -413,35 +413,35 @@ class GiftReader {
         }
 
         if (q.RightCount() > 1) {
-            out_.diagnostics.push_back(src_.AtLine(Src(questionAt), Severity::Warning,
-                                                   label.Text() + ": верных ответов " +
-                                                       std::to_string(q.RightCount()) +
-                                                       ": каждый из них засчитывается верным"));
+            m_out.diagnostics.push_back(m_src.AtLine(Src(questionAt), Severity::Warning,
+                                                     label.Text() + ": верных ответов " +
+                                                         std::to_string(q.RightCount()) +
+                                                         ": каждый из них засчитывается верным"));
         }
         if (format == TextFormat::Html) {
-            out_.diagnostics.push_back(src_.AtLine(
+            m_out.diagnostics.push_back(m_src.AtLine(
                 Src(questionAt), Severity::Warning,
                 label.Text() + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
         }
         if (feedback) {
-            out_.diagnostics.push_back(
-                src_.AtLine(Src(questionAt), Severity::Warning,
-                            label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
+            m_out.diagnostics.push_back(
+                m_src.AtLine(Src(questionAt), Severity::Warning,
+                             label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
         }
-        out_.questions.push_back(std::move(q));
-        ++out_.written;
+        m_out.questions.push_back(std::move(q));
+        ++m_out.written;
     }
 
-    const SourceText& src_;
-    Conversion& out_;
-    std::string block_;
-    std::string_view view_; // the question's bytes: the source, or block_ when it had comments
-    std::size_t base_ = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> comments_;
-    std::vector<Answer> answers_;
+    const SourceText& m_src;
+    Conversion& m_out;
+    std::string m_block;
+    std::string_view m_view; // the question's bytes: the source, or block_ when it had comments
+    std::size_t m_base = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> m_comments;
+    std::vector<Answer> m_answers;
 };
 
-std::size_t FindBackslashN(std::string_view s) {
+std::size_t findBackslashN(std::string_view s) {
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
         if (s[i] == '\\' && s[i + 1] == 'n') {
             return i;
@@ -451,10 +451,10 @@ std::size_t FindBackslashN(std::string_view s) {
 }
 
 // Windows-1251 text as UTF-8 with GIFT's special characters escaped.
-void AppendEscaped(std::string& out, std::string_view cp1251) {
+void appendEscaped(std::string& out, std::string_view cp1251) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        if (IsSpecial(cp1251[i])) {
+        if (isSpecial(cp1251[i])) {
             AppendCp1251AsUtf8(out, cp1251.substr(run, i - run));
             out.push_back('\\');
             out.push_back(cp1251[i]);
@@ -464,8 +464,8 @@ void AppendEscaped(std::string& out, std::string_view cp1251) {
     AppendCp1251AsUtf8(out, cp1251.substr(run));
 }
 
-bool HasEdgeBlank(std::string_view s) {
-    return !s.empty() && (IsSpace(s.front()) || IsSpace(s.back()));
+bool hasEdgeBlank(std::string_view s) {
+    return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
 }
 
 } // namespace
@@ -509,7 +509,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         }
         bool lineBreak = false;
         for (std::size_t k = 0; k < texts.size() && !lineBreak; ++k) {
-            const std::size_t at = FindBackslashN(*texts[k]);
+            const std::size_t at = findBackslashN(*texts[k]);
             if (at != std::string::npos) {
                 out.diagnostics.push_back(
                     {q.line + static_cast<int>(k), q.column[k] + static_cast<int>(at),
@@ -537,7 +537,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
             continue;
         }
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (HasEdgeBlank(*texts[k])) {
+            if (hasEdgeBlank(*texts[k])) {
                 out.diagnostics.push_back(
                     {q.line + static_cast<int>(k), 0, Severity::Warning,
                      label.Text() + ": пробелы в начале или в конце текста GIFT не сохраняет"});
@@ -551,10 +551,10 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         }
         if (!q.info.empty()) {
             out.text += "::";
-            AppendEscaped(out.text, q.info);
+            appendEscaped(out.text, q.info);
             out.text += ":: ";
         }
-        AppendEscaped(out.text, q.question);
+        appendEscaped(out.text, q.question);
         out.text += " {\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out.text += q.right[k] ? "\t=" : "\t~";
@@ -562,7 +562,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
             if (!q.answers[k].empty() && q.answers[k].front() == '%') {
                 out.text += q.right[k] ? "%100%" : "%0%";
             }
-            AppendEscaped(out.text, q.answers[k]);
+            appendEscaped(out.text, q.answers[k]);
             out.text += '\n';
         }
         out.text += "}\n\n";

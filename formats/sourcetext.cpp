@@ -9,14 +9,14 @@ namespace examora::formats {
 
 SourceText::SourceText(std::string_view bytes) {
     if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        utf16_ = true;
+        m_utf16 = true;
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
-    text_ = bytes;
-    starts_.reserve(bytes.size() / 32 + 1);
-    starts_.push_back(0);
+    m_text = bytes;
+    m_starts.reserve(bytes.size() / 32 + 1);
+    m_starts.push_back(0);
     const char* base = bytes.data();
     const char* p = base;
     const char* end = base + bytes.size();
@@ -27,34 +27,34 @@ SourceText::SourceText(std::string_view bytes) {
         }
         p = static_cast<const char*>(lf) + 1;
         if (p < end) {
-            starts_.push_back(static_cast<std::size_t>(p - base));
+            m_starts.push_back(static_cast<std::size_t>(p - base));
         }
     }
 }
 
 std::string_view SourceText::LineAt(std::size_t i) const {
-    const std::size_t start = starts_[i];
-    std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] - 1 : text_.size();
-    if (end > start && text_[end - 1] == '\n') {
+    const std::size_t start = m_starts[i];
+    std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] - 1 : m_text.size();
+    if (end > start && m_text[end - 1] == '\n') {
         --end; // the last line, when the file ends with a line feed
     }
-    if (end > start && text_[end - 1] == '\r') {
+    if (end > start && m_text[end - 1] == '\r') {
         --end;
     }
-    return text_.substr(start, end - start);
+    return m_text.substr(start, end - start);
 }
 
 int SourceText::Line(std::size_t pos) const {
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
-    return static_cast<int>(it - starts_.begin());
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
+    return static_cast<int>(it - m_starts.begin());
 }
 
 int SourceText::Column(std::size_t pos) const {
-    const std::size_t start = starts_[static_cast<std::size_t>(Line(pos) - 1)];
+    const std::size_t start = m_starts[static_cast<std::size_t>(Line(pos) - 1)];
     int column = 1;
-    for (std::size_t i = start; i < pos && i < text_.size(); ++i) {
+    for (std::size_t i = start; i < pos && i < m_text.size(); ++i) {
         // Continuation bytes belong to the character before them.
-        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) {
+        if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) {
             ++column;
         }
     }
@@ -70,7 +70,7 @@ Diagnostic SourceText::AtLine(std::size_t pos, Severity severity, std::string te
 }
 
 bool SourceText::RejectForeignEncoding(Diagnostics& out) const {
-    if (utf16_) {
+    if (m_utf16) {
         out.push_back({1, 1, Severity::Error,
                        "файл в кодировке UTF-16: сохраните его в UTF-8 и повторите импорт"});
         return true;

@@ -15,11 +15,11 @@ class SourceText {
   public:
     explicit SourceText(std::string_view bytes);
 
-    std::string_view Text() const { return text_; }
-    std::size_t LineCount() const { return starts_.size(); }
+    std::string_view Text() const { return m_text; }
+    std::size_t LineCount() const { return m_starts.size(); }
     // Line i (0-based) without its line end.
     std::string_view LineAt(std::size_t i) const;
-    std::size_t LineStart(std::size_t i) const { return starts_[i]; }
+    std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
 
     int Line(std::size_t pos) const;   // 1-based
     int Column(std::size_t pos) const; // 1-based, in characters
@@ -32,9 +32,9 @@ class SourceText {
     bool RejectForeignEncoding(Diagnostics& out) const;
 
   private:
-    std::string_view text_;
-    std::vector<std::size_t> starts_;
-    bool utf16_ = false;
+    std::string_view m_text;
+    std::vector<std::size_t> m_starts;
+    bool m_utf16 = false;
 };
 
 // Space, tab, CR, LF.

@@ -13,20 +13,20 @@ namespace examora::formats {
 
 namespace {
 
-constexpr int LinesPerBlock = 6;
+constexpr int kLinesPerBlock = 6;
 
 struct Line {
     std::string_view text; // without LF and the CR before it
     int number = 0;        // 1-based
 };
 
-std::string Range(int first, int last) {
+std::string range(int first, int last) {
     return first == last ? std::to_string(first)
                          : std::to_string(first) + "–" + std::to_string(last);
 }
 
 // Bytes the per-byte pass has to look at; all others pass at once.
-constexpr std::array<bool, 256> MakeInteresting() {
+constexpr std::array<bool, 256> makeInteresting() {
     std::array<bool, 256> table{};
     table['\r'] = true;
     table[0x98] = true;
@@ -34,34 +34,34 @@ constexpr std::array<bool, 256> MakeInteresting() {
     table[0xD1] = true;
     return table;
 }
-constexpr auto Interesting = MakeInteresting();
+constexpr auto kInteresting = makeInteresting();
 
 class Checker {
   public:
-    explicit Checker(std::string_view bytes) : bytes_(bytes) {}
+    explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
 
     Diagnostics Run() {
         Encoding();
         SplitLines();
         Blocks();
         // In file order, as an editor walks them; findings about the whole file first.
-        std::stable_sort(out_.begin(), out_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        std::stable_sort(m_out.begin(), m_out.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
         });
-        return std::move(out_);
+        return std::move(m_out);
     }
 
   private:
     void Add(int line, int column, Severity severity, std::string text) {
-        out_.push_back({line, column, severity, std::move(text)});
+        m_out.push_back({line, column, severity, std::move(text)});
     }
 
     void Encoding() {
-        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
+        if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             Add(1, 1, Severity::Error,
                 "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
                 "первая строка читается с лишними знаками");
-        } else if (bytes_.substr(0, 2) == "\xFF\xFE" || bytes_.substr(0, 2) == "\xFE\xFF") {
+        } else if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF") {
             Add(1, 1, Severity::Error,
                 "в начале файла метка порядка байтов UTF-16: файл сохранён не в Windows-1251 и "
                 "не читается");
@@ -70,9 +70,9 @@ class Checker {
 
     // Lines as the readers see them, with the bytes around them looked at on the way.
     void SplitLines() {
-        const std::size_t eof = bytes_.find('\x1A');
-        lines_.reserve(bytes_.size() / 24 + 1);
-        const std::string_view readable = bytes_.substr(0, eof);
+        const std::size_t eof = m_bytes.find('\x1A');
+        m_lines.reserve(m_bytes.size() / 24 + 1);
+        const std::string_view readable = m_bytes.substr(0, eof);
         std::size_t pos = 0;
         int number = 0;
         int lfOnly = 0;
@@ -90,18 +90,18 @@ class Checker {
                 if (!text.empty() && text.back() == '\r') {
                     text.remove_suffix(1);
                 } else if (lfOnly++ == 0) {
-                    firstLfOnly_ = number;
+                    m_firstLfOnly = number;
                 }
             }
             for (std::size_t k = 0; k < text.size(); ++k) {
                 const auto b = static_cast<unsigned char>(text[k]);
-                if (!Interesting[b]) {
+                if (!kInteresting[b]) {
                     continue;
                 }
                 const int column = static_cast<int>(k) + 1;
                 if (b == '\r') {
                     if (loneCr++ == 0) {
-                        firstLoneCr_ = {number, column};
+                        m_firstLoneCr = {number, column};
                     }
                 } else if (b == 0x98) {
                     Add(number, column, Severity::Error,
@@ -112,81 +112,81 @@ class Checker {
                     if ((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
                         (b == 0xD1 && next >= 0x80 && next <= 0x8F)) {
                         if (utf8++ == 0) {
-                            firstUtf8_ = {number, column};
+                            m_firstUtf8 = {number, column};
                         }
                         ++k;
                     }
                 }
             }
-            lines_.push_back({text, number});
+            m_lines.push_back({text, number});
             if (lf == nullptr) {
                 break;
             }
             pos = end + 1;
         }
         if (lfOnly > 0) {
-            Add(firstLfOnly_, 0, Severity::Warning,
+            Add(m_firstLfOnly, 0, Severity::Warning,
                 "строка кончается одним LF вместо CR LF" +
                     (lfOnly > 1 ? " (и ещё строк: " + std::to_string(lfOnly - 1) + ")"
                                 : std::string()));
         }
         if (loneCr > 0) {
-            Add(firstLoneCr_.first, firstLoneCr_.second, Severity::Warning,
+            Add(m_firstLoneCr.first, m_firstLoneCr.second, Severity::Warning,
                 "одиночный CR внутри строки: в тексте он остаётся" +
                     (loneCr > 1 ? " (всего таких: " + std::to_string(loneCr) + ")"
                                 : std::string()));
         }
         if (utf8 > 0) {
-            Add(firstUtf8_.first, firstUtf8_.second, Severity::Error,
+            Add(m_firstUtf8.first, m_firstUtf8.second, Severity::Error,
                 "русские буквы в кодировке UTF-8 (пар байтов таких: " + std::to_string(utf8) +
                     "): файл сохранён не в той кодировке, нужна Windows-1251");
         }
         if (eof != std::string_view::npos) {
             const std::size_t lastLf = readable.rfind('\n');
-            eofAt_ = {
+            m_eofAt = {
                 number + (lastLf == std::string_view::npos || lastLf + 1 < readable.size() ? 0 : 1),
                 static_cast<int>(eof - (lastLf == std::string_view::npos ? 0 : lastLf + 1)) + 1};
             if (number == 0) {
-                eofAt_.first = 1;
+                m_eofAt.first = 1;
             }
-            hiddenTilde_ = bytes_.find('~', eof) != std::string_view::npos;
+            m_hiddenTilde = m_bytes.find('~', eof) != std::string_view::npos;
         }
     }
 
     void Blocks() {
         std::size_t end = 0; // index of the first line with a tilde
-        while (end < lines_.size() && lines_[end].text.find('~') == std::string_view::npos) {
+        while (end < m_lines.size() && m_lines[end].text.find('~') == std::string_view::npos) {
             ++end;
         }
-        const bool hasEnd = end < lines_.size();
-        if (eofAt_.first > 0 && !hasEnd) {
-            Add(eofAt_.first, eofAt_.second, Severity::Error,
+        const bool hasEnd = end < m_lines.size();
+        if (m_eofAt.first > 0 && !hasEnd) {
+            Add(m_eofAt.first, m_eofAt.second, Severity::Error,
                 "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
         }
-        if (!hasEnd && !(eofAt_.first > 0 && hiddenTilde_)) {
-            Add(lines_.empty() ? 1 : lines_.back().number, 0, Severity::Error,
+        if (!hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
+            Add(m_lines.empty() ? 1 : m_lines.back().number, 0, Severity::Error,
                 "нет конечной строки «~Окay!» (строки с тильдой)");
         }
 
         // Lines behind the tilde that hold something: those the readers never reach.
         std::size_t lastContent = end;
-        for (std::size_t k = end + 1; k < lines_.size(); ++k) {
-            if (!lines_[k].text.empty()) {
+        for (std::size_t k = end + 1; k < m_lines.size(); ++k) {
+            if (!m_lines[k].text.empty()) {
                 lastContent = k;
             }
         }
         // A tilde line with more to come is a tilde inside a text, not the end of the test.
-        const bool textTilde = hasEnd && lines_[end].text != EndLine && lastContent > end;
+        const bool textTilde = hasEnd && m_lines[end].text != EndLine && lastContent > end;
 
         std::unordered_map<std::string_view, int> questions;
-        questions.reserve(end / LinesPerBlock);
-        const std::size_t full = end / LinesPerBlock;
+        questions.reserve(end / kLinesPerBlock);
+        const std::size_t full = end / kLinesPerBlock;
         for (std::size_t b = 0; b < full; ++b) {
-            Block(static_cast<int>(b) + 1, b * LinesPerBlock, questions);
+            Block(static_cast<int>(b) + 1, b * kLinesPerBlock, questions);
         }
-        const std::size_t rest = end % LinesPerBlock;
+        const std::size_t rest = end % kLinesPerBlock;
         if (rest != 0 && !textTilde) {
-            Add(lines_[full * LinesPerBlock].number, 0, Severity::Error,
+            Add(m_lines[full * kLinesPerBlock].number, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
         }
@@ -197,7 +197,7 @@ class Checker {
 
     void Block(int number, std::size_t first,
                std::unordered_map<std::string_view, int>& questions) {
-        const Line& questionLine = lines_[first + 1];
+        const Line& questionLine = m_lines[first + 1];
         const std::string_view q = questionLine.text;
         std::size_t digits = 0;
         while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
@@ -230,7 +230,7 @@ class Checker {
         std::array<std::string_view, 4> texts;
         std::array<std::string, 4> split; // only for lines with a backquote past the front
         for (int k = 0; k < 4; ++k) {
-            const Line& line = lines_[first + 2 + static_cast<std::size_t>(k)];
+            const Line& line = m_lines[first + 2 + static_cast<std::size_t>(k)];
             std::string_view a = line.text;
             const bool markInFront = !a.empty() && a.front() == CorrectMark;
             if (markInFront) {
@@ -293,7 +293,7 @@ class Checker {
 
     void CheckEndLine(std::size_t end, std::size_t lastContent, std::size_t full,
                       std::size_t rest) {
-        const Line& line = lines_[end];
+        const Line& line = m_lines[end];
         if (lastContent == end) {
             if (line.text != EndLine) {
                 Add(line.number, 0, Severity::Note,
@@ -302,16 +302,16 @@ class Checker {
             return;
         }
         if (line.text == EndLine) {
-            Add(lines_[end + 1].number, 0, Severity::Note,
+            Add(m_lines[end + 1].number, 0, Severity::Note,
                 "после конечной строки есть текст: программа его не читает");
             return;
         }
         // A tilde inside a text: the test ends here. Count the blocks the writer meant.
         std::size_t meantLines = lastContent + 1;
-        if (lines_[lastContent].text.find('~') != std::string_view::npos) {
+        if (m_lines[lastContent].text.find('~') != std::string_view::npos) {
             --meantLines; // the real end line
         }
-        const int meant = static_cast<int>((meantLines + LinesPerBlock - 1) / LinesPerBlock);
+        const int meant = static_cast<int>((meantLines + kLinesPerBlock - 1) / kLinesPerBlock);
         const int cut = static_cast<int>(full) + 1; // the block the tilde line falls into
         std::string text = "тильда внутри текста: для программы тест кончается на этой строке";
         int hiddenFrom = cut;
@@ -320,19 +320,19 @@ class Checker {
             hiddenFrom = cut + 1;
         }
         if (hiddenFrom <= meant) {
-            text += "; не будут показаны никогда вопросы " + Range(hiddenFrom, meant);
+            text += "; не будут показаны никогда вопросы " + range(hiddenFrom, meant);
         }
         Add(line.number, static_cast<int>(line.text.find('~')) + 1, Severity::Error, text);
     }
 
-    std::string_view bytes_;
-    std::vector<Line> lines_;
-    Diagnostics out_;
-    int firstLfOnly_ = 0;
-    std::pair<int, int> firstLoneCr_{0, 0};
-    std::pair<int, int> firstUtf8_{0, 0};
-    std::pair<int, int> eofAt_{0, 0}; // line and column of byte 1A
-    bool hiddenTilde_ = false;
+    std::string_view m_bytes;
+    std::vector<Line> m_lines;
+    Diagnostics m_out;
+    int m_firstLfOnly = 0;
+    std::pair<int, int> m_firstLoneCr{0, 0};
+    std::pair<int, int> m_firstUtf8{0, 0};
+    std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
+    bool m_hiddenTilde = false;
 };
 
 } // namespace

@@ -11,7 +11,7 @@ namespace examora::formats {
 
 namespace {
 
-bool IsBlankChar(char32_t c) {
+bool isBlankChar(char32_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
@@ -21,7 +21,7 @@ struct NamedEntity {
 };
 
 // The entities that texts written in an HTML editor commonly hold.
-constexpr NamedEntity Entities[] = {
+constexpr NamedEntity kEntities[] = {
     {U"amp", '&'},      {U"lt", '<'},        {U"gt", '>'},        {U"quot", '"'},
     {U"apos", '\''},    {U"nbsp", 0x00A0},   {U"laquo", 0x00AB},  {U"raquo", 0x00BB},
     {U"mdash", 0x2014}, {U"ndash", 0x2013},  {U"hellip", 0x2026}, {U"minus", 0x2212},
@@ -34,11 +34,11 @@ constexpr NamedEntity Entities[] = {
 };
 
 // Tags after which the text goes on in a new line or cell; they leave a blank.
-constexpr std::u32string_view BlockTags[] = {U"br", U"p",  U"div", U"li",    U"tr", U"td",
-                                             U"th", U"ul", U"ol",  U"h1",    U"h2", U"h3",
-                                             U"h4", U"h5", U"h6",  U"table", U"hr"};
+constexpr std::u32string_view kBlockTags[] = {U"br", U"p",  U"div", U"li",    U"tr", U"td",
+                                              U"th", U"ul", U"ol",  U"h1",    U"h2", U"h3",
+                                              U"h4", U"h5", U"h6",  U"table", U"hr"};
 
-std::optional<char32_t> DecodeEntity(std::u32string_view body) {
+std::optional<char32_t> decodeEntity(std::u32string_view body) {
     if (body.size() >= 2 && body[0] == '#') {
         const bool hex = body[1] == 'x' || body[1] == 'X';
         std::u32string_view digits = body.substr(hex ? 2 : 1);
@@ -64,7 +64,7 @@ std::optional<char32_t> DecodeEntity(std::u32string_view body) {
         }
         return value;
     }
-    for (const NamedEntity& e : Entities) {
+    for (const NamedEntity& e : kEntities) {
         if (e.name == body) {
             return e.c;
         }
@@ -72,7 +72,7 @@ std::optional<char32_t> DecodeEntity(std::u32string_view body) {
     return std::nullopt;
 }
 
-bool IsBlockTag(std::u32string_view tag) {
+bool isBlockTag(std::u32string_view tag) {
     std::size_t i = 0;
     if (i < tag.size() && tag[i] == '/') {
         ++i;
@@ -88,7 +88,7 @@ bool IsBlockTag(std::u32string_view tag) {
         }
         name.push_back(c);
     }
-    for (std::u32string_view b : BlockTags) {
+    for (std::u32string_view b : kBlockTags) {
         if (b == name) {
             return true;
         }
@@ -96,7 +96,7 @@ bool IsBlockTag(std::u32string_view tag) {
     return false;
 }
 
-std::string UnsafeText(char c) {
+std::string unsafeText(char c) {
     switch (c) {
     case '~':
         return "тильда «~» в тексте: в файле теста она означает конец теста";
@@ -118,7 +118,7 @@ void CarriedText::JoinLines() {
     from.reserve(chars.size());
     std::size_t i = 0;
     while (i < chars.size()) {
-        if (!IsBlankChar(chars[i])) {
+        if (!isBlankChar(chars[i])) {
             joined.push_back(chars[i]);
             from.push_back(origin[i]);
             ++i;
@@ -126,7 +126,7 @@ void CarriedText::JoinLines() {
         }
         std::size_t j = i;
         bool lineBreak = false;
-        while (j < chars.size() && IsBlankChar(chars[j])) {
+        while (j < chars.size() && isBlankChar(chars[j])) {
             lineBreak = lineBreak || chars[j] == '\n' || chars[j] == '\r';
             ++j;
         }
@@ -153,7 +153,7 @@ void CarriedText::StripHtml() {
         if (c == '<') {
             const std::size_t close = chars.find('>', i + 1);
             if (close != std::u32string::npos) {
-                if (IsBlockTag(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+                if (isBlockTag(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
                     out.Push(' ', origin[i]);
                 }
                 i = close + 1;
@@ -163,7 +163,7 @@ void CarriedText::StripHtml() {
             const std::size_t semi = chars.find(';', i + 1);
             if (semi != std::u32string::npos && semi - i <= 10) {
                 if (auto decoded =
-                        DecodeEntity(std::u32string_view(chars).substr(i + 1, semi - i - 1))) {
+                        decodeEntity(std::u32string_view(chars).substr(i + 1, semi - i - 1))) {
                     out.Push(*decoded, origin[i]);
                     i = semi + 1;
                     continue;
@@ -176,7 +176,7 @@ void CarriedText::StripHtml() {
     // HTML shows any run of blanks as one.
     CarriedText collapsed;
     for (std::size_t k = 0; k < out.chars.size(); ++k) {
-        const bool blank = IsBlankChar(out.chars[k]);
+        const bool blank = isBlankChar(out.chars[k]);
         if (blank && !collapsed.chars.empty() && collapsed.chars.back() == ' ') {
             continue;
         }
@@ -188,11 +188,11 @@ void CarriedText::StripHtml() {
 
 void CarriedText::TrimBlanks() {
     std::size_t end = chars.size();
-    while (end > 0 && IsBlankChar(chars[end - 1])) {
+    while (end > 0 && isBlankChar(chars[end - 1])) {
         --end;
     }
     std::size_t begin = 0;
-    while (begin < end && IsBlankChar(chars[begin])) {
+    while (begin < end && isBlankChar(chars[begin])) {
         ++begin;
     }
     chars = chars.substr(begin, end - begin);
@@ -218,7 +218,7 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
     if (auto c = FindUnsafeTestChar(bytes, isAnswer)) {
         const std::size_t at = bytes.find(*c);
         out.push_back(source.At(text.origin[at], Severity::Error,
-                                label.Text() + ": " + UnsafeText(*c) + ": вопрос не перенесён"));
+                                label.Text() + ": " + unsafeText(*c) + ": вопрос не перенесён"));
         return std::nullopt;
     }
     return bytes;
@@ -277,9 +277,9 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
 }
 
 const std::string& Label::Text() const {
-    if (text_.empty()) {
-        std::string text = cp1251_ ? Cp1251ToUtf8(source_) : std::string(source_);
-        if (html_) {
+    if (m_text.empty()) {
+        std::string text = m_cp1251 ? Cp1251ToUtf8(m_source) : std::string(m_source);
+        if (m_html) {
             std::string plain;
             bool inTag = false;
             for (char c : text) {
@@ -291,9 +291,9 @@ const std::string& Label::Text() const {
             }
             text = plain;
         }
-        text_ = QuestionLabel(Trim(text));
+        m_text = QuestionLabel(Trim(text));
     }
-    return text_;
+    return m_text;
 }
 
 std::string QuestionLabel(std::string_view utf8) {

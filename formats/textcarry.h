@@ -42,15 +42,15 @@ class Label {
     static Label FromUtf8(std::string_view text) { return Label(text, false); }
     static Label FromCp1251(std::string_view text) { return Label(text, true); }
     // Text in HTML: named without its tags.
-    void SetHtml(bool html) { html_ = html; }
+    void SetHtml(bool html) { m_html = html; }
     const std::string& Text() const;
 
   private:
-    Label(std::string_view text, bool cp1251) : source_(text), cp1251_(cp1251) {}
-    std::string_view source_;
-    bool cp1251_;
-    bool html_ = false;
-    mutable std::string text_;
+    Label(std::string_view text, bool cp1251) : m_source(text), m_cp1251(cp1251) {}
+    std::string_view m_source;
+    bool m_cp1251;
+    bool m_html = false;
+    mutable std::string m_text;
 };
 
 // The Windows-1251 form of a carried text, or nullopt after reporting the first character that

@@ -13,7 +13,7 @@ namespace examora::formats {
 namespace {
 
 // 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order. 0 marks the undefined 0x98.
-constexpr std::array<char16_t, 64> UpperHalf = {
+constexpr std::array<char16_t, 64> kUpperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
@@ -25,12 +25,12 @@ constexpr std::array<char16_t, 64> UpperHalf = {
 };
 
 // (character, byte) of the upper half outside А..я, sorted by character for the reverse look-up.
-constexpr std::array<std::pair<char16_t, unsigned char>, 63> MakeReverse() {
+constexpr std::array<std::pair<char16_t, unsigned char>, 63> makeReverse() {
     std::array<std::pair<char16_t, unsigned char>, 63> table{};
     std::size_t n = 0;
-    for (std::size_t i = 0; i < UpperHalf.size(); ++i) {
-        if (UpperHalf[i] != 0) {
-            table[n++] = {UpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+        if (kUpperHalf[i] != 0) {
+            table[n++] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
         }
     }
     // Insertion sort: constexpr and small.
@@ -44,7 +44,7 @@ constexpr std::array<std::pair<char16_t, unsigned char>, 63> MakeReverse() {
     return table;
 }
 
-constexpr auto Reverse = MakeReverse();
+constexpr auto kReverse = makeReverse();
 
 } // namespace
 
@@ -55,7 +55,7 @@ std::optional<char32_t> Cp1251ToUnicode(unsigned char byte) {
     if (byte >= 0xC0) {
         return char32_t{0x0410} + (byte - 0xC0);
     }
-    const char16_t c = UpperHalf[byte - 0x80];
+    const char16_t c = kUpperHalf[byte - 0x80];
     if (c == 0) {
         return std::nullopt;
     }
@@ -73,9 +73,9 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t c) {
         return std::nullopt;
     }
     const auto it = std::lower_bound(
-        Reverse.begin(), Reverse.end(), static_cast<char16_t>(c),
+        kReverse.begin(), kReverse.end(), static_cast<char16_t>(c),
         [](const std::pair<char16_t, unsigned char>& e, char16_t v) { return e.first < v; });
-    if (it == Reverse.end() || it->first != c) {
+    if (it == kReverse.end() || it->first != c) {
         return std::nullopt;
     }
     return it->second;
@@ -168,7 +168,7 @@ struct Utf8Bytes {
     unsigned char length = 0;
 };
 
-std::array<Utf8Bytes, 256> MakeUtf8Table() {
+std::array<Utf8Bytes, 256> makeUtf8Table() {
     std::array<Utf8Bytes, 256> table{};
     for (int b = 0; b < 256; ++b) {
         if (const auto c = Cp1251ToUnicode(static_cast<unsigned char>(b))) {
@@ -187,7 +187,7 @@ std::array<Utf8Bytes, 256> MakeUtf8Table() {
 } // namespace
 
 void AppendCp1251AsUtf8(std::string& out, std::string_view text) {
-    static const std::array<Utf8Bytes, 256> table = MakeUtf8Table();
+    static const std::array<Utf8Bytes, 256> table = makeUtf8Table();
     std::size_t i = 0;
     while (i < text.size()) {
         // Runs of ASCII, the bulk of most texts, go over whole.

@@ -8,7 +8,7 @@
 namespace examora::formats {
 
 // Byte 0x98 has no character in Windows-1251.
-inline constexpr unsigned char UndefinedCp1251Byte = 0x98;
+inline constexpr unsigned char kUndefinedCp1251Byte = 0x98;
 
 // The character of a Windows-1251 byte; nullopt for 0x98 only.
 std::optional<char32_t> Cp1251ToUnicode(unsigned char byte);

@@ -15,24 +15,24 @@ namespace {
 using namespace examora;
 using namespace examora::formats;
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-void CheckQuestions(const Conversion& c) {
-    Check(c.written == static_cast<int>(c.questions.size()));
-    Check(c.written <= c.found);
+void checkQuestions(const Conversion& c) {
+    check(c.written == static_cast<int>(c.questions.size()));
+    check(c.written <= c.found);
     for (const ExchangeQuestion& q : c.questions) {
-        Check(q.info.empty() && !FindUnsafeTestChar(q.question, false));
+        check(q.info.empty() && !FindUnsafeTestChar(q.question, false));
         for (const std::string& a : q.answers) {
-            Check(!FindUnsafeTestChar(a, true));
+            check(!FindUnsafeTestChar(a, true));
         }
-        Check(q.RightCount() == 1);
+        check(q.RightCount() == 1);
     }
     for (const Diagnostic& d : c.diagnostics) {
-        Check(d.line >= 0 && d.column >= 0 && !d.text.empty());
+        check(d.line >= 0 && d.column >= 0 && !d.text.empty());
     }
 }
 
@@ -41,13 +41,13 @@ void CheckQuestions(const Conversion& c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Conversion read = ReadAiken(bytes);
-    CheckQuestions(read);
+    checkQuestions(read);
     const Conversion written = WriteAiken(read.questions);
     if (!HasErrors(written.diagnostics)) {
         const Conversion again = ReadAiken(written.text);
-        CheckQuestions(again);
-        Check(again.diagnostics.empty());
-        Check(TestTextOf(again.questions) == TestTextOf(read.questions));
+        checkQuestions(again);
+        check(again.diagnostics.empty());
+        check(TestTextOf(again.questions) == TestTextOf(read.questions));
     }
     return 0;
 }

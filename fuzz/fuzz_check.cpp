@@ -19,13 +19,13 @@ namespace {
 using namespace examora;
 using namespace examora::formats;
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-const std::string& WorkPath() {
+const std::string& workPath() {
     static const std::string path =
         std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_check-" +
         std::to_string(::getpid()) + ".exm";
@@ -40,25 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long long lines =
         static_cast<long long>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     for (const Diagnostic& d : found) {
-        Check(d.line >= 0 && d.line <= lines && d.column >= 0 && !d.text.empty());
-        Check(d.column <= static_cast<long long>(size) + 1);
+        check(d.line >= 0 && d.line <= lines && d.column >= 0 && !d.text.empty());
+        check(d.column <= static_cast<long long>(size) + 1);
     }
     if (!found.empty()) {
         return 0;
     }
     {
-        FILE* out = std::fopen(WorkPath().c_str(), "wb");
-        Check(out != nullptr);
-        Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        FILE* out = std::fopen(workPath().c_str(), "wb");
+        check(out != nullptr);
+        check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
         std::fclose(out);
     }
     Conversion test;
-    Check(!ReadTestQuestions(WorkPath(), test));
-    ::unlink(WorkPath().c_str());
-    Check(test.diagnostics.empty());
-    Check(test.found == static_cast<int>(test.questions.size()));
+    check(!ReadTestQuestions(workPath(), test));
+    ::unlink(workPath().c_str());
+    check(test.diagnostics.empty());
+    check(test.found == static_cast<int>(test.questions.size()));
     for (const ExchangeQuestion& q : test.questions) {
-        Check(q.RightCount() == 1);
+        check(q.RightCount() == 1);
     }
     return 0;
 }

@@ -15,24 +15,24 @@ namespace {
 using namespace examora;
 using namespace examora::formats;
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-void CheckQuestions(const Conversion& c) {
-    Check(c.written == static_cast<int>(c.questions.size()));
-    Check(c.written <= c.found);
+void checkQuestions(const Conversion& c) {
+    check(c.written == static_cast<int>(c.questions.size()));
+    check(c.written <= c.found);
     for (const ExchangeQuestion& q : c.questions) {
-        Check(!FindUnsafeTestChar(q.info, false) && !FindUnsafeTestChar(q.question, false));
+        check(!FindUnsafeTestChar(q.info, false) && !FindUnsafeTestChar(q.question, false));
         for (const std::string& a : q.answers) {
-            Check(!FindUnsafeTestChar(a, true));
+            check(!FindUnsafeTestChar(a, true));
         }
-        Check(q.RightCount() >= 1);
+        check(q.RightCount() >= 1);
     }
     for (const Diagnostic& d : c.diagnostics) {
-        Check(d.line >= 0 && d.column >= 0 && !d.text.empty());
+        check(d.line >= 0 && d.column >= 0 && !d.text.empty());
     }
 }
 
@@ -41,14 +41,14 @@ void CheckQuestions(const Conversion& c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Conversion read = ReadGift(bytes);
-    CheckQuestions(read);
+    checkQuestions(read);
     const Conversion written = WriteGift(read.questions);
     if (!HasErrors(written.diagnostics)) {
         const Conversion again = ReadGift(written.text);
-        CheckQuestions(again);
+        checkQuestions(again);
         // Several right answers are still worth a warning on the way back; nothing worse is.
-        Check(!HasErrors(again.diagnostics));
-        Check(TestTextOf(again.questions) == TestTextOf(read.questions));
+        check(!HasErrors(again.diagnostics));
+        check(TestTextOf(again.questions) == TestTextOf(read.questions));
     }
     return 0;
 }

@@ -17,11 +17,11 @@ namespace {
 using namespace examora;
 using namespace examora::formats;
 
-constexpr int ExitClean = 0;
-constexpr int ExitReported = 1;
-constexpr int ExitFailed = 2;
+constexpr int kExitClean = 0;
+constexpr int kExitReported = 1;
+constexpr int kExitFailed = 2;
 
-constexpr char Usage[] =
+constexpr char kUsage[] =
     "Использование:\n"
     "  examora-tool check ФАЙЛ...\n"
     "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
@@ -37,12 +37,12 @@ constexpr char Usage[] =
     "Код возврата: 0 - замечаний нет, 1 - что-то найдено или не перенесено,\n"
     "2 - ошибка в командной строке или при работе с файлом.\n";
 
-int UsageError(const std::string& why) {
-    std::cerr << "examora-tool: " << why << "\n\n" << Usage;
-    return ExitFailed;
+int usageError(const std::string& why) {
+    std::cerr << "examora-tool: " << why << "\n\n" << kUsage;
+    return kExitFailed;
 }
 
-int FileFailure(const FileError& error) {
+int fileFailure(const FileError& error) {
     const char* action = "не удалось открыть";
     switch (error.action) {
     case FileError::Action::Open:
@@ -73,50 +73,50 @@ int FileFailure(const FileError& error) {
         break;
     }
     std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
-    return ExitFailed;
+    return kExitFailed;
 }
 
-void Print(const std::string& file, const Diagnostics& diagnostics) {
+void print(const std::string& file, const Diagnostics& diagnostics) {
     for (const Diagnostic& d : diagnostics) {
         std::cout << FormatDiagnostic(file, d) << "\n";
     }
 }
 
-int Check(const std::vector<std::string>& files) {
+int checkFiles(const std::vector<std::string>& files) {
     if (files.empty()) {
-        return UsageError("не указан файл для проверки");
+        return usageError("не указан файл для проверки");
     }
-    int status = ExitClean;
+    int status = kExitClean;
     for (const std::string& file : files) {
         std::string bytes;
         if (auto error = ReadFileBytes(file, bytes)) {
-            FileFailure(*error);
-            status = ExitFailed;
+            fileFailure(*error);
+            status = kExitFailed;
             continue;
         }
         const Diagnostics found = CheckTestBytes(bytes);
-        Print(file, found);
-        if (!found.empty() && status == ExitClean) {
-            status = ExitReported;
+        print(file, found);
+        if (!found.empty() && status == kExitClean) {
+            status = kExitReported;
         }
     }
     return status;
 }
 
 // The summary and the status of an import or an export, once the file is written or not.
-int Finish(const std::string& in, const Conversion& c) {
-    Print(in, c.diagnostics);
+int finish(const std::string& in, const Conversion& c) {
+    print(in, c.diagnostics);
     std::cout << "перенесено вопросов: " << c.written << " из " << c.found << "\n";
-    return c.diagnostics.empty() ? ExitClean : ExitReported;
+    return c.diagnostics.empty() ? kExitClean : kExitReported;
 }
 
-int Export(const std::string& to, const std::string& in, const std::string& out) {
+int exportTest(const std::string& to, const std::string& in, const std::string& out) {
     if (to != "gift" && to != "aiken") {
-        return UsageError("--to ждёт gift или aiken, а не «" + to + "»");
+        return usageError("--to ждёт gift или aiken, а не «" + to + "»");
     }
     Conversion read;
     if (auto error = ReadTestQuestions(in, read)) {
-        return FileFailure(*error);
+        return fileFailure(*error);
     }
     Conversion written = to == "gift" ? WriteGift(read.questions) : WriteAiken(read.questions);
     written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
@@ -125,23 +125,23 @@ int Export(const std::string& to, const std::string& in, const std::string& out)
     if (written.written == 0) {
         written.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
-        Finish(in, written);
-        return ExitReported;
+        finish(in, written);
+        return kExitReported;
     }
     if (auto error = WriteFileAtomically(out, written.text)) {
-        Print(in, written.diagnostics);
-        return FileFailure(*error);
+        print(in, written.diagnostics);
+        return fileFailure(*error);
     }
-    return Finish(in, written);
+    return finish(in, written);
 }
 
-int Import(const std::string& from, const std::string& in, const std::string& out) {
+int importTest(const std::string& from, const std::string& in, const std::string& out) {
     if (!from.empty() && from != "gift" && from != "aiken") {
-        return UsageError("--from ждёт gift или aiken, а не «" + from + "»");
+        return usageError("--from ждёт gift или aiken, а не «" + from + "»");
     }
     std::string bytes;
     if (auto error = ReadFileBytes(in, bytes)) {
-        return FileFailure(*error);
+        return fileFailure(*error);
     }
     const ExchangeFormat format = from == "gift"    ? ExchangeFormat::Gift
                                   : from == "aiken" ? ExchangeFormat::Aiken
@@ -150,14 +150,14 @@ int Import(const std::string& from, const std::string& in, const std::string& ou
     if (read.questions.empty()) {
         read.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
-        Finish(in, read);
-        return ExitReported;
+        finish(in, read);
+        return kExitReported;
     }
     if (auto error = WriteImportedTest(out, read)) {
-        Print(in, read.diagnostics);
-        return FileFailure(*error);
+        print(in, read.diagnostics);
+        return fileFailure(*error);
     }
-    return Finish(in, read);
+    return finish(in, read);
 }
 
 } // namespace
@@ -166,12 +166,12 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        return UsageError("не указана команда");
+        return usageError("не указана команда");
     }
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
-            std::cout << Usage;
-            return ExitClean;
+            std::cout << kUsage;
+            return kExitClean;
         }
     }
     const std::string command = args.front();
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         if (!wanted.empty() && (a == wanted || a.rfind(wanted + "=", 0) == 0)) {
             if (a == wanted) {
                 if (i + 1 == args.size()) {
-                    return UsageError(wanted + " ждёт значение");
+                    return usageError(wanted + " ждёт значение");
                 }
                 option = args[++i];
             } else {
@@ -198,24 +198,24 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a.size() > 1 && a[0] == '-') {
-            return UsageError("неизвестный параметр «" + a + "»");
+            return usageError("неизвестный параметр «" + a + "»");
         }
         files.push_back(a);
     }
     if (command == "check") {
-        return Check(files);
+        return checkFiles(files);
     }
     if (command == "export" || command == "import") {
         if (files.size() != 2) {
-            return UsageError("команда " + command + " ждёт два файла: откуда и куда");
+            return usageError("команда " + command + " ждёт два файла: откуда и куда");
         }
         if (command == "export") {
             if (option.empty()) {
-                return UsageError("укажите формат: --to gift или --to aiken");
+                return usageError("укажите формат: --to gift или --to aiken");
             }
-            return Export(option, files[0], files[1]);
+            return exportTest(option, files[0], files[1]);
         }
-        return Import(option, files[0], files[1]);
+        return importTest(option, files[0], files[1]);
     }
-    return UsageError("неизвестная команда «" + command + "»");
+    return usageError("неизвестная команда «" + command + "»");
 }

@@ -30,7 +30,7 @@ struct Shown {
 };
 
 // Reads the report while it is up, then presses the button with this id.
-std::function<void(Dialog&)> Read(Shown& shown, int press) {
+std::function<void(Dialog&)> read(Shown& shown, int press) {
     return [&shown, press](Dialog& dlg) {
         shown.summary = dlg.control<QLabel>(IDC_REPORT_SUMMARY)->text();
         const auto* list = dlg.control<QListWidget>(IDC_REPORT_LIST);
@@ -60,7 +60,7 @@ TEST_F(ExchangeFlow, ImportShowsTheReportThenSavesTheTest) {
     folder.write("q.gift", kGift);
     Shown shown;
     services.expectOpenFile(folder.path("q.gift"));
-    services.expectModal(kImport, Read(shown, IDOK));
+    services.expectModal(kImport, read(shown, IDOK));
     services.expectSaveFile(folder.path("q.exm"));
     ImportTestFile(nullptr);
 
@@ -86,7 +86,7 @@ TEST_F(ExchangeFlow, ImportCancelledAtTheReportWritesNothing) {
     folder.write("q.gift", kGift);
     Shown shown;
     services.expectOpenFile(folder.path("q.gift"));
-    services.expectModal(kImport, Read(shown, IDCANCEL));
+    services.expectModal(kImport, read(shown, IDCANCEL));
     ImportTestFile(nullptr);
     EXPECT_FALSE(folder.exists("q.exm"));
 }
@@ -95,7 +95,7 @@ TEST_F(ExchangeFlow, ImportOfNothingUsableOnlyShowsWhy) {
     folder.write("q.txt", "Pick?\nA. a\nB. b\nANSWER: A\n");
     Shown shown;
     services.expectOpenFile(folder.path("q.txt"));
-    services.expectModal(kImport, Read(shown, IDOK));
+    services.expectModal(kImport, read(shown, IDOK));
     ImportTestFile(nullptr);
     EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("Закрыть")});
     EXPECT_TRUE(shown.summary.endsWith(QStringLiteral("Записывать нечего.")));
@@ -113,7 +113,7 @@ TEST_F(ExchangeFlow, ImportSaveIntoAMissingFolderKeepsNothingHalfWritten) {
     folder.write("q.gift", kGift);
     Shown shown;
     services.expectOpenFile(folder.path("q.gift"));
-    services.expectModal(kImport, Read(shown, IDOK));
+    services.expectModal(kImport, read(shown, IDOK));
     services.expectSaveFile(folder.path("missing/q.exm"));
     services.expectFileError(folder.nativePath("missing/q.exm"));
     ImportTestFile(nullptr);
@@ -139,7 +139,7 @@ TEST_P(ExportFlow, TypeChosenInTheSaveDialogDecidesTheFormat) {
     Shown shown;
     services.expectOpenFile(folder.path("t.exm"));
     services.expectSaveFile(folder.path(c.target), c.filterIndex);
-    services.expectModal(kExport, Read(shown, IDOK));
+    services.expectModal(kExport, read(shown, IDOK));
     ExportTestFile(nullptr);
     EXPECT_EQ(folder.read(c.target), c.text);
     EXPECT_EQ(shown.lines.size(), c.reportLines) << shown.lines.join('\n').toStdString();
@@ -161,7 +161,7 @@ TEST_F(ExchangeFlow, ExportCancelledAtTheReportLeavesTheOldFile) {
     Shown shown;
     services.expectOpenFile(folder.path("t.exm"));
     services.expectSaveFile(folder.path("t.gift"));
-    services.expectModal(kExport, Read(shown, IDCANCEL));
+    services.expectModal(kExport, read(shown, IDCANCEL));
     ExportTestFile(nullptr);
     EXPECT_EQ(folder.read("t.gift"), "old");
     EXPECT_TRUE(shown.summary.contains(QStringLiteral("вопросов 2, переносится 2")));
@@ -173,7 +173,7 @@ TEST_F(ExchangeFlow, CheckListsEachFindingWithFileAndLine) {
     folder.write("t.exm", test::TestFileBytes(questions));
     Shown shown;
     services.expectOpenFile(folder.path("t.exm"));
-    services.expectModal(kCheck, Read(shown, IDOK));
+    services.expectModal(kCheck, read(shown, IDOK));
     CheckTestFile(nullptr);
     EXPECT_EQ(shown.summary.toStdString(), "«t.exm»: ошибок 1, предупреждений 0, замечаний 0.");
     ASSERT_EQ(shown.lines.size(), 1);
@@ -186,7 +186,7 @@ TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(3)));
     Shown shown;
     services.expectOpenFile(folder.path("t.exm"));
-    services.expectModal(kCheck, Read(shown, IDOK));
+    services.expectModal(kCheck, read(shown, IDOK));
     CheckTestFile(nullptr);
     EXPECT_EQ(shown.summary.toStdString(), "«t.exm»: ничего не найдено.");
     EXPECT_TRUE(shown.lines.isEmpty());

@@ -27,7 +27,7 @@ TEST_P(AikenFixture, GivesTheBlocksAndTheReport) {
     test::ExpectReport(read.diagnostics, c.report);
 }
 
-const AikenCase AikenCases[] = {
+const AikenCase kAikenCases[] = {
     {"full_stops",
      "What is the correct answer to this question?\n"
      "A. Is it this one?\n"
@@ -107,7 +107,7 @@ const AikenCase AikenCases[] = {
      {{"1:11: ошибка", "тильда"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Documentation, AikenFixture, ::testing::ValuesIn(AikenCases),
+INSTANTIATE_TEST_SUITE_P(Documentation, AikenFixture, ::testing::ValuesIn(kAikenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AikenExport, InfoLineIsReportedAndSeveralOrNoMarksAreSkipped) {

@@ -28,7 +28,7 @@ TEST_P(GiftFixture, GivesTheBlocksAndTheReport) {
     test::ExpectReport(read.diagnostics, c.report);
 }
 
-const GiftCase GiftCases[] = {
+const GiftCase kGiftCases[] = {
     {"four_answers_on_their_own_lines",
      "Japanese characters originally came from what country? {\n"
      "    ~India\n"
@@ -166,7 +166,7 @@ const GiftCase GiftCases[] = {
     {"unclosed_answers", "Question {=a ~b\n", {}, {{"1: ошибка", "«}»"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Documentation, GiftFixture, ::testing::ValuesIn(GiftCases),
+INSTANTIATE_TEST_SUITE_P(Documentation, GiftFixture, ::testing::ValuesIn(kGiftCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GiftImport, CountsWhatItSawAndWhatItCarried) {

@@ -27,7 +27,7 @@ struct Block {
 // that GIFT can hold: no byte 0x98, no blank at either end, no "\n" pair, no backslash at the
 // end (it would escape the title's closing colons), not starting like a format marker, and no
 // question that Aiken would take for an option or the answer line.
-std::string RandomText(std::mt19937& rng, bool isAnswer) {
+std::string randomText(std::mt19937& rng, bool isAnswer) {
     std::uniform_int_distribution<int> length(1, 24);
     std::uniform_int_distribution<int> byte(0x20, 0xFF);
     for (;;) {
@@ -52,7 +52,7 @@ std::string RandomText(std::mt19937& rng, bool isAnswer) {
     }
 }
 
-std::string TestText(const std::vector<Block>& blocks, bool withInfo) {
+std::string testText(const std::vector<Block>& blocks, bool withInfo) {
     std::string text;
     int n = 0;
     for (const Block& b : blocks) {
@@ -70,16 +70,16 @@ TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
     std::uniform_int_distribution<int> right(0, 3);
     std::vector<Block> blocks(static_cast<std::size_t>(count(rng)));
     for (Block& b : blocks) {
-        b.info = RandomText(rng, false);
-        b.question = RandomText(rng, false);
+        b.info = randomText(rng, false);
+        b.question = randomText(rng, false);
         for (std::string& a : b.answers) {
-            a = RandomText(rng, true);
+            a = randomText(rng, true);
         }
         b.right = right(rng);
     }
     TempDir dir;
     const std::string original = dir.Path("original.exm");
-    ASSERT_FALSE(WriteTestFile(original, TestText(blocks, true)));
+    ASSERT_FALSE(WriteTestFile(original, testText(blocks, true)));
     Conversion test;
     ASSERT_FALSE(ReadTestQuestions(original, test));
 
@@ -95,7 +95,7 @@ TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
     const Conversion fromAiken = ReadAiken(aiken.text);
     EXPECT_TRUE(fromAiken.diagnostics.empty()) << aiken.text;
     const std::string expected = dir.Path("expected.exm");
-    ASSERT_FALSE(WriteTestFile(expected, TestText(blocks, false)));
+    ASSERT_FALSE(WriteTestFile(expected, testText(blocks, false)));
     ASSERT_FALSE(WriteImportedTest(back, fromAiken));
     EXPECT_EQ(ReadBytes(back), ReadBytes(expected)) << aiken.text;
 }
@@ -116,7 +116,7 @@ TEST(RoundTripTexts, GiftSpecialsAndEveryByteComeBack) {
     };
     TempDir dir;
     const std::string original = dir.Path("original.exm");
-    ASSERT_FALSE(WriteTestFile(original, TestText(blocks, true)));
+    ASSERT_FALSE(WriteTestFile(original, testText(blocks, true)));
     Conversion test;
     ASSERT_FALSE(ReadTestQuestions(original, test));
     const Conversion gift = WriteGift(test.questions);
@@ -149,7 +149,7 @@ TEST_P(GiftExport, WritesWhatFitsAndReportsTheRest) {
     test::ExpectReport(gift.diagnostics, c.report);
 }
 
-const ExportCase ExportCases[] = {
+const ExportCase kExportCases[] = {
     {"several_marks_each_right",
      {"", "1. Q", "`1. a", "`2. b", "3. c", "4. d"},
      "Q {\n\t=a\n\t=b\n\t~c\n\t~d\n}\n\n",
@@ -177,7 +177,7 @@ const ExportCase ExportCases[] = {
      {{"2: предупреждение", "пробелы"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Blocks, GiftExport, ::testing::ValuesIn(ExportCases),
+INSTANTIATE_TEST_SUITE_P(Blocks, GiftExport, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GiftExportBytes, Byte98IsReportedAtItsColumn) {

@@ -25,7 +25,7 @@ struct ToolRun {
     std::string err;
 };
 
-std::string Drain(int fd) {
+std::string drain(int fd) {
     std::string text;
     char buffer[4096];
     ssize_t n;
@@ -36,7 +36,7 @@ std::string Drain(int fd) {
     return text;
 }
 
-ToolRun RunTool(const std::vector<std::string>& args) {
+ToolRun runTool(const std::vector<std::string>& args) {
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
@@ -64,15 +64,15 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     ::close(err[1]);
     ToolRun run;
     // Small outputs: stdout is drained first, and stderr stays within the pipe meanwhile.
-    run.out = Drain(out[0]);
-    run.err = Drain(err[0]);
+    run.out = drain(out[0]);
+    run.err = drain(err[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -83,8 +83,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-void ExpectLine(const ToolRun& run, const std::string& prefix, const std::string& fragment) {
-    for (const std::string& l : Lines(run.out)) {
+void expectLine(const ToolRun& run, const std::string& prefix, const std::string& fragment) {
+    for (const std::string& l : lines(run.out)) {
         if (l.rfind(prefix, 0) == 0 && l.find(fragment) != std::string::npos) {
             return;
         }
@@ -92,7 +92,7 @@ void ExpectLine(const ToolRun& run, const std::string& prefix, const std::string
     ADD_FAILURE() << "no line \"" << prefix << "..." << fragment << "...\" in:\n" << run.out;
 }
 
-std::string Crlf(const std::vector<std::string>& utf8Lines) {
+std::string crlf(const std::vector<std::string>& utf8Lines) {
     std::string bytes;
     for (const std::string& l : utf8Lines) {
         bytes += Cp1251(l) + "\r\n";
@@ -104,59 +104,59 @@ TEST(ToolCheck, FindsEveryFaultInHandMadeFiles) {
     TempDir dir;
     std::string a =
         "\xEF\xBB\xBF" +
-        Crlf({"Инфо 1", "1. Первый вопрос?", "`1. Да", "2. Нет",  "3. Может быть", "4. Не знаю", //
+        crlf({"Инфо 1", "1. Первый вопрос?", "`1. Да", "2. Нет",  "3. Может быть", "4. Не знаю", //
               "Инфо 2", "2. Второй вопрос?", "1. Да",  "2. Нет",  "3. Может",      "4. Никогда", //
               "Инфо 3", "5. Третий вопрос?", "`1. Да", "`2. Нет", "3 Может",       "4. Да",      //
               "Инфо 4", "4. Первый вопрос?"});
     a += Cp1251("`1. Д") + "\x98" + Cp1251("а\r\n2. Нет\n3. Ле") + "\r" + Cp1251("с\r\n4. \r\n");
-    a += Crlf({"Инфо 5", "5. "}) + "`1. Привет\r\n" +
-         Crlf({"2. б", "3. в", "4. г",                                   //
+    a += crlf({"Инфо 5", "5. "}) + "`1. Привет\r\n" +
+         crlf({"2. б", "3. в", "4. г",                                   //
                "Инфо ~6", "6. Шестой?", "`1. а", "2. б", "3. в", "4. г", //
                "Инфо 7", "7. Седьмой?", "`1. а", "2. б", "3. в", "4. г"}) +
          Cp1251("~Окay!");
     const std::string fileA = dir.Write("a.exm", a);
     const std::string fileB = dir.Write(
-        "b.exm", Crlf({"И", "1. В", "`1. а", "2. б", "3. в", "4. г", "И", "2. В", "1. а"}) +
+        "b.exm", crlf({"И", "1. В", "`1. а", "2. б", "3. в", "4. г", "И", "2. В", "1. а"}) +
                      "\x1A" + Cp1251("~Окay!"));
     const std::string fileC =
-        dir.Write("c.exm", Crlf({"И", "1. В", "`1. а", "2. б", "3. в", "4. г"}));
+        dir.Write("c.exm", crlf({"И", "1. В", "`1. а", "2. б", "3. в", "4. г"}));
     const std::string fileD =
         dir.Write("d.exm", TestFileBytes({"И", "1. В", "`1. а", "2. б", "3. в", "4. г"}) +
                                Cp1251("\r\nлишнее"));
     const std::string fileE = dir.Write(
         "e.exm", "\xFF\xFE" + TestFileBytes({"I", "1. Q", "`1. a", "2. b", "3. c", "4. d"}));
 
-    const ToolRun run = RunTool({"check", fileA, fileB, fileC, fileD, fileE});
+    const ToolRun run = runTool({"check", fileA, fileB, fileC, fileD, fileE});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    const std::string A = fileA + ":";
-    ExpectLine(run, A + "1:1: ошибка: ", "метка порядка байтов UTF-8");
-    ExpectLine(run, A + "8: ошибка: ", "нет верного ответа");
-    ExpectLine(run, A + "14:1: предупреждение: ", "номер вопроса 5, а по порядку он 3");
-    ExpectLine(run, A + "14: предупреждение: ", "верных ответов 2");
-    ExpectLine(run, A + "17:1: ошибка: ", "«3. »");
-    ExpectLine(run, A + "18: предупреждение: ", "ответ 4 совпадает с ответом 1");
-    ExpectLine(run, A + "20: предупреждение: ", "такой же вопрос уже есть в строке 2");
-    ExpectLine(run, A + "21:6: ошибка: ", "байт 0x98");
-    ExpectLine(run, A + "22: предупреждение: ", "одним LF");
-    ExpectLine(run, A + "23:6: предупреждение: ", "одиночный CR");
-    ExpectLine(run, A + "24: предупреждение: ", "пустой текст ответа");
-    ExpectLine(run, A + "26: предупреждение: ", "пустой текст вопроса");
-    ExpectLine(run, A + "27:5: ошибка: ", "UTF-8");
-    ExpectLine(run, A + "31:6: ошибка: ", "не будут показаны никогда вопросы 6–7");
-    const std::string B = fileB + ":";
-    ExpectLine(run, B + "7: ошибка: ", "последний вопрос из 3 строк");
-    ExpectLine(run, B + "10:1: ошибка: ", "байт 1A до конечной строки");
-    ExpectLine(run, fileC + ":6: ошибка: ", "нет конечной строки");
-    ExpectLine(run, fileD + ":8: замечание: ", "после конечной строки");
-    ExpectLine(run, fileE + ":1:1: ошибка: ", "UTF-16");
+    const std::string inA = fileA + ":";
+    expectLine(run, inA + "1:1: ошибка: ", "метка порядка байтов UTF-8");
+    expectLine(run, inA + "8: ошибка: ", "нет верного ответа");
+    expectLine(run, inA + "14:1: предупреждение: ", "номер вопроса 5, а по порядку он 3");
+    expectLine(run, inA + "14: предупреждение: ", "верных ответов 2");
+    expectLine(run, inA + "17:1: ошибка: ", "«3. »");
+    expectLine(run, inA + "18: предупреждение: ", "ответ 4 совпадает с ответом 1");
+    expectLine(run, inA + "20: предупреждение: ", "такой же вопрос уже есть в строке 2");
+    expectLine(run, inA + "21:6: ошибка: ", "байт 0x98");
+    expectLine(run, inA + "22: предупреждение: ", "одним LF");
+    expectLine(run, inA + "23:6: предупреждение: ", "одиночный CR");
+    expectLine(run, inA + "24: предупреждение: ", "пустой текст ответа");
+    expectLine(run, inA + "26: предупреждение: ", "пустой текст вопроса");
+    expectLine(run, inA + "27:5: ошибка: ", "UTF-8");
+    expectLine(run, inA + "31:6: ошибка: ", "не будут показаны никогда вопросы 6–7");
+    const std::string inB = fileB + ":";
+    expectLine(run, inB + "7: ошибка: ", "последний вопрос из 3 строк");
+    expectLine(run, inB + "10:1: ошибка: ", "байт 1A до конечной строки");
+    expectLine(run, fileC + ":6: ошибка: ", "нет конечной строки");
+    expectLine(run, fileD + ":8: замечание: ", "после конечной строки");
+    expectLine(run, fileE + ":1:1: ошибка: ", "UTF-16");
 }
 
 TEST(ToolCheck, CleanFilePrintsNothingAndExitsZero) {
     TempDir dir;
     const std::string path =
         dir.Write("ok.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun run = RunTool({"check", path});
+    const ToolRun run = runTool({"check", path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
 }
@@ -170,7 +170,7 @@ struct UsageCase {
 class ToolUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(ToolUsage, RefusedWithStatusTwo) {
-    const ToolRun run = RunTool(GetParam().args);
+    const ToolRun run = runTool(GetParam().args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Использование:"), std::string::npos);
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToolHelp, ListsEveryCommand) {
-    const ToolRun run = RunTool({"--help"});
+    const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* part : {"examora-tool check ФАЙЛ...", "export --to gift|aiken",
                              "import [--from gift|aiken]", "Код возврата"}) {
@@ -199,7 +199,7 @@ TEST(ToolHelp, ListsEveryCommand) {
 
 TEST(ToolFiles, MissingInputIsAFileErrorWithStatusTwo) {
     TempDir dir;
-    const ToolRun run = RunTool({"check", dir.Path("none.exm")});
+    const ToolRun run = runTool({"check", dir.Path("none.exm")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("не удалось открыть «" + dir.Path("none.exm") + "»"), std::string::npos)
         << run.err;
@@ -209,7 +209,7 @@ TEST(ToolFiles, FifoIsRefusedAsNoFile) {
     TempDir dir;
     const std::string fifo = dir.Path("pipe.exm");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const ToolRun run = RunTool({"check", fifo});
+    const ToolRun run = runTool({"check", fifo});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("это не обычный файл"), std::string::npos) << run.err;
 }
@@ -218,10 +218,10 @@ TEST(ToolExchange, ExportsAndImportsBackToTheSameBytes) {
     TempDir dir;
     const std::string test =
         dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun exported = RunTool({"export", "--to", "gift", test, dir.Path("t.gift")});
+    const ToolRun exported = runTool({"export", "--to", "gift", test, dir.Path("t.gift")});
     EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
     EXPECT_EQ(exported.out, "перенесено вопросов: 2 из 2\n");
-    const ToolRun imported = RunTool({"import", dir.Path("t.gift"), dir.Path("back.exm")});
+    const ToolRun imported = runTool({"import", dir.Path("t.gift"), dir.Path("back.exm")});
     EXPECT_EQ(imported.status, 0) << imported.out << imported.err;
     EXPECT_EQ(ReadBytes(dir.Path("back.exm")), ReadBytes(test));
 }
@@ -230,11 +230,11 @@ TEST(ToolExchange, AikenExportReportsTheInfoLines) {
     TempDir dir;
     const std::string test =
         dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun run = RunTool({"export", "--to=aiken", test, dir.Path("t.txt")});
+    const ToolRun run = runTool({"export", "--to=aiken", test, dir.Path("t.txt")});
     EXPECT_EQ(run.status, 1);
-    ExpectLine(run, test + ":1: предупреждение: ", "пояснение «Выберите одно слово.»");
-    ExpectLine(run, test + ":7: предупреждение: ", "пояснение «Сосчитайте.»");
-    ExpectLine(run, "перенесено вопросов: 2 из 2", "");
+    expectLine(run, test + ":1: предупреждение: ", "пояснение «Выберите одно слово.»");
+    expectLine(run, test + ":7: предупреждение: ", "пояснение «Сосчитайте.»");
+    expectLine(run, "перенесено вопросов: 2 из 2", "");
     EXPECT_EQ(ReadBytes(dir.Path("t.txt")).rfind("Столица Франции — ...\nA. Лион\n", 0), 0u);
 }
 
@@ -244,10 +244,10 @@ TEST(ToolExchange, ImportWritesWhatFitsAndNamesTheRest) {
         dir.Write("q.gift", "::Q1:: 1+1=2 {T}\n\n"
                             "::Q2:: Два плюс два? {=четыре ~три ~пять ~шесть}\n");
     const std::string out = dir.Path("q.exm");
-    const ToolRun run = RunTool({"import", "--from", "gift", gift, out});
+    const ToolRun run = runTool({"import", "--from", "gift", gift, out});
     EXPECT_EQ(run.status, 1);
-    ExpectLine(run, gift + ":1: ошибка: ", "«верно/неверно»");
-    ExpectLine(run, "перенесено вопросов: 1 из 2", "");
+    expectLine(run, gift + ":1: ошибка: ", "«верно/неверно»");
+    expectLine(run, "перенесено вопросов: 1 из 2", "");
     EXPECT_EQ(ReadBytes(out), TestFileBytes({"Q2", "1. Два плюс два?", "`1. четыре", "2. три",
                                              "3. пять", "4. шесть"}));
 }
@@ -256,9 +256,9 @@ TEST(ToolExchange, NothingToWriteLeavesTheTargetAlone) {
     TempDir dir;
     const std::string aiken = dir.Write("q.txt", "Pick?\nA. a\nB. b\nANSWER: A\n");
     const std::string out = dir.Write("old.exm", "old bytes");
-    const ToolRun run = RunTool({"import", aiken, out});
+    const ToolRun run = runTool({"import", aiken, out});
     EXPECT_EQ(run.status, 1);
-    ExpectLine(run, aiken + ": ошибка: ", "нечего записать");
+    expectLine(run, aiken + ": ошибка: ", "нечего записать");
     EXPECT_EQ(ReadBytes(out), "old bytes");
 }
 
@@ -266,7 +266,7 @@ TEST(ToolExchange, UnwritableTargetIsAFileError) {
     TempDir dir;
     const std::string test =
         dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun run = RunTool({"export", "--to", "gift", test, dir.Path("no/such/folder.gift")});
+    const ToolRun run = runTool({"export", "--to", "gift", test, dir.Path("no/such/folder.gift")});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("«" + dir.Path("no/such/folder.gift") + "»"), std::string::npos)
         << run.err;

@@ -7,7 +7,7 @@ namespace examora::formats {
 namespace {
 
 // The system's own converter, as an independent reading of the code page.
-std::optional<char32_t> IconvCharacter(unsigned char byte) {
+std::optional<char32_t> iconvCharacter(unsigned char byte) {
     iconv_t cd = ::iconv_open("UTF-32LE", "CP1251");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         ADD_FAILURE() << "iconv has no CP1251";
@@ -31,7 +31,7 @@ TEST(Unicode1251, EveryByteAgreesWithTheSystemConverterAndComesBack) {
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         const auto c = Cp1251ToUnicode(byte);
-        EXPECT_EQ(c, IconvCharacter(byte)) << "byte " << std::hex << b;
+        EXPECT_EQ(c, iconvCharacter(byte)) << "byte " << std::hex << b;
         if (c) {
             EXPECT_EQ(UnicodeToCp1251(*c), byte) << "byte " << std::hex << b;
         }
