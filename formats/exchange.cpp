@@ -13,8 +13,6 @@ namespace examora::formats {
 
 namespace {
 
-constexpr int kLinesPerBlock = 6;
-
 // Columns after "N. " and "k. " (with a mark in front when the line starts with one).
 int questionTextColumn(const std::string& line, const std::string& text) {
     return static_cast<int>(line.size() - text.size()) + 1;
@@ -67,7 +65,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         return error;
     }
     LineReader reader(fd.Get());
-    std::array<std::string, kLinesPerBlock> lines;
+    std::array<std::string, BlockLines> lines;
     int lineNumber = 0;
     int filled = 0;
     bool ended = false;
@@ -83,19 +81,19 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
             endIsEndLine = line == EndLine;
             break;
         }
-        if (++filled < kLinesPerBlock) {
+        if (++filled < BlockLines) {
             continue;
         }
         filled = 0;
         ExchangeQuestion q;
-        q.line = lineNumber - kLinesPerBlock + 1;
+        q.line = lineNumber - BlockLines + 1;
         q.info = std::move(lines[0]);
         q.question = StripQuestionNumber(lines[1]);
         q.column[1] = questionTextColumn(lines[1], q.question);
         for (int k = 0; k < 4; ++k) {
-            const std::string& answerLine = lines[static_cast<std::size_t>(k + 2)];
+            const std::string& answerLine = lines[static_cast<std::size_t>(k) + 2];
             SplitAnswer split = SplitAnswerLine(answerLine);
-            q.column[static_cast<std::size_t>(k + 2)] = questionTextColumn(answerLine, split.text);
+            q.column[static_cast<std::size_t>(k) + 2] = questionTextColumn(answerLine, split.text);
             q.answers[static_cast<std::size_t>(k)] = std::move(split.text);
             q.right[static_cast<std::size_t>(k)] = split.right;
         }

@@ -13,8 +13,6 @@ namespace examora::formats {
 
 namespace {
 
-constexpr int kLinesPerBlock = 6;
-
 struct Line {
     std::string_view text; // without LF and the CR before it
     int number = 0;        // 1-based
@@ -179,14 +177,14 @@ class Checker {
         const bool textTilde = hasEnd && m_lines[end].text != EndLine && lastContent > end;
 
         std::unordered_map<std::string_view, int> questions;
-        questions.reserve(end / kLinesPerBlock);
-        const std::size_t full = end / kLinesPerBlock;
+        questions.reserve(end / BlockLines);
+        const std::size_t full = end / BlockLines;
         for (std::size_t b = 0; b < full; ++b) {
-            Block(static_cast<int>(b) + 1, b * kLinesPerBlock, questions);
+            Block(static_cast<int>(b) + 1, b * BlockLines, questions);
         }
-        const std::size_t rest = end % kLinesPerBlock;
+        const std::size_t rest = end % BlockLines;
         if (rest != 0 && !textTilde) {
-            Add(m_lines[full * kLinesPerBlock].number, 0, Severity::Error,
+            Add(m_lines[full * BlockLines].number, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
         }
@@ -311,7 +309,7 @@ class Checker {
         if (m_lines[lastContent].text.find('~') != std::string_view::npos) {
             --meantLines; // the real end line
         }
-        const int meant = static_cast<int>((meantLines + kLinesPerBlock - 1) / kLinesPerBlock);
+        const int meant = static_cast<int>((meantLines + BlockLines - 1) / BlockLines);
         const int cut = static_cast<int>(full) + 1; // the block the tilde line falls into
         std::string text = "тильда внутри текста: для программы тест кончается на этой строке";
         int hiddenFrom = cut;
