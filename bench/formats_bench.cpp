@@ -106,12 +106,12 @@ void setBytes(benchmark::State& state, const std::string& path) {
 // The floor: read the file in large blocks and find every line feed.
 void readAndMemchr(benchmark::State& state, Kind kind) {
     const std::string& path = files.Path(kind, static_cast<int>(state.range(0)));
-    std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+    std::unique_ptr<char[]> buffer(new char[std::size_t{256} * 1024]);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::size_t lines = 0;
         ssize_t n;
-        while ((n = ::read(fd, buffer.get(), 256 * 1024)) > 0) {
+        while ((n = ::read(fd, buffer.get(), std::size_t{256} * 1024)) > 0) {
             const char* p = buffer.get();
             const char* end = p + n;
             while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
