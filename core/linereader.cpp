@@ -1,8 +1,6 @@
 #include "linereader.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace examora {
 
@@ -12,7 +10,7 @@ constexpr char EndOfFileByte = '\x1A';
 
 } // namespace
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[BufferSize]) {}
+LineReader::LineReader(native::File& file) : file_(file), buffer_(new char[BufferSize]) {}
 
 bool LineReader::Fill() {
     pos_ = 0;
@@ -20,14 +18,8 @@ bool LineReader::Fill() {
     if (eof_) {
         return false;
     }
-    ssize_t n;
-    do {
-        n = ::read(fd_, buffer_.get(), BufferSize);
-    } while (n < 0 && errno == EINTR);
+    const long long n = native::ReadSome(file_, buffer_.get(), BufferSize, &error_);
     if (n <= 0) {
-        if (n < 0) {
-            error_ = errno;
-        }
         eof_ = true;
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nativefile.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@ class LineReader {
     // Bytes asked of each read(); large enough that a block re-read costs few system calls.
     static constexpr std::size_t BufferSize = 256 * 1024;
 
-    explicit LineReader(int fd);
+    explicit LineReader(native::File& file);
 
     // The next line, without its line end; false when the file holds no more lines.
     bool ReadLine(std::string& line);
@@ -29,7 +31,7 @@ class LineReader {
   private:
     bool Fill();
 
-    int fd_;
+    native::File& file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -4,9 +4,6 @@
 #include "linereader.h"
 #include "testfilereader.h"
 
-#include <cerrno>
-#include <fcntl.h>
-
 namespace examora {
 
 namespace {
@@ -33,21 +30,16 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
 
 } // namespace
 
-std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd) {
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        return FileError{FileError::Action::Open, path, errno};
+std::optional<FileError> OpenTestFile(const std::string& path, native::File& file) {
+    if (int code = native::OpenForReading(path, file)) {
+        return FileError{FileError::Action::Open, path, code};
     }
-    fd.Reset(raw);
     return std::nullopt;
 }
 
-std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
-                                               QuestionBlockLines& out) {
-    LineReader reader(fd);
+std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::string& path,
+                                               int readPos, QuestionBlockLines& out) {
+    LineReader reader(file);
     QuestionBlockLines block;
     const long long first = static_cast<long long>(readPos) - 1;
     const long long last = first + BlockLines - 1;
@@ -70,11 +62,11 @@ std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, 
 }
 
 std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    LineReader reader(fd.Get());
+    LineReader reader(file);
     int count = 0;
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
@@ -89,20 +81,20 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
                                            QuestionBlockLines& out) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return ReadQuestionBlockFrom(fd.Get(), path, readPos, out);
+    return ReadQuestionBlockFrom(file, path, readPos, out);
 }
 
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
                                                          QuestionBlockLines& first) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    LineReader reader(fd.Get());
+    LineReader reader(file);
     QuestionBlockLines block;
     int count = 0;
     bool counting = true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fileerror.h"
+#include "nativefile.h"
 #include "testfile.h"
-#include "uniquefd.h"
 
 #include <optional>
 #include <string>
@@ -12,10 +12,10 @@ namespace examora {
 // For operations that must open the test file before they decide whether to read it.
 
 // Opens path for reading; the error names path.
-std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd);
+std::optional<FileError> OpenTestFile(const std::string& path, native::File& file);
 
-// Reads lines p-1 .. p+4 from fd, positioned at the start of the file.
-std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
-                                               QuestionBlockLines& out);
+// Reads lines p-1 .. p+4 from file, positioned at its start.
+std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::string& path,
+                                               int readPos, QuestionBlockLines& out);
 
 } // namespace examora

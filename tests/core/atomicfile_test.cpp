@@ -1,141 +1,41 @@
 #include "atomicfile.h"
-#include "childprocess.h"
+#include "listing.h"
 #include "tempdir.h"
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
-#include <set>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace examora {
 namespace {
 
+using test::Listing;
 using test::ReadBytes;
+using test::Snapshot;
 using test::TempDir;
 
-std::set<std::string> Listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+std::string EveryByte() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes.push_back(static_cast<char>(i));
     }
-    return names;
+    return bytes + "\r\n\n\r\x1A";
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
-
-  private:
-    mode_t old_;
-};
-
-TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
+// No line-end translation and nothing dropped at byte 1A, on either system.
+TEST(AtomicFile, WritesExactlyTheseBytesOverAnOldFileAndIntoANewOne) {
     TempDir dir;
-    Umask umask(022);
-    for (mode_t mode : {0600, 0640, 0664, 0751, 0604}) {
-        const std::string path = dir.Write("t.exm", std::string(10000, 'o'));
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        ASSERT_FALSE(WriteFileAtomically(path, "new\r\nbytes"));
-        EXPECT_EQ(ReadBytes(path), "new\r\nbytes");
-        EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+    const std::string old = dir.Write("old.exm", std::string(10000, 'o'));
+    for (const std::string& bytes : {EveryByte(), std::string("new\r\nbytes"), std::string()}) {
+        ASSERT_FALSE(WriteFileAtomically(old, bytes));
+        EXPECT_EQ(ReadBytes(old), bytes);
     }
+    const std::string fresh = dir.Path("new.exm");
+    ASSERT_FALSE(WriteFileAtomically(fresh, EveryByte()));
+    EXPECT_EQ(ReadBytes(fresh), EveryByte());
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"new.exm", "old.exm"}));
 }
-
-TEST(AtomicFile, NewFileGetsTheUsualModeAndEmptyBytesAreWritten) {
-    TempDir dir;
-    Umask umask(027);
-    const std::string path = dir.Path("new.exm");
-    ASSERT_FALSE(WriteFileAtomically(path, ""));
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(ModeOf(path), 0640u);
-}
-
-struct LinkCase {
-    const char* name;
-    // Makes the link (and what it points to) in dir; returns {path to write, file that changes}.
-    std::function<std::pair<std::string, std::string>(const TempDir&)> make;
-};
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SymbolicLinks : public ::testing::TestWithParam<LinkCase> {
-  protected:
-    Umask umask{027}; // what a file created through a dangling link gets: 0640
-    TempDir dir;
-};
-
-TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
-    const auto [link, target] = GetParam().make(dir);
-    std::string before(4096, '\0');
-    before.resize(static_cast<std::size_t>(::readlink(link.c_str(), before.data(), before.size())));
-
-    ASSERT_FALSE(WriteFileAtomically(link, "replaced"));
-
-    struct stat st {};
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
-    std::string after(4096, '\0');
-    after.resize(static_cast<std::size_t>(::readlink(link.c_str(), after.data(), after.size())));
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(ReadBytes(target), "replaced");
-    EXPECT_EQ(ModeOf(target), 0640u);
-    // No temporary file left beside the link or the target.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    }
-}
-
-std::string Target(const TempDir& d, const std::string& name) {
-    const std::string path = d.Write(name, "old");
-    ::chmod(path.c_str(), 0640);
-    return path;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AtomicFile, SymbolicLinks,
-    ::testing::Values(LinkCase{"Absolute",
-                               [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
-                                   ::symlink(target.c_str(), d.Path("link.exm").c_str());
-                                   return std::pair(d.Path("link.exm"), target);
-                               }},
-                      LinkCase{"RelativeIntoAnotherFolder",
-                               [](const TempDir& d) {
-                                   ::mkdir(d.Path("a").c_str(), 0755);
-                                   ::mkdir(d.Path("b").c_str(), 0755);
-                                   const std::string target = Target(d, "b/target.exm");
-                                   ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
-                                   return std::pair(d.Path("a/link.exm"), target);
-                               }},
-                      LinkCase{"ChainOfTwo",
-                               [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
-                                   ::symlink("target.exm", d.Path("second.exm").c_str());
-                                   ::symlink("second.exm", d.Path("first.exm").c_str());
-                                   return std::pair(d.Path("first.exm"), target);
-                               }},
-                      LinkCase{"DanglingCreatesTheTarget",
-                               [](const TempDir& d) {
-                                   ::symlink("later.exm", d.Path("link.exm").c_str());
-                                   return std::pair(d.Path("link.exm"), d.Path("later.exm"));
-                               }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures: the old file stays as it was, no temporary file is left ---------------------
 
@@ -154,19 +54,6 @@ class Failures : public ::testing::TestWithParam<FailureCase> {
   protected:
     TempDir dir;
 };
-
-// Every file in the folder tree with its bytes, to show that a failed save changed nothing.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const auto& path = entry.path();
-        files[path.string()] = entry.is_symlink()        ? "-> " + fs::read_symlink(path).string()
-                               : entry.is_regular_file() ? ReadBytes(path)
-                                                         : "<dir>";
-    }
-    return files;
-}
 
 TEST_P(Failures, LeaveEverythingAsItWas) {
     const FailureCase& c = GetParam();
@@ -189,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FileError::Action::Create, ENOENT},
         FailureCase{"FolderInTheWay",
                     [](const TempDir& d) {
-                        ::mkdir(d.Path("t.exm").c_str(), 0755);
+                        std::filesystem::create_directory(test::FsPath(d.Path("t.exm")));
                         d.Write("t.exm/inside", "kept");
                         return d.Path("t.exm");
                     },
@@ -197,65 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PathUnderARegularFile",
                     [](const TempDir& d) { return d.Write("plain", "kept") + "/t.exm"; },
                     FileError::Action::Create, ENOTDIR},
-        FailureCase{"SymbolicLinkLoop",
-                    [](const TempDir& d) {
-                        ::symlink("b.exm", d.Path("a.exm").c_str());
-                        ::symlink("a.exm", d.Path("b.exm").c_str());
-                        return d.Path("a.exm");
-                    },
-                    FileError::Action::Create, ELOOP},
         FailureCase{"EmptyPath", [](const TempDir&) { return std::string(); },
                     FileError::Action::Create, ENOENT}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A write that fails half way, as on a full disk: the file-size limit stops it for root too.
-TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
-    TempDir dir;
-    const std::string path = dir.Write("t.exm", "old bytes");
-    const auto code = test::RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            return 0;
-        }
-        const auto error = WriteFileAtomically(path, std::string(100000, 'n'));
-        return error && error->action == FileError::Action::Write && error->path == path
-                   ? error->code
-                   : 0;
-    });
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, EFBIG);
-    EXPECT_EQ(ReadBytes(path), "old bytes");
-    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
-}
-
-TEST(AtomicFile, NoWritePermissionLeavesTheOldFile) {
-    struct Case {
-        const char* name;
-        mode_t folderMode;
-        mode_t fileMode;
-    };
-    for (const Case& c : {Case{"folder without write permission", 0555, 0666},
-                          Case{"read-only file", 0777, 0444}}) {
-        TempDir dir;
-        const std::string path = dir.Write("t.exm", "old bytes");
-        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
-        ASSERT_EQ(::chmod(dir.Path().c_str(), c.folderMode), 0);
-        const auto code = test::RunUnprivileged([&] {
-            const auto error = WriteFileAtomically(path, "new");
-            return error && error->action == FileError::Action::Create && error->path == path
-                       ? error->code
-                       : 0;
-        });
-        if (!code) {
-            GTEST_SKIP() << "running as root and could not switch to user nobody";
-        }
-        EXPECT_EQ(*code, EACCES) << c.name;
-        EXPECT_EQ(ReadBytes(path), "old bytes") << c.name;
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
-        ::chmod(dir.Path().c_str(), 0755);
-    }
-}
 
 } // namespace
 } // namespace examora

@@ -1,4 +1,3 @@
-#include "childprocess.h"
 #include "cp1251text.h"
 #include "linereader.h"
 #include "tempdir.h"
@@ -6,10 +5,10 @@
 #include "testrun.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/stat.h>
 
 namespace examora {
 namespace {
@@ -275,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MissingFile", [](const TempDir& d) { return d.Path("missing.exm"); }, ENOENT, 0},
         BadInput{"FolderInsteadOfFile",
                  [](const TempDir& d) {
-                     ::mkdir(d.Path("folder.exm").c_str(), 0755);
+                     std::filesystem::create_directory(test::FsPath(d.Path("folder.exm")));
                      return d.Path("folder.exm");
                  },
                  EISDIR, 0},
@@ -310,25 +309,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) { return d.Write("t.exm", RandomLines()); }, 0,
                  static_cast<int>(ModelLines(RandomLines()).size())}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
-    TempDir dir;
-    ::chmod(dir.Path().c_str(), 0755);
-    const std::string path = dir.Write("t.exm", TwoQuestions);
-    ::chmod(path.c_str(), 0);
-    const auto code = test::RunUnprivileged([&] {
-        int lines = -1;
-        const auto error = CountTestLines(path, lines);
-        TestRun run;
-        const auto openError = run.OpenTest(path, "t.exm");
-        const bool untouched = run.testPath.empty() && lines == -1;
-        return error && openError && openError->code == error->code && untouched ? error->code : 0;
-    });
-    if (!code) {
-        GTEST_SKIP() << "running as root and could not switch to user nobody";
-    }
-    EXPECT_EQ(*code, EACCES);
-}
 
 // ---- Writing --------------------------------------------------------------------------------
 

@@ -4,16 +4,17 @@
 #include "testrun.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace examora {
 namespace {
 
+namespace fs = std::filesystem;
 using test::Cp1251;
+using test::FsPath;
 using test::TempDir;
 using test::TestFileBytes;
 
@@ -393,12 +394,12 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         std::function<void(const std::string&)> takeAway;
     };
     const Case cases[] = {
-        {"deleted", ENOENT, [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }},
+        {"deleted", ENOENT, [](const std::string& p) { ASSERT_TRUE(fs::remove(FsPath(p))); }},
         // A folder opens like a file; the read is what fails.
         {"replaced by a folder", EISDIR,
          [](const std::string& p) {
-             ASSERT_EQ(::unlink(p.c_str()), 0);
-             ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+             ASSERT_TRUE(fs::remove(FsPath(p)));
+             ASSERT_TRUE(fs::create_directory(FsPath(p)));
          }},
     };
     for (const Case& c : cases) {
@@ -418,7 +419,8 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
 
         // Put back, the run goes on where it was.
-        ::rmdir(path.c_str());
+        std::error_code ignored;
+        fs::remove(FsPath(path), ignored); // the folder, where there is one
         Write(CapitalsLines);
         EXPECT_EQ(run.RecordAnswer(3, run.questionText), Ok);
         EXPECT_EQ(run.correctCount, 1);
@@ -426,7 +428,7 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
     }
 
     // Once over, a missing file is still reported as such, not as the end of the test.
-    ASSERT_EQ(::unlink(run.testPath.c_str()), 0);
+    ASSERT_TRUE(fs::remove(FsPath(run.testPath)));
     const RunState over = Copy(run);
     FileError error;
     EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);

@@ -1,0 +1,182 @@
+#include "nativefile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace examora::native {
+
+namespace {
+
+constexpr int MaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
+
+int Fd(const File& file) {
+    return static_cast<int>(file.Native());
+}
+
+int ResolveLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return 0; // a missing or unusable target is reported by the steps that need it
+        }
+        std::vector<char> link(static_cast<std::size_t>(st.st_size) + 256);
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return errno;
+        }
+        if (static_cast<std::size_t>(n) == link.size()) {
+            return ENAMETOOLONG;
+        }
+        std::string next(link.data(), static_cast<std::size_t>(n));
+        if (!next.empty() && next.front() != '/') {
+            next.insert(0, target.substr(0, FolderPrefixLength(target)));
+        }
+        target = std::move(next);
+    }
+    return ELOOP;
+}
+
+} // namespace
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Adopt(other.handle_);
+        other.handle_ = Closed;
+    }
+    return *this;
+}
+
+int File::Close() {
+    if (handle_ == Closed) {
+        return 0;
+    }
+    const int fd = static_cast<int>(handle_);
+    handle_ = Closed;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+int OpenForReading(const std::string& path, File& file) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno;
+    }
+    file.Adopt(fd);
+    return 0;
+}
+
+long long ReadSome(File& file, char* buffer, std::size_t size, int* error) {
+    ssize_t n;
+    do {
+        n = ::read(Fd(file), buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        *error = errno;
+    }
+    return n;
+}
+
+int InspectSaveTarget(const std::string& path, SaveTarget& out) {
+    if (int code = ResolveLinks(path, out.target)) {
+        return code;
+    }
+    struct stat old;
+    out.exists = ::stat(out.target.c_str(), &old) == 0;
+    if (!out.exists) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (S_ISDIR(old.st_mode)) {
+        return EISDIR;
+    }
+    // A rename would replace a file the user may not write; refuse as writing it in place would.
+    if (::faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    out.mode = old.st_mode & 07777;
+    out.owner = old.st_uid;
+    out.group = old.st_gid;
+    return 0;
+}
+
+std::size_t FolderPrefixLength(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+int CreateNew(const std::string& path, File& file) {
+    int fd;
+    do {
+        // The usual 0666 less umask; an existing file's bits are copied afterwards.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno;
+    }
+    file.Adopt(fd);
+    return 0;
+}
+
+int CopyAttributes(const SaveTarget& from, File& file) {
+    if (!from.exists) {
+        return 0;
+    }
+    // Owner first: changing it may clear set-id bits that fchmod then puts back. Only root
+    // can give the file away, so a refusal here is no reason to fail the save.
+    if (::fchown(Fd(file), from.owner, from.group) != 0 && errno != EPERM) {
+        return errno;
+    }
+    if (::fchmod(Fd(file), static_cast<mode_t>(from.mode)) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+int WriteAll(File& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return ENOSPC; // a regular file that takes nothing is full; do not spin on it
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int FlushToDisk(File& file) {
+    return ::fsync(Fd(file)) == 0 ? 0 : errno;
+}
+
+int ReplaceWith(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::uint64_t ProcessId() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+} // namespace examora::native

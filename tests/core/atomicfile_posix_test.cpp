@@ -1,0 +1,199 @@
+#include "atomicfile.h"
+#include "childprocess.h"
+#include "listing.h"
+#include "tempdir.h"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace examora {
+namespace {
+
+using test::Listing;
+using test::ReadBytes;
+using test::Snapshot;
+using test::TempDir;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+TEST(PosixAtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
+    TempDir dir;
+    Umask umask(022);
+    for (mode_t mode : {0600, 0640, 0664, 0751, 0604}) {
+        const std::string path = dir.Write("t.exm", std::string(10000, 'o'));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_FALSE(WriteFileAtomically(path, "new\r\nbytes"));
+        EXPECT_EQ(ReadBytes(path), "new\r\nbytes");
+        EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+    }
+}
+
+TEST(PosixAtomicFile, NewFileGetsTheUsualModeAndEmptyBytesAreWritten) {
+    TempDir dir;
+    Umask umask(027);
+    const std::string path = dir.Path("new.exm");
+    ASSERT_FALSE(WriteFileAtomically(path, ""));
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ModeOf(path), 0640u);
+}
+
+struct LinkCase {
+    const char* name;
+    // Makes the link (and what it points to) in dir; returns {path to write, file that changes}.
+    std::function<std::pair<std::string, std::string>(const TempDir&)> make;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SymbolicLinks : public ::testing::TestWithParam<LinkCase> {
+  protected:
+    Umask umask{027}; // what a file created through a dangling link gets: 0640
+    TempDir dir;
+};
+
+TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
+    const auto [link, target] = GetParam().make(dir);
+    std::string before(4096, '\0');
+    before.resize(static_cast<std::size_t>(::readlink(link.c_str(), before.data(), before.size())));
+
+    ASSERT_FALSE(WriteFileAtomically(link, "replaced"));
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
+    std::string after(4096, '\0');
+    after.resize(static_cast<std::size_t>(::readlink(link.c_str(), after.data(), after.size())));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ReadBytes(target), "replaced");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    // No temporary file left beside the link or the target.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+std::string Target(const TempDir& d, const std::string& name) {
+    const std::string path = d.Write(name, "old");
+    ::chmod(path.c_str(), 0640);
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PosixAtomicFile, SymbolicLinks,
+    ::testing::Values(LinkCase{"Absolute",
+                               [](const TempDir& d) {
+                                   const std::string target = Target(d, "target.exm");
+                                   ::symlink(target.c_str(), d.Path("link.exm").c_str());
+                                   return std::pair(d.Path("link.exm"), target);
+                               }},
+                      LinkCase{"RelativeIntoAnotherFolder",
+                               [](const TempDir& d) {
+                                   ::mkdir(d.Path("a").c_str(), 0755);
+                                   ::mkdir(d.Path("b").c_str(), 0755);
+                                   const std::string target = Target(d, "b/target.exm");
+                                   ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
+                                   return std::pair(d.Path("a/link.exm"), target);
+                               }},
+                      LinkCase{"ChainOfTwo",
+                               [](const TempDir& d) {
+                                   const std::string target = Target(d, "target.exm");
+                                   ::symlink("target.exm", d.Path("second.exm").c_str());
+                                   ::symlink("second.exm", d.Path("first.exm").c_str());
+                                   return std::pair(d.Path("first.exm"), target);
+                               }},
+                      LinkCase{"DanglingCreatesTheTarget",
+                               [](const TempDir& d) {
+                                   ::symlink("later.exm", d.Path("link.exm").c_str());
+                                   return std::pair(d.Path("link.exm"), d.Path("later.exm"));
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The link itself may not go round in circles.
+TEST(PosixAtomicFile, SymbolicLinkLoopIsRefused) {
+    TempDir dir;
+    ::symlink("b.exm", dir.Path("a.exm").c_str());
+    ::symlink("a.exm", dir.Path("b.exm").c_str());
+    const auto before = Snapshot(dir.Path());
+
+    const auto error = WriteFileAtomically(dir.Path("a.exm"), "new");
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->action, FileError::Action::Create);
+    EXPECT_EQ(error->path, dir.Path("a.exm"));
+    EXPECT_EQ(error->code, ELOOP);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+// A write that fails half way, as on a full disk: the file-size limit stops it for root too.
+TEST(PosixAtomicFile, FailedWriteLeavesTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    const auto code = test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 0;
+        }
+        const auto error = WriteFileAtomically(path, std::string(100000, 'n'));
+        return error && error->action == FileError::Action::Write && error->path == path
+                   ? error->code
+                   : 0;
+    });
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, EFBIG);
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+}
+
+TEST(PosixAtomicFile, NoWritePermissionLeavesTheOldFile) {
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+    };
+    for (const Case& c : {Case{"folder without write permission", 0555, 0666},
+                          Case{"read-only file", 0777, 0444}}) {
+        TempDir dir;
+        const std::string path = dir.Write("t.exm", "old bytes");
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), c.folderMode), 0);
+        const auto code = test::RunUnprivileged([&] {
+            const auto error = WriteFileAtomically(path, "new");
+            return error && error->action == FileError::Action::Create && error->path == path
+                       ? error->code
+                       : 0;
+        });
+        if (!code) {
+            GTEST_SKIP() << "running as root and could not switch to user nobody";
+        }
+        EXPECT_EQ(*code, EACCES) << c.name;
+        EXPECT_EQ(ReadBytes(path), "old bytes") << c.name;
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
+        ::chmod(dir.Path().c_str(), 0755);
+    }
+}
+
+} // namespace
+} // namespace examora
