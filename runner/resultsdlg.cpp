@@ -70,8 +70,6 @@ void CResultsDlg::OnSave() {
     FileDialogOptions options;
     options.filter = QStringLiteral(" Text Files (*.txt) |*.txt||");
     options.defaultExtension = QStringLiteral("txt");
-    options.hideReadOnly = true;
-    options.keepCurrentFolder = false;
     options.confirmOverwrite = true;
     const FileChoice choice = services().saveFileDialog(window(), options);
     if (!choice.accepted)
