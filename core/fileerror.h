@@ -8,7 +8,7 @@ namespace examora {
 struct FileError {
     enum class Action { Open, Create, Write, Replace };
     Action action = Action::Open;
-    std::string path; // native file-system bytes, as given by the caller
+    std::string path; // as given by the caller: UTF-8 on Windows, file-system bytes elsewhere
     int code = 0;     // errno value of the failing call
 };
 

@@ -1,6 +1,7 @@
 #include "fileerrortext.h"
 
-#include <QFile>
+#include "services.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,8 @@ QString causeText(int code) {
         return QStringLiteral("Превышена дисковая квота.");
     case ENAMETOOLONG:
         return QStringLiteral("Слишком длинное имя файла.");
+    case EBUSY:
+        return QStringLiteral("Файл открыт в другой программе.");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("Открыто слишком много файлов.");
@@ -55,7 +58,7 @@ QString actionText(FileError::Action action) {
 } // namespace
 
 QString FileErrorText(const FileError& error) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(error.path));
+    const QString path = PathFromNative(error.path);
     return QStringLiteral("%1\n%2\n\n%3")
         .arg(actionText(error.action), path, causeText(error.code));
 }

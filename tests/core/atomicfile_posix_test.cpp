@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The link itself may not go round in circles.
+// Links that point at each other end in ELOOP, not in an endless walk.
 TEST(PosixAtomicFile, SymbolicLinkLoopIsRefused) {
     TempDir dir;
     ::symlink("b.exm", dir.Path("a.exm").c_str());
