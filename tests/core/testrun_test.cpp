@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "cp1251text.h"
 #include "tempdir.h"
 #include "testfile.h"
@@ -107,6 +108,10 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(result->mark, 10);
     EXPECT_EQ(result->maxMark, 20);
     EXPECT_EQ(result->wrongListText, Cp1251("1. Столица Франции — (2) ПАРИЖ\r\n"));
+    // The report as the results dialog saves it: these bytes on every system.
+    const std::string report = dir.Path("report.txt");
+    ASSERT_FALSE(WriteFileAtomically(report, result->wrongListText));
+    EXPECT_EQ(test::ReadBytes(report), Cp1251("1. Столица Франции — (2) ПАРИЖ\r\n"));
 
     // Asking again changes nothing and gives the same figures.
     const auto again = run.MakeResult();
