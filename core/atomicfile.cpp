@@ -27,7 +27,7 @@ std::string HexSuffix() {
 std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes) {
     using Action = FileError::Action;
     auto failure = [&path](Action action, int code) {
-        return std::optional<FileError>(FileError{action, path, code});
+        return std::optional<FileError>(native::ErrorOf(action, path, code));
     };
     if (path.empty()) {
         return failure(Action::Create, ENOENT);

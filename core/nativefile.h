@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileerror.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,18 @@
 // strings only here. Every failure is an errno value; Windows codes become their POSIX twins,
 // so that callers and their messages are the same on both.
 namespace examora::native {
+
+// Returned instead of an errno value for a path that names something other than a regular file
+// or a folder: a FIFO, a device.
+inline constexpr int NotAFile = -1;
+
+// The error of a failed call to this layer, named by the caller's path.
+inline FileError ErrorOf(FileError::Action action, const std::string& path, int code) {
+    if (code == NotAFile) {
+        return FileError{action, path, 0, FileError::Cause::NotAFile};
+    }
+    return FileError{action, path, code};
+}
 
 // An open file; closes it when it goes. Move-only.
 class File {
@@ -38,7 +52,7 @@ class File {
 };
 
 // Opens an existing file for reading in binary mode. A folder is EISDIR; anything else that is
-// not a regular file (a pipe, a device) is refused before a read could block on it.
+// not a regular file is NotAFile, found before a read could block on it or never end.
 int OpenForReading(const std::string& path, File& file);
 
 // Reads up to size bytes: the number read, 0 at the end of the file, -1 with *error set.
@@ -55,8 +69,9 @@ struct SaveTarget {
     std::uint32_t group = 0;
 };
 
-// Finds the target of a save; refuses a folder (EISDIR) and an existing file the user may not
-// write (EACCES), since replacing it would get round its protection.
+// Finds the target of a save; refuses a folder (EISDIR), a FIFO or device (NotAFile: replacing
+// it would take it away from whatever uses it) and an existing file the user may not write
+// (EACCES), since replacing it would get round its protection.
 int InspectSaveTarget(const std::string& path, SaveTarget& out);
 
 // Where the folder part of path ends: the length up to and including the last separator.

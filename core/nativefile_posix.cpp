@@ -60,14 +60,32 @@ int File::Close() {
 }
 
 int OpenForReading(const std::string& path, File& file) {
+    // Without O_NONBLOCK a FIFO with no writer would hang here before it could be refused.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return errno;
     }
-    file.Adopt(fd);
+    File opened;
+    opened.Adopt(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EISDIR;
+    }
+    // A device or FIFO has no end to count to (/dev/zero) or blocks the window.
+    if (!S_ISREG(st.st_mode)) {
+        return NotAFile;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return errno;
+    }
+    file = std::move(opened);
     return 0;
 }
 
@@ -93,6 +111,9 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out) {
     }
     if (S_ISDIR(old.st_mode)) {
         return EISDIR;
+    }
+    if (!S_ISREG(old.st_mode)) {
+        return NotAFile;
     }
     // A rename would replace a file the user may not write; refuse as writing it in place would.
     if (::faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -174,7 +174,13 @@ int OpenForReading(const std::string& path, File& file) {
     if (handle == INVALID_HANDLE_VALUE) {
         return LastErrno(wide);
     }
-    file.Adopt(reinterpret_cast<std::intptr_t>(handle));
+    File opened;
+    opened.Adopt(reinterpret_cast<std::intptr_t>(handle));
+    // NUL, CON, COM1 or a pipe: no end to count to, or a read that waits for ever.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        return NotAFile;
+    }
+    file = std::move(opened);
     return 0;
 }
 
@@ -199,20 +205,32 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out) {
     }
     out.target = path;
     out.exists = false;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+    // Opened only to look at it; backup semantics open a folder too.
+    const HANDLE handle = ::CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         const int code = LastErrno(wide);
         return code == ENOENT ? 0 : code;
     }
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    File probe;
+    probe.Adopt(reinterpret_cast<std::intptr_t>(handle));
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        return NotAFile;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        return LastErrno();
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return EISDIR;
     }
     // Moving over a read-only file would get round its protection.
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
         return EACCES;
     }
     out.exists = true;
-    out.mode = data.dwFileAttributes & KeptAttributes;
+    out.mode = info.dwFileAttributes & KeptAttributes;
     return 0;
 }
 

@@ -32,7 +32,7 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
 
 std::optional<FileError> OpenTestFile(const std::string& path, native::File& file) {
     if (int code = native::OpenForReading(path, file)) {
-        return FileError{FileError::Action::Open, path, code};
+        return native::ErrorOf(FileError::Action::Open, path, code);
     }
     return std::nullopt;
 }

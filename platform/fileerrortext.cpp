@@ -41,6 +41,17 @@ QString causeText(int code) {
     }
 }
 
+// Why the file itself was refused, or what the system call answered.
+QString reasonText(const FileError& error) {
+    switch (error.cause) {
+    case FileError::Cause::System:
+        break;
+    case FileError::Cause::NotAFile:
+        return QStringLiteral("Это устройство или канал: путь не является файлом.");
+    }
+    return causeText(error.code);
+}
+
 QString actionText(FileError::Action action) {
     switch (action) {
     case FileError::Action::Open:
@@ -59,8 +70,7 @@ QString actionText(FileError::Action action) {
 
 QString FileErrorText(const FileError& error) {
     const QString path = PathFromNative(error.path);
-    return QStringLiteral("%1\n%2\n\n%3")
-        .arg(actionText(error.action), path, causeText(error.code));
+    return QStringLiteral("%1\n%2\n\n%3").arg(actionText(error.action), path, reasonText(error));
 }
 
 } // namespace examora

@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 #include "childprocess.h"
+#include "filecases.h"
 #include "listing.h"
 #include "tempdir.h"
 
@@ -15,9 +16,10 @@
 namespace examora {
 namespace {
 
+using test::FailureCase;
+using test::Failures;
 using test::Listing;
 using test::ReadBytes;
-using test::Snapshot;
 using test::TempDir;
 
 mode_t ModeOf(const std::string& path) {
@@ -130,21 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Links that point at each other end in ELOOP, not in an endless walk.
-TEST(PosixAtomicFile, SymbolicLinkLoopIsRefused) {
-    TempDir dir;
-    ::symlink("b.exm", dir.Path("a.exm").c_str());
-    ::symlink("a.exm", dir.Path("b.exm").c_str());
-    const auto before = Snapshot(dir.Path());
-
-    const auto error = WriteFileAtomically(dir.Path("a.exm"), "new");
-
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->action, FileError::Action::Create);
-    EXPECT_EQ(error->path, dir.Path("a.exm"));
-    EXPECT_EQ(error->code, ELOOP);
-    EXPECT_EQ(Snapshot(dir.Path()), before);
-}
+INSTANTIATE_TEST_SUITE_P(PosixAtomicFile, Failures,
+                         ::testing::Values(
+                             // Links that point at each other end in ELOOP, not in an endless walk.
+                             FailureCase{"SymbolicLinkLoop",
+                                         [](const TempDir& d) {
+                                             ::symlink("b.exm", d.Path("a.exm").c_str());
+                                             ::symlink("a.exm", d.Path("b.exm").c_str());
+                                             return d.Path("a.exm");
+                                         },
+                                         FileError::Action::Create, ELOOP},
+                             // Replacing it would take a FIFO or device away from whatever uses it.
+                             FailureCase{"FifoInTheWay",
+                                         [](const TempDir& d) {
+                                             ::mkfifo(d.Path("t.exm").c_str(), 0644);
+                                             return d.Path("t.exm");
+                                         },
+                                         FileError::Action::Create, 0, FileError::Cause::NotAFile}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails half way, as on a full disk: the file-size limit stops it for root too.
 TEST(PosixAtomicFile, FailedWriteLeavesTheOldFile) {

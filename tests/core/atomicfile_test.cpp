@@ -1,4 +1,5 @@
 #include "atomicfile.h"
+#include "filecases.h"
 #include "listing.h"
 #include "tempdir.h"
 
@@ -39,21 +40,8 @@ TEST(AtomicFile, WritesExactlyTheseBytesOverAnOldFileAndIntoANewOne) {
 
 // ---- Failures: the old file stays as it was, no temporary file is left ---------------------
 
-struct FailureCase {
-    const char* name;
-    std::function<std::string(const TempDir&)> make; // returns the path to write
-    FileError::Action action;
-    int code;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Failures : public ::testing::TestWithParam<FailureCase> {
-  protected:
-    TempDir dir;
-};
+using test::FailureCase;
+using test::Failures;
 
 TEST_P(Failures, LeaveEverythingAsItWas) {
     const FailureCase& c = GetParam();
@@ -66,6 +54,7 @@ TEST_P(Failures, LeaveEverythingAsItWas) {
     EXPECT_EQ(error->action, c.action);
     EXPECT_EQ(error->path, path);
     EXPECT_EQ(error->code, c.code);
+    EXPECT_EQ(error->cause, c.cause);
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 

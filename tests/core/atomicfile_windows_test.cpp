@@ -1,4 +1,5 @@
 #include "atomicfile.h"
+#include "filecases.h"
 #include "listing.h"
 #include "tempdir.h"
 #include "testfile.h"
@@ -14,6 +15,8 @@
 namespace examora {
 namespace {
 
+using test::FailureCase;
+using test::Failures;
 using test::FsPath;
 using test::Listing;
 using test::ReadBytes;
@@ -111,6 +114,13 @@ TEST(WindowsAtomicFile, BackslashesSeparateFoldersToo) {
     EXPECT_EQ(ReadBytes(dir.Path("t.exm")), "bytes");
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
 }
+
+// Windows's twin of a FIFO in the way: a device name, which names the device in every folder.
+INSTANTIATE_TEST_SUITE_P(WindowsAtomicFile, Failures,
+                         ::testing::Values(FailureCase{
+                             "NulDeviceInTheWay", [](const TempDir& d) { return d.Path("NUL"); },
+                             FileError::Action::Create, 0, FileError::Cause::NotAFile}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace examora

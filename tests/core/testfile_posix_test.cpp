@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "cp1251text.h"
+#include "filecases.h"
 #include "tempdir.h"
 #include "testfile.h"
 #include "testrun.h"
@@ -7,10 +8,13 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace examora {
 namespace {
 
+using test::BadInput;
+using test::BadInputs;
 using test::TempDir;
 
 TEST(PosixTestFilePermissions, UnreadableFileIsAnOpenError) {
@@ -32,6 +36,26 @@ TEST(PosixTestFilePermissions, UnreadableFileIsAnOpenError) {
     }
     EXPECT_EQ(*code, EACCES);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PosixTestFile, BadInputs,
+    ::testing::Values(
+        // Neither ends nor gives way: read, they would hang the window or fill the memory.
+        BadInput{"FifoWithoutAWriter",
+                 [](const TempDir& d) {
+                     ::mkfifo(d.Path("fifo.exm").c_str(), 0644);
+                     return d.Path("fifo.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile},
+        BadInput{"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 0, 0,
+                 FileError::Cause::NotAFile},
+        BadInput{"LinkToADevice",
+                 [](const TempDir& d) {
+                     ::symlink("/dev/zero", d.Path("zero.exm").c_str());
+                     return d.Path("zero.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace examora

@@ -1,4 +1,5 @@
 #include "cp1251text.h"
+#include "filecases.h"
 #include "linereader.h"
 #include "tempdir.h"
 #include "testfile.h"
@@ -195,21 +196,8 @@ TEST(TestFileReading, RandomBytesMatchTheModel) {
 
 // ---- Bad input: every case ends in a defined result, and a walk always ends -----------------
 
-struct BadInput {
-    const char* name;
-    std::function<std::string(const TempDir&)> make; // returns the path to read
-    int errorCode;                                   // 0: read normally
-    int lineCount;                                   // when read normally
-};
-
-void PrintTo(const BadInput& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BadInputs : public ::testing::TestWithParam<BadInput> {
-  protected:
-    TempDir dir;
-};
+using test::BadInput;
+using test::BadInputs;
 
 TEST_P(BadInputs, GiveADefinedResult) {
     const BadInput& c = GetParam();
@@ -225,12 +213,13 @@ TEST_P(BadInputs, GiveADefinedResult) {
     run.infoText = "before";
     const auto openError = run.OpenTest(path, "t.exm");
 
-    if (c.errorCode != 0) {
+    if (c.errorCode != 0 || c.cause != FileError::Cause::System) {
         for (const auto& error : {countError, blockError, openError}) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->action, FileError::Action::Open);
             EXPECT_EQ(error->path, path);
             EXPECT_EQ(error->code, c.errorCode);
+            EXPECT_EQ(error->cause, c.cause);
         }
         EXPECT_EQ(lines, -1);
         EXPECT_EQ(block.info, "untouched");

@@ -1,4 +1,5 @@
 #include "cp1251text.h"
+#include "filecases.h"
 #include "tempdir.h"
 #include "testfile.h"
 #include "testrun.h"
@@ -14,6 +15,8 @@
 namespace examora {
 namespace {
 
+using test::BadInput;
+using test::BadInputs;
 using test::FsPath;
 using test::TempDir;
 
@@ -44,6 +47,16 @@ TEST(WindowsTestFile, FileLockedByAnotherProgramIsAnOpenError) {
     ASSERT_FALSE(run.OpenTest(path, "t.exm"));
     EXPECT_EQ(run.questionCount, 2);
 }
+
+// Devices have no end to count to: the NUL device in any folder, and as a device path.
+INSTANTIATE_TEST_SUITE_P(
+    WindowsTestFile, BadInputs,
+    ::testing::Values(BadInput{"NulDevice", [](const TempDir& d) { return d.Path("NUL"); }, 0, 0,
+                               FileError::Cause::NotAFile},
+                      BadInput{"DevicePath",
+                               [](const TempDir&) { return std::string("\\\\.\\NUL"); }, 0, 0,
+                               FileError::Cause::NotAFile}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace examora

@@ -57,6 +57,25 @@ TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
                     .contains(QStringLiteral("в другой программе")));
 }
 
+TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
+    struct Case {
+        FileError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{FileError::Action::Open, "/dev/zero", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Create, "fifo", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+    };
+    for (const Case& c : cases) {
+        const QString t = FileErrorText(c.error);
+        EXPECT_TRUE(t.contains(c.expected)) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromStdString(c.error.path))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Системная ошибка"))) << t.toStdString();
+    }
+}
+
 struct HelpFileTest : ::testing::Test {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
