@@ -2,7 +2,6 @@
 
 #include "atomicfile.h"
 #include "linereader.h"
-#include "testfilereader.h"
 
 namespace examora {
 
@@ -24,6 +23,10 @@ std::string& BlockLine(QuestionBlockLines& block, int k) {
 std::optional<FileError> ReadError(const std::string& path, const LineReader& reader) {
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
+    }
+    if (reader.TooLongLine() != 0) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::LineTooLong,
+                         reader.TooLongLine()};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileerror.h"
+#include "nativefile.h"
 
 #include <array>
 #include <optional>
@@ -32,6 +33,13 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
 // Lines p-1 .. p+4 (0-based) of the file; lines past the end are empty.
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
                                            QuestionBlockLines& out);
+
+// For operations that must open the test file before they decide whether to read it: opens
+// path for reading (the error names path), and reads lines p-1 .. p+4 from file, positioned at
+// its start.
+std::optional<FileError> OpenTestFile(const std::string& path, native::File& file);
+std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::string& path,
+                                               int readPos, QuestionBlockLines& out);
 
 // CountTestLines and the first block (read position 1) from one opening of the file.
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,

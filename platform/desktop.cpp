@@ -292,7 +292,7 @@ int LaunchLink(const QString& target) {
     if (services().openUrl(QUrl(target)))
         return launch::Opened;
 
-    // The desktop gives no reason when it refuses; the classic one said "no association".
+    // The desktop gives no reason when it refuses: report that nothing is associated.
     const int shellCode = launch::NoAssociation;
     const QString exec = DefaultHandlerExec(QStringLiteral("text/html"));
     if (exec.isEmpty())

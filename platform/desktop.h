@@ -9,8 +9,8 @@ namespace examora {
 // Everything the program asks of the desktop about what opens a link, a page or a file, and the
 // starting of it.
 
-// Result codes of opening a link, in the classic shell's numbering: above 32 is success, 32 or
-// less says what went wrong.
+// Result codes of opening a link: above 32 is success, 32 or less says what went wrong, in the
+// numbering of LaunchFailureText.
 namespace launch {
 inline constexpr int FileNotFound = 2;
 inline constexpr int AccessDenied = 5;

@@ -1,5 +1,6 @@
 #include "fileerrortext.h"
 
+#include "linereader.h"
 #include "services.h"
 
 #include <cerrno>
@@ -48,6 +49,10 @@ QString reasonText(const FileError& error) {
         break;
     case FileError::Cause::NotAFile:
         return QStringLiteral("Это устройство или канал: путь не является файлом.");
+    case FileError::Cause::LineTooLong:
+        return QStringLiteral("Файл поврежден: строка %1 длиннее %2 МБ.")
+            .arg(error.line)
+            .arg(LineReader::MaxLineLength >> 20);
     }
     return causeText(error.code);
 }

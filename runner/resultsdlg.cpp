@@ -11,7 +11,7 @@
 namespace examora {
 namespace {
 
-// Dialog 135.
+// The results dialog's layout in dialog units.
 const DialogTemplate kResultsTemplate{
     135,
     "Examora ::: Результаты",

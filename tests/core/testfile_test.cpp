@@ -299,6 +299,64 @@ INSTANTIATE_TEST_SUITE_P(
                  static_cast<int>(ModelLines(RandomLines()).size())}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Line length: a line longer than the bound makes the file malformed ---------------------
+
+struct LongLineCase {
+    const char* name;
+    std::string before;     // short lines in front of the long one
+    std::size_t longLength; // NUL bytes, no line feed, so that the file can be sparse
+    long long refusedLine;  // 0: read normally
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(LongLines, AreRefusedByNumberWithoutBeingHeld) {
+    const LongLineCase& c = GetParam();
+    const std::string path = dir.Write("t.exm", c.before);
+    std::filesystem::resize_file(test::FsPath(path), c.before.size() + c.longLength);
+
+    int lines = -1;
+    QuestionBlockLines block;
+    TestRun run;
+    const auto countError = CountTestLines(path, lines);
+    const auto blockError = ReadQuestionBlock(path, 1, block);
+    const auto openError = run.OpenTest(path, "t.exm");
+
+    if (c.refusedLine == 0) {
+        ASSERT_FALSE(countError);
+        ASSERT_FALSE(blockError);
+        ASSERT_FALSE(openError);
+        EXPECT_EQ(block.info.size(), c.longLength);
+        EXPECT_EQ(run.infoText.size(), c.longLength);
+        return;
+    }
+    for (const auto& error : {countError, blockError, openError}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->action, FileError::Action::Open);
+        EXPECT_EQ(error->path, path);
+        EXPECT_EQ(error->cause, FileError::Cause::LineTooLong);
+        EXPECT_EQ(error->line, c.refusedLine);
+    }
+    EXPECT_EQ(lines, -1);
+    EXPECT_TRUE(run.testPath.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, LongLines,
+    ::testing::Values(LongLineCase{"AtTheBoundIsRead", "", LineReader::MaxLineLength, 0},
+                      LongLineCase{"OneByteOverIsRefused", "", LineReader::MaxLineLength + 1, 1},
+                      LongLineCase{"FarOverIsRefused", "", 4 * LineReader::MaxLineLength, 1},
+                      LongLineCase{"NamedAfterShortLines", "a\r\nb\r\nc\r\n",
+                                   LineReader::MaxLineLength + 1, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Writing --------------------------------------------------------------------------------
 
 TEST(TestFileWriting, OneBlockExampleIsExactlyFortyBytes) {

@@ -67,6 +67,8 @@ TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
          QStringLiteral("не является файлом")},
         {{FileError::Action::Create, "fifo", 0, FileError::Cause::NotAFile},
          QStringLiteral("не является файлом")},
+        {{FileError::Action::Open, "long.exm", 0, FileError::Cause::LineTooLong, 3000000000},
+         QStringLiteral("строка 3000000000 длиннее 64 МБ")},
     };
     for (const Case& c : cases) {
         const QString t = FileErrorText(c.error);
