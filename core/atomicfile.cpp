@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <vector>
 
 namespace examora {
 
@@ -20,6 +21,38 @@ std::string HexSuffix() {
         suffix.push_back("0123456789abcdef"[value & 0xF]);
     }
     return suffix;
+}
+
+constexpr std::size_t SuffixLength = 8;
+constexpr std::string_view TempEnding = ".tmp";
+
+// The temporary name of a save of `name`: "." name "." eight hex digits ".tmp".
+std::string TempName(const std::string& name, const std::string& suffix) {
+    return "." + name + "." + suffix + std::string(TempEnding);
+}
+
+bool IsTempNameOf(std::string_view entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + SuffixLength + TempEnding.size() ||
+        !entry.starts_with(prefix) || !entry.ends_with(TempEnding)) {
+        return false;
+    }
+    const std::string_view suffix = entry.substr(prefix.size(), SuffixLength);
+    return suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Removes the temporary files that killed saves of `name` left in folder; the file layer
+// leaves alone those of saves in progress and anything that is not a regular file.
+void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+    std::vector<std::string> entries;
+    if (native::ListFolder(folder, entries) != 0) {
+        return;
+    }
+    for (const std::string& entry : entries) {
+        if (IsTempNameOf(entry, name)) {
+            native::RemoveIfStale(folder + entry);
+        }
+    }
 }
 
 } // namespace
@@ -44,7 +77,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     native::File file;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-        temp = folder + "." + name + "." + HexSuffix() + ".tmp";
+        temp = folder + TempName(name, HexSuffix());
         const int code = native::CreateNew(temp, file);
         if (code != 0 && code != EEXIST) {
             return failure(Action::Create, code);
@@ -77,6 +110,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     }
     // The new file is already complete, so a failure here changes nothing the caller could act on.
     native::SyncFolder(folder);
+    RemoveStaleTemps(folder, name);
     return std::nullopt;
 }
 

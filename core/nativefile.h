@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file-system calls the core makes, one source per system (nativefile_posix.cpp,
 // nativefile_win32.cpp). Paths are the caller's bytes: UTF-8 on Windows, turned into wide
@@ -77,8 +78,8 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out);
 // Where the folder part of path ends: the length up to and including the last separator.
 std::size_t FolderPrefixLength(const std::string& path);
 
-// Creates a new file for writing; EEXIST when the name is taken. Nobody else can open or
-// remove it while it is open.
+// Creates a new file for writing; EEXIST when the name is taken. Until it is closed it is marked
+// as in use (a lock on POSIX; no sharing on Windows), so that RemoveIfStale leaves it alone.
 int CreateNew(const std::string& path, File& file);
 
 // Gives a new file what the target had (permission bits and owner; attribute flags).
@@ -97,6 +98,12 @@ int ReplaceWith(const std::string& from, const std::string& to);
 void SyncFolder(const std::string& folder);
 
 int RemoveFile(const std::string& path);
+
+// The names in folder ("" is the current one), without "." and "..".
+int ListFolder(const std::string& folder, std::vector<std::string>& names);
+
+// Removes path if it is a regular file that no CreateNew holds open; anything else stays.
+void RemoveIfStale(const std::string& path);
 
 // A number that differs between processes, for unique temporary names.
 std::uint64_t ProcessId();

@@ -1,7 +1,9 @@
 #include "nativefile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -139,7 +141,15 @@ int CreateNew(const std::string& path, File& file) {
     if (fd < 0) {
         return errno;
     }
-    file.Adopt(fd);
+    File created;
+    created.Adopt(fd);
+    // Held until the file is renamed or removed: the mark of a save in progress. Where there are
+    // no locks nobody can take it either, so nothing is cleaned up there.
+    struct stat st;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        return EEXIST; // a cleaner took it before the lock; try another name
+    }
+    file = std::move(created);
     return 0;
 }
 
@@ -194,6 +204,37 @@ void SyncFolder(const std::string& folder) {
 
 int RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return errno;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+void RemoveIfStale(const std::string& path) {
+    File file;
+    file.Adopt(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held;
+    struct stat named;
+    if (!file.IsOpen() || ::fstat(Fd(file), &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    // The name must still be the file that was locked, not a newer save's.
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+        ::unlink(path.c_str());
+    }
 }
 
 std::uint64_t ProcessId() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 namespace examora::native {
 
@@ -46,6 +47,19 @@ bool Widen(const std::string& path, std::wstring& out) {
     out.resize(static_cast<std::size_t>(n));
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, out.data(), n);
     return true;
+}
+
+// UTF-16 to UTF-8; Windows names are always valid UTF-16 apart from lone surrogates, which
+// become U+FFFD.
+std::string Narrow(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back(); // the terminating NUL
+    return out;
 }
 
 // A missing path whose folder part runs through a regular file: POSIX calls that ENOTDIR.
@@ -316,6 +330,42 @@ int RemoveFile(const std::string& path) {
         return EILSEQ;
     }
     return ::DeleteFileW(wide.c_str()) ? 0 : LastErrno(wide);
+}
+
+int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+    std::wstring pattern;
+    if (!Widen(folder, pattern)) {
+        return EILSEQ;
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        return LastErrno();
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(Narrow(data.cFileName));
+        }
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return 0;
+}
+
+void RemoveIfStale(const std::string& path) {
+    std::wstring wide;
+    if (!Widen(path, wide)) {
+        return;
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return;
+    }
+    // A save in progress holds its file without sharing, so this fails for it.
+    ::DeleteFileW(wide.c_str());
 }
 
 std::uint64_t ProcessId() {

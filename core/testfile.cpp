@@ -3,11 +3,15 @@
 #include "atomicfile.h"
 #include "linereader.h"
 
+#include <limits>
+
 namespace examora {
 
 namespace {
 
 constexpr int BlockLines = 6;
+// A run reads up to two blocks past the count, the editor's steps as far.
+static_assert(MaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
 
 // Slot k of a block: 0 info, 1 question, 2..5 the answers.
 std::string& BlockLine(QuestionBlockLines& block, int k) {
@@ -29,6 +33,11 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
                          reader.TooLongLine()};
     }
     return std::nullopt;
+}
+
+std::optional<FileError> TooManyLines(const std::string& path, int maxLines) {
+    return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyLines,
+                     static_cast<long long>(maxLines) + 1};
 }
 
 } // namespace
@@ -64,15 +73,15 @@ std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::st
     return std::nullopt;
 }
 
-std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
-    native::File file;
-    if (auto error = OpenTestFile(path, file)) {
-        return error;
-    }
+std::optional<FileError> CountTestLinesFrom(native::File& file, const std::string& path,
+                                            int maxLines, int& lineCount) {
     LineReader reader(file);
     int count = 0;
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
+        if (count == maxLines) {
+            return TooManyLines(path, maxLines);
+        }
         ++count;
     }
     if (auto error = ReadError(path, reader)) {
@@ -80,6 +89,23 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
     }
     lineCount = count;
     return std::nullopt;
+}
+
+std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
+        return error;
+    }
+    return CountTestLinesFrom(file, path, MaxTestLines, lineCount);
+}
+
+std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
+                                                         QuestionBlockLines& first) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
+        return error;
+    }
+    return CountTestLinesAndReadFirstBlockFrom(file, path, MaxTestLines, lineCount, first);
 }
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
@@ -91,12 +117,10 @@ std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
     return ReadQuestionBlockFrom(file, path, readPos, out);
 }
 
-std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
-                                                         QuestionBlockLines& first) {
-    native::File file;
-    if (auto error = OpenTestFile(path, file)) {
-        return error;
-    }
+std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
+                                                             const std::string& path, int maxLines,
+                                                             int& lineCount,
+                                                             QuestionBlockLines& first) {
     LineReader reader(file);
     QuestionBlockLines block;
     int count = 0;
@@ -109,6 +133,8 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
         if (more && counting) {
             if (line.find('~') != std::string::npos) {
                 counting = false;
+            } else if (count == maxLines) {
+                return TooManyLines(path, maxLines);
             } else {
                 ++count;
             }
@@ -116,6 +142,9 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     }
     bool tilde = false;
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
+        if (count == maxLines) {
+            return TooManyLines(path, maxLines);
+        }
         ++count;
     }
     if (auto error = ReadError(path, reader)) {

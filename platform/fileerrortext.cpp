@@ -2,6 +2,7 @@
 
 #include "linereader.h"
 #include "services.h"
+#include "testfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +54,8 @@ QString reasonText(const FileError& error) {
         return QStringLiteral("Файл поврежден: строка %1 длиннее %2 МБ.")
             .arg(error.line)
             .arg(LineReader::MaxLineLength >> 20);
+    case FileError::Cause::TooManyLines:
+        return QStringLiteral("Файл слишком велик: в нем больше %1 строк.").arg(MaxTestLines);
     }
     return causeText(error.code);
 }

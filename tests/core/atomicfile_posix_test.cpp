@@ -2,13 +2,16 @@
 #include "childprocess.h"
 #include "filecases.h"
 #include "listing.h"
+#include "nativefile.h"
 #include "tempdir.h"
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +201,63 @@ TEST(PosixAtomicFile, NoWritePermissionLeavesTheOldFile) {
         EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
         ::chmod(dir.Path().c_str(), 0755);
     }
+}
+
+// ---- Temporary files left by killed saves ---------------------------------------------------
+
+// A save killed in the middle of its write, as by a signal: its temporary file stays behind.
+void KillSaveMidWrite(const std::string& path) {
+    test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            WriteFileAtomically(path, std::string(100000, 'n'));
+        }
+        return 0;
+    });
+}
+
+TEST(PosixAtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    KillSaveMidWrite(path);
+    KillSaveMidWrite(path);
+    const auto left = Listing(dir.Path());
+    ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
+    for (const std::string& name : left) {
+        EXPECT_TRUE(name == "t.exm" || name.starts_with(".t.exm.")) << name;
+    }
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+    EXPECT_EQ(ReadBytes(path), "new bytes");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+}
+
+// A save in progress holds the lock on its temporary file; FIFOs, links and upper-case hex digits
+// only look like one.
+TEST(PosixAtomicFile, CleanupLeavesLockedFilesFifosAndLinks) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    dir.Write("victim", "kept");
+    const std::string locked = dir.Write(".t.exm.11112222.tmp", "partial");
+    native::File holder;
+    holder.Adopt(::open(locked.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(holder.IsOpen());
+    ASSERT_EQ(::flock(static_cast<int>(holder.Native()), LOCK_EX), 0);
+    ASSERT_EQ(::mkfifo(dir.Path(".t.exm.ffff0000.tmp").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("victim", dir.Path(".t.exm.aaaa0000.tmp").c_str()), 0);
+    dir.Write(".t.exm.0123abcd.tmp", "stale");
+    dir.Write(".t.exm.0123ABCD.tmp", "not ours");
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+
+    EXPECT_EQ(
+        Listing(dir.Path()),
+        (std::set<std::string>{".t.exm.0123ABCD.tmp", ".t.exm.11112222.tmp", ".t.exm.aaaa0000.tmp",
+                               ".t.exm.ffff0000.tmp", "t.exm", "victim"}));
+    EXPECT_EQ(ReadBytes(dir.Path("victim")), "kept");
+    EXPECT_EQ(ReadBytes(path), "new bytes");
 }
 
 } // namespace

@@ -77,5 +77,45 @@ INSTANTIATE_TEST_SUITE_P(
                     FileError::Action::Create, ENOENT}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Temporary files left by killed saves ---------------------------------------------------
+
+// Only the stale temporary files of the saved file go: other files' and anything that merely
+// looks like one stay. What each system adds (locks, FIFOs, links, open files) is beside its
+// own tests.
+TEST(AtomicFile, CleanupTakesOnlyStaleTemporaryFilesOfTheSavedFile) {
+    struct Entry {
+        const char* name;
+        bool folder;
+        bool removed;
+    };
+    // Names that differ only in case are one file on Windows; the POSIX tests check those.
+    const Entry entries[] = {
+        {".t.exm.0123abcd.tmp", false, true},      {".t.exm.deadbeef.tmp", false, true},
+        {".other.exm.0123abcd.tmp", false, false}, {".t.exm.0123abc.tmp", false, false},
+        {".t.exm.0123abcd.tmp~", false, false},    {"t.exm.0123abcd.tmp", false, false},
+        {".t.exm.0123abcd.tmp.bak", false, false}, {".t.exm.bbbb0000.tmp", true, false},
+    };
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    ASSERT_TRUE(std::filesystem::create_directory(test::FsPath(dir.Path("sub"))));
+    dir.Write("sub/.t.exm.0123abcd.tmp", "other folder");
+    for (const Entry& e : entries) {
+        if (e.folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(test::FsPath(dir.Path(e.name))));
+        } else {
+            dir.Write(e.name, "partial");
+        }
+    }
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+
+    const auto left = Listing(dir.Path());
+    for (const Entry& e : entries) {
+        EXPECT_EQ(left.count(e.name), e.removed ? 0u : 1u) << e.name;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("sub/.t.exm.0123abcd.tmp")), "other folder");
+    EXPECT_EQ(ReadBytes(path), "new bytes");
+}
+
 } // namespace
 } // namespace examora

@@ -115,6 +115,26 @@ TEST(WindowsAtomicFile, BackslashesSeparateFoldersToo) {
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
 }
 
+// A save in progress holds its temporary file without sharing it; that file must survive the
+// cleanup of another save, and so must one that some other program holds.
+TEST(WindowsAtomicFile, CleanupLeavesTemporaryFilesHeldOpen) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    const std::string saving = dir.Write(".t.exm.11112222.tmp", "partial");
+    const std::string reading = dir.Write(".t.exm.33334444.tmp", "partial");
+    dir.Write(".t.exm.0123abcd.tmp", "stale");
+    OpenElsewhere save(saving, 0);
+    OpenElsewhere reader(reading, FILE_SHARE_READ);
+    ASSERT_TRUE(save.IsOpen());
+    ASSERT_TRUE(reader.IsOpen());
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+
+    EXPECT_EQ(Listing(dir.Path()),
+              (std::set<std::string>{".t.exm.11112222.tmp", ".t.exm.33334444.tmp", "t.exm"}));
+    EXPECT_EQ(ReadBytes(path), "new bytes");
+}
+
 // Windows's twin of a FIFO in the way: a device name, which names the device in every folder.
 INSTANTIATE_TEST_SUITE_P(WindowsAtomicFile, Failures,
                          ::testing::Values(FailureCase{
