@@ -59,8 +59,8 @@ int OpenForReading(const std::string& path, File& file);
 // Reads up to size bytes: the number read, 0 at the end of the file, -1 with *error set.
 long long ReadSome(File& file, char* buffer, std::size_t size, int* error);
 
-// What a save finds at its path. target is where the bytes go: the end of a chain of
-// symbolic links, or the path itself.
+// What a save finds at its path. target is where the bytes go: on POSIX the end of a chain of
+// symbolic links, on Windows the path itself.
 struct SaveTarget {
     std::string target;
     bool exists = false;

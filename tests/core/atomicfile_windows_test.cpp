@@ -102,6 +102,22 @@ TEST(WindowsAtomicFile, TargetOpenElsewhereIsKeptWhole) {
     }
 }
 
+// The replacement is a new file; what marks the old one for the user comes over to it.
+TEST(WindowsAtomicFile, HiddenFileStaysHidden) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    const std::wstring wide = FsPath(path).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+
+    EXPECT_EQ(ReadBytes(path), "new bytes");
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
 TEST(WindowsAtomicFile, BackslashesSeparateFoldersToo) {
     TempDir dir;
     std::string native = dir.Path("t.exm");
