@@ -10,7 +10,7 @@ namespace examora {
 
 namespace {
 
-std::string HexSuffix() {
+std::string hexSuffix() {
     static unsigned counter = 0;
     const auto now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
@@ -23,33 +23,33 @@ std::string HexSuffix() {
     return suffix;
 }
 
-constexpr std::size_t SuffixLength = 8;
-constexpr std::string_view TempEnding = ".tmp";
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kTempEnding = ".tmp";
 
 // The temporary name of a save of `name`: "." name "." eight hex digits ".tmp".
-std::string TempName(const std::string& name, const std::string& suffix) {
-    return "." + name + "." + suffix + std::string(TempEnding);
+std::string tempName(const std::string& name, const std::string& suffix) {
+    return "." + name + "." + suffix + std::string(kTempEnding);
 }
 
-bool IsTempNameOf(std::string_view entry, const std::string& name) {
+bool isTempNameOf(std::string_view entry, const std::string& name) {
     const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + SuffixLength + TempEnding.size() ||
-        !entry.starts_with(prefix) || !entry.ends_with(TempEnding)) {
+    if (entry.size() != prefix.size() + kSuffixLength + kTempEnding.size() ||
+        !entry.starts_with(prefix) || !entry.ends_with(kTempEnding)) {
         return false;
     }
-    const std::string_view suffix = entry.substr(prefix.size(), SuffixLength);
+    const std::string_view suffix = entry.substr(prefix.size(), kSuffixLength);
     return suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // Removes the temporary files that killed saves of `name` left in folder; the file layer
 // leaves alone those of saves in progress and anything that is not a regular file.
-void RemoveStaleTemps(const std::string& folder, const std::string& name) {
+void removeStaleTemps(const std::string& folder, const std::string& name) {
     std::vector<std::string> entries;
     if (native::ListFolder(folder, entries) != 0) {
         return;
     }
     for (const std::string& entry : entries) {
-        if (IsTempNameOf(entry, name)) {
+        if (isTempNameOf(entry, name)) {
             native::RemoveIfStale(folder + entry);
         }
     }
@@ -77,7 +77,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     native::File file;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-        temp = folder + TempName(name, HexSuffix());
+        temp = folder + tempName(name, hexSuffix());
         const int code = native::CreateNew(temp, file);
         if (code != 0 && code != EEXIST) {
             return failure(Action::Create, code);
@@ -110,7 +110,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     }
     // The new file is already complete, so a failure here changes nothing the caller could act on.
     native::SyncFolder(folder);
-    RemoveStaleTemps(folder, name);
+    removeStaleTemps(folder, name);
     return std::nullopt;
 }
 

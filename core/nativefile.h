@@ -16,11 +16,11 @@ namespace examora::native {
 
 // Returned instead of an errno value for a path that names something other than a regular file
 // or a folder: a FIFO, a device.
-inline constexpr int NotAFile = -1;
+inline constexpr int kNotAFile = -1;
 
 // The error of a failed call to this layer, named by the caller's path.
 inline FileError ErrorOf(FileError::Action action, const std::string& path, int code) {
-    if (code == NotAFile) {
+    if (code == kNotAFile) {
         return FileError{action, path, 0, FileError::Cause::NotAFile};
     }
     return FileError{action, path, code};
@@ -32,28 +32,28 @@ class File {
     File() = default;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = Closed; }
+    File(File&& other) noexcept : m_handle(other.m_handle) { other.m_handle = kClosed; }
     File& operator=(File&& other) noexcept;
     ~File() { Close(); }
 
-    bool IsOpen() const { return handle_ != Closed; }
+    bool IsOpen() const { return m_handle != kClosed; }
     // errno of a failed close (a write the system could not finish), 0 when none.
     int Close();
 
     // For the system source only: a descriptor or a HANDLE.
-    std::intptr_t Native() const { return handle_; }
+    std::intptr_t Native() const { return m_handle; }
     void Adopt(std::intptr_t handle) {
         Close();
-        handle_ = handle;
+        m_handle = handle;
     }
 
   private:
-    static constexpr std::intptr_t Closed = -1;
-    std::intptr_t handle_ = Closed;
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t m_handle = kClosed;
 };
 
 // Opens an existing file for reading in binary mode. A folder is EISDIR; anything else that is
-// not a regular file is NotAFile, found before a read could block on it or never end.
+// not a regular file is kNotAFile, found before a read could block on it or never end.
 int OpenForReading(const std::string& path, File& file);
 
 // Reads up to size bytes: the number read, 0 at the end of the file, -1 with *error set.
@@ -70,7 +70,7 @@ struct SaveTarget {
     std::uint32_t group = 0;
 };
 
-// Finds the target of a save; refuses a folder (EISDIR), a FIFO or device (NotAFile: replacing
+// Finds the target of a save; refuses a folder (EISDIR), a FIFO or device (kNotAFile: replacing
 // it would take it away from whatever uses it) and an existing file the user may not write
 // (EACCES), since replacing it would get round its protection.
 int InspectSaveTarget(const std::string& path, SaveTarget& out);

@@ -12,15 +12,15 @@ namespace examora::native {
 
 namespace {
 
-constexpr int MaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
+constexpr int kMaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
 
-int Fd(const File& file) {
+int descriptorOf(const File& file) {
     return static_cast<int>(file.Native());
 }
 
-int ResolveLinks(const std::string& path, std::string& target) {
+int resolveLinks(const std::string& path, std::string& target) {
     target = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0; // a missing or unusable target is reported by the steps that need it
@@ -46,18 +46,18 @@ int ResolveLinks(const std::string& path, std::string& target) {
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        Adopt(other.handle_);
-        other.handle_ = Closed;
+        Adopt(other.m_handle);
+        other.m_handle = kClosed;
     }
     return *this;
 }
 
 int File::Close() {
-    if (handle_ == Closed) {
+    if (m_handle == kClosed) {
         return 0;
     }
-    const int fd = static_cast<int>(handle_);
-    handle_ = Closed;
+    const int fd = static_cast<int>(m_handle);
+    m_handle = kClosed;
     return ::close(fd) == 0 ? 0 : errno;
 }
 
@@ -81,7 +81,7 @@ int OpenForReading(const std::string& path, File& file) {
     }
     // A device or FIFO has no end to count to (/dev/zero) or blocks the window.
     if (!S_ISREG(st.st_mode)) {
-        return NotAFile;
+        return kNotAFile;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -94,7 +94,7 @@ int OpenForReading(const std::string& path, File& file) {
 long long ReadSome(File& file, char* buffer, std::size_t size, int* error) {
     ssize_t n;
     do {
-        n = ::read(Fd(file), buffer, size);
+        n = ::read(descriptorOf(file), buffer, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         *error = errno;
@@ -103,7 +103,7 @@ long long ReadSome(File& file, char* buffer, std::size_t size, int* error) {
 }
 
 int InspectSaveTarget(const std::string& path, SaveTarget& out) {
-    if (int code = ResolveLinks(path, out.target)) {
+    if (int code = resolveLinks(path, out.target)) {
         return code;
     }
     struct stat old;
@@ -115,7 +115,7 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out) {
         return EISDIR;
     }
     if (!S_ISREG(old.st_mode)) {
-        return NotAFile;
+        return kNotAFile;
     }
     // A rename would replace a file the user may not write; refuse as writing it in place would.
     if (::faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -159,10 +159,10 @@ int CopyAttributes(const SaveTarget& from, File& file) {
     }
     // Owner first: changing it may clear set-id bits that fchmod then puts back. Only root
     // can give the file away, so a refusal here is no reason to fail the save.
-    if (::fchown(Fd(file), from.owner, from.group) != 0 && errno != EPERM) {
+    if (::fchown(descriptorOf(file), from.owner, from.group) != 0 && errno != EPERM) {
         return errno;
     }
-    if (::fchmod(Fd(file), static_cast<mode_t>(from.mode)) != 0) {
+    if (::fchmod(descriptorOf(file), static_cast<mode_t>(from.mode)) != 0) {
         return errno;
     }
     return 0;
@@ -170,7 +170,7 @@ int CopyAttributes(const SaveTarget& from, File& file) {
 
 int WriteAll(File& file, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(Fd(file), bytes.data(), bytes.size());
+        const ssize_t n = ::write(descriptorOf(file), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -186,7 +186,7 @@ int WriteAll(File& file, std::string_view bytes) {
 }
 
 int FlushToDisk(File& file) {
-    return ::fsync(Fd(file)) == 0 ? 0 : errno;
+    return ::fsync(descriptorOf(file)) == 0 ? 0 : errno;
 }
 
 int ReplaceWith(const std::string& from, const std::string& to) {
@@ -226,8 +226,8 @@ void RemoveIfStale(const std::string& path) {
     file.Adopt(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat held;
     struct stat named;
-    if (!file.IsOpen() || ::fstat(Fd(file), &held) != 0 || !S_ISREG(held.st_mode) ||
-        ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0) {
+    if (!file.IsOpen() || ::fstat(descriptorOf(file), &held) != 0 || !S_ISREG(held.st_mode) ||
+        ::flock(descriptorOf(file), LOCK_EX | LOCK_NB) != 0) {
         return;
     }
     // The name must still be the file that was locked, not a newer save's.

@@ -18,19 +18,19 @@ namespace examora::native {
 namespace {
 
 // Kept by a save, as the permission bits are elsewhere; read-only is refused before.
-constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-HANDLE Handle(const File& file) {
+HANDLE handleOf(const File& file) {
     return reinterpret_cast<HANDLE>(file.Native());
 }
 
-bool IsSeparator(wchar_t c) {
+bool isSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
 // UTF-8 to UTF-16; false for bytes that are not UTF-8.
-bool Widen(const std::string& path, std::wstring& out) {
+bool widen(const std::string& path, std::wstring& out) {
     out.clear();
     if (path.empty()) {
         return true;
@@ -51,7 +51,7 @@ bool Widen(const std::string& path, std::wstring& out) {
 
 // UTF-16 to UTF-8; Windows names are always valid UTF-16 apart from lone surrogates, which
 // become U+FFFD.
-std::string Narrow(const wchar_t* text) {
+std::string narrow(const wchar_t* text) {
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 1) {
         return std::string();
@@ -63,13 +63,13 @@ std::string Narrow(const wchar_t* text) {
 }
 
 // A missing path whose folder part runs through a regular file: POSIX calls that ENOTDIR.
-bool RunsThroughAFile(const std::wstring& path) {
+bool runsThroughAFile(const std::wstring& path) {
     std::size_t end = path.size();
     while (end > 0) {
-        while (end > 0 && !IsSeparator(path[end - 1])) {
+        while (end > 0 && !isSeparator(path[end - 1])) {
             --end;
         }
-        while (end > 0 && IsSeparator(path[end - 1])) {
+        while (end > 0 && isSeparator(path[end - 1])) {
             --end;
         }
         if (end == 0 || path[end - 1] == L':') {
@@ -83,14 +83,14 @@ bool RunsThroughAFile(const std::wstring& path) {
     return false;
 }
 
-bool IsFolder(const std::wstring& path) {
+bool isFolder(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // The errno value a POSIX system gives for the same failure; path tells apart the cases that
 // Windows reports with one code.
-int ErrnoOf(DWORD code, const std::wstring& path = std::wstring()) {
+int errnoOf(DWORD code, const std::wstring& path = std::wstring()) {
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -99,12 +99,12 @@ int ErrnoOf(DWORD code, const std::wstring& path = std::wstring()) {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_BAD_PATHNAME:
-        return !path.empty() && RunsThroughAFile(path) ? ENOTDIR : ENOENT;
+        return !path.empty() && runsThroughAFile(path) ? ENOTDIR : ENOENT;
     case ERROR_DIRECTORY:
         return ENOTDIR;
     case ERROR_ACCESS_DENIED:
         // Windows refuses to open a folder as a file; POSIX says what it is.
-        return !path.empty() && IsFolder(path) ? EISDIR : EACCES;
+        return !path.empty() && isFolder(path) ? EISDIR : EACCES;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
@@ -139,7 +139,7 @@ int ErrnoOf(DWORD code, const std::wstring& path = std::wstring()) {
 
 // A file open in another program that did not share delete access: Windows then refuses to
 // replace it and says only "access denied".
-bool IsOpenWithoutDeleteSharing(const std::wstring& path) {
+bool isOpenWithoutDeleteSharing(const std::wstring& path) {
     const HANDLE handle =
         ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -150,32 +150,32 @@ bool IsOpenWithoutDeleteSharing(const std::wstring& path) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-int LastErrno(const std::wstring& path = std::wstring()) {
-    return ErrnoOf(::GetLastError(), path);
+int lastErrno(const std::wstring& path = std::wstring()) {
+    return errnoOf(::GetLastError(), path);
 }
 
 } // namespace
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        Adopt(other.handle_);
-        other.handle_ = Closed;
+        Adopt(other.m_handle);
+        other.m_handle = kClosed;
     }
     return *this;
 }
 
 int File::Close() {
-    if (handle_ == Closed) {
+    if (m_handle == kClosed) {
         return 0;
     }
-    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
-    handle_ = Closed;
-    return ::CloseHandle(handle) ? 0 : LastErrno();
+    const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    m_handle = kClosed;
+    return ::CloseHandle(handle) ? 0 : lastErrno();
 }
 
 int OpenForReading(const std::string& path, File& file) {
     std::wstring wide;
-    if (!Widen(path, wide)) {
+    if (!widen(path, wide)) {
         return EILSEQ;
     }
     if (wide.empty()) {
@@ -186,13 +186,13 @@ int OpenForReading(const std::string& path, File& file) {
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return LastErrno(wide);
+        return lastErrno(wide);
     }
     File opened;
     opened.Adopt(reinterpret_cast<std::intptr_t>(handle));
     // NUL, CON, COM1 or a pipe: no end to count to, or a read that waits for ever.
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        return NotAFile;
+        return kNotAFile;
     }
     file = std::move(opened);
     return 0;
@@ -201,12 +201,12 @@ int OpenForReading(const std::string& path, File& file) {
 long long ReadSome(File& file, char* buffer, std::size_t size, int* error) {
     DWORD read = 0;
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!::ReadFile(Handle(file), buffer, ask, &read, nullptr)) {
+    if (!::ReadFile(handleOf(file), buffer, ask, &read, nullptr)) {
         const DWORD code = ::GetLastError();
         if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
             return 0;
         }
-        *error = ErrnoOf(code);
+        *error = errnoOf(code);
         return -1;
     }
     return static_cast<long long>(read);
@@ -214,7 +214,7 @@ long long ReadSome(File& file, char* buffer, std::size_t size, int* error) {
 
 int InspectSaveTarget(const std::string& path, SaveTarget& out) {
     std::wstring wide;
-    if (!Widen(path, wide)) {
+    if (!widen(path, wide)) {
         return EILSEQ;
     }
     out.target = path;
@@ -224,17 +224,17 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out) {
         wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const int code = LastErrno(wide);
+        const int code = lastErrno(wide);
         return code == ENOENT ? 0 : code;
     }
     File probe;
     probe.Adopt(reinterpret_cast<std::intptr_t>(handle));
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        return NotAFile;
+        return kNotAFile;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) {
-        return LastErrno();
+        return lastErrno();
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return EISDIR;
@@ -244,7 +244,7 @@ int InspectSaveTarget(const std::string& path, SaveTarget& out) {
         return EACCES;
     }
     out.exists = true;
-    out.mode = info.dwFileAttributes & KeptAttributes;
+    out.mode = info.dwFileAttributes & kKeptAttributes;
     return 0;
 }
 
@@ -259,14 +259,14 @@ std::size_t FolderPrefixLength(const std::string& path) {
 
 int CreateNew(const std::string& path, File& file) {
     std::wstring wide;
-    if (!Widen(path, wide)) {
+    if (!widen(path, wide)) {
         return EILSEQ;
     }
     // No sharing: nobody opens, or removes, the file while it is being written.
     const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return LastErrno(wide);
+        return lastErrno(wide);
     }
     file.Adopt(reinterpret_cast<std::intptr_t>(handle));
     return 0;
@@ -278,17 +278,17 @@ int CopyAttributes(const SaveTarget& from, File& file) {
     }
     FILE_BASIC_INFO info{}; // zero times: leave them as they are
     info.FileAttributes = from.mode;
-    return ::SetFileInformationByHandle(Handle(file), FileBasicInfo, &info, sizeof info)
+    return ::SetFileInformationByHandle(handleOf(file), FileBasicInfo, &info, sizeof info)
                ? 0
-               : LastErrno();
+               : lastErrno();
 }
 
 int WriteAll(File& file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(Handle(file), bytes.data(), ask, &written, nullptr)) {
-            return LastErrno();
+        if (!::WriteFile(handleOf(file), bytes.data(), ask, &written, nullptr)) {
+            return lastErrno();
         }
         if (written == 0) {
             return ENOSPC;
@@ -299,13 +299,13 @@ int WriteAll(File& file, std::string_view bytes) {
 }
 
 int FlushToDisk(File& file) {
-    return ::FlushFileBuffers(Handle(file)) ? 0 : LastErrno();
+    return ::FlushFileBuffers(handleOf(file)) ? 0 : lastErrno();
 }
 
 int ReplaceWith(const std::string& from, const std::string& to) {
     std::wstring wideFrom;
     std::wstring wideTo;
-    if (!Widen(from, wideFrom) || !Widen(to, wideTo)) {
+    if (!widen(from, wideFrom) || !widen(to, wideTo)) {
         return EILSEQ;
     }
     // Write-through: the call returns once the new name is on the disk.
@@ -314,10 +314,10 @@ int ReplaceWith(const std::string& from, const std::string& to) {
         return 0;
     }
     const DWORD code = ::GetLastError();
-    if (code == ERROR_ACCESS_DENIED && IsOpenWithoutDeleteSharing(wideTo)) {
+    if (code == ERROR_ACCESS_DENIED && isOpenWithoutDeleteSharing(wideTo)) {
         return EBUSY;
     }
-    return ErrnoOf(code, wideTo);
+    return errnoOf(code, wideTo);
 }
 
 void SyncFolder(const std::string&) {
@@ -326,15 +326,15 @@ void SyncFolder(const std::string&) {
 
 int RemoveFile(const std::string& path) {
     std::wstring wide;
-    if (!Widen(path, wide)) {
+    if (!widen(path, wide)) {
         return EILSEQ;
     }
-    return ::DeleteFileW(wide.c_str()) ? 0 : LastErrno(wide);
+    return ::DeleteFileW(wide.c_str()) ? 0 : lastErrno(wide);
 }
 
 int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     std::wstring pattern;
-    if (!Widen(folder, pattern)) {
+    if (!widen(folder, pattern)) {
         return EILSEQ;
     }
     pattern += L'*';
@@ -342,12 +342,12 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                            FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
-        return LastErrno();
+        return lastErrno();
     }
     do {
         const std::wstring_view name = data.cFileName;
         if (name != L"." && name != L"..") {
-            names.push_back(Narrow(data.cFileName));
+            names.push_back(narrow(data.cFileName));
         }
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
@@ -356,7 +356,7 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
 
 void RemoveIfStale(const std::string& path) {
     std::wstring wide;
-    if (!Widen(path, wide)) {
+    if (!widen(path, wide)) {
         return;
     }
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());

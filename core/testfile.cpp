@@ -11,10 +11,10 @@ namespace {
 
 constexpr int BlockLines = 6;
 // A run reads up to two blocks past the count, the editor's steps as far.
-static_assert(MaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
+static_assert(kMaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
 
 // Slot k of a block: 0 info, 1 question, 2..5 the answers.
-std::string& BlockLine(QuestionBlockLines& block, int k) {
+std::string& blockLine(QuestionBlockLines& block, int k) {
     if (k == 0) {
         return block.info;
     }
@@ -24,7 +24,7 @@ std::string& BlockLine(QuestionBlockLines& block, int k) {
     return block.answers[static_cast<std::size_t>(k - 2)];
 }
 
-std::optional<FileError> ReadError(const std::string& path, const LineReader& reader) {
+std::optional<FileError> readError(const std::string& path, const LineReader& reader) {
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
@@ -63,10 +63,10 @@ std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::st
     for (; more && index <= last; ++index) {
         // Before line 0 there is nothing to read; those slots stay empty.
         if (index >= 0) {
-            more = reader.ReadLine(BlockLine(block, static_cast<int>(index - first)));
+            more = reader.ReadLine(blockLine(block, static_cast<int>(index - first)));
         }
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     out = std::move(block);
@@ -84,7 +84,7 @@ std::optional<FileError> CountTestLinesFrom(native::File& file, const std::strin
         }
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;
@@ -96,7 +96,7 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
     if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return CountTestLinesFrom(file, path, MaxTestLines, lineCount);
+    return CountTestLinesFrom(file, path, kMaxTestLines, lineCount);
 }
 
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
@@ -105,7 +105,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return CountTestLinesAndReadFirstBlockFrom(file, path, MaxTestLines, lineCount, first);
+    return CountTestLinesAndReadFirstBlockFrom(file, path, kMaxTestLines, lineCount, first);
 }
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
@@ -128,7 +128,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
     bool more = true;
     // The first block may run past the EndLine; the count stops at it.
     for (int k = 0; more && k < BlockLines; ++k) {
-        std::string& line = BlockLine(block, k);
+        std::string& line = blockLine(block, k);
         more = reader.ReadLine(line);
         if (more && counting) {
             if (line.find('~') != std::string::npos) {
@@ -147,7 +147,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
         }
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;

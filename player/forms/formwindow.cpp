@@ -10,16 +10,16 @@
 namespace forms {
 
 FormWindow::FormWindow(const QString& caption, int left, int top, int width, int height)
-    : frameSize_(width, height) {
+    : m_frameSize(width, height) {
     setWindowTitle(caption);
-    setFont(formFont(11));
+    setFont(FormFont(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
     // move() places the outer frame; the client area gets what the frame leaves of the size.
     move(left, top);
-    resize(frameSize_);
+    resize(m_frameSize);
 }
 
 FormWindow::~FormWindow() = default;
@@ -39,9 +39,9 @@ void FormWindow::showModal() {
     if (app.terminated() || isHidden())
         return;
     QEventLoop loop;
-    modalLoop_ = &loop;
+    m_modalLoop = &loop;
     loop.exec();
-    modalLoop_ = nullptr;
+    m_modalLoop = nullptr;
 }
 
 void FormWindow::closeForm() {
@@ -59,7 +59,7 @@ void FormWindow::runClose() {
 void FormWindow::fitFrame() {
     const QSize frame = frameGeometry().size() - size();
     if (!frame.isNull())
-        resize(frameSize_ - frame);
+        resize(m_frameSize - frame);
 }
 
 void FormWindow::showEvent(QShowEvent* event) {
@@ -73,8 +73,8 @@ void FormWindow::showEvent(QShowEvent* event) {
 
 void FormWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (modalLoop_ && !event->spontaneous())
-        modalLoop_->quit();
+    if (m_modalLoop && !event->spontaneous())
+        m_modalLoop->quit();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -38,8 +38,8 @@ class FormWindow : public QWidget {
     void runClose();
     void fitFrame();
 
-    QSize frameSize_;
-    QEventLoop* modalLoop_ = nullptr;
+    QSize m_frameSize;
+    QEventLoop* m_modalLoop = nullptr;
 };
 
 } // namespace forms

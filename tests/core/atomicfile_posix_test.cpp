@@ -25,7 +25,7 @@ using test::Listing;
 using test::ReadBytes;
 using test::TempDir;
 
-mode_t ModeOf(const std::string& path) {
+mode_t modeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
@@ -33,11 +33,11 @@ mode_t ModeOf(const std::string& path) {
 
 class Umask {
   public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
 
   private:
-    mode_t old_;
+    mode_t m_old;
 };
 
 TEST(PosixAtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
@@ -48,7 +48,7 @@ TEST(PosixAtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         ASSERT_FALSE(WriteFileAtomically(path, "new\r\nbytes"));
         EXPECT_EQ(ReadBytes(path), "new\r\nbytes");
-        EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
         EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
     }
 }
@@ -59,7 +59,7 @@ TEST(PosixAtomicFile, NewFileGetsTheUsualModeAndEmptyBytesAreWritten) {
     const std::string path = dir.Path("new.exm");
     ASSERT_FALSE(WriteFileAtomically(path, ""));
     EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(modeOf(path), 0640u);
 }
 
 struct LinkCase {
@@ -92,14 +92,14 @@ TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
     after.resize(static_cast<std::size_t>(::readlink(link.c_str(), after.data(), after.size())));
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadBytes(target), "replaced");
-    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(modeOf(target), 0640u);
     // No temporary file left beside the link or the target.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }
 
-std::string Target(const TempDir& d, const std::string& name) {
+std::string makeTarget(const TempDir& d, const std::string& name) {
     const std::string path = d.Write(name, "old");
     ::chmod(path.c_str(), 0640);
     return path;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     PosixAtomicFile, SymbolicLinks,
     ::testing::Values(LinkCase{"Absolute",
                                [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
+                                   const std::string target = makeTarget(d, "target.exm");
                                    ::symlink(target.c_str(), d.Path("link.exm").c_str());
                                    return std::pair(d.Path("link.exm"), target);
                                }},
@@ -117,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const TempDir& d) {
                                    ::mkdir(d.Path("a").c_str(), 0755);
                                    ::mkdir(d.Path("b").c_str(), 0755);
-                                   const std::string target = Target(d, "b/target.exm");
+                                   const std::string target = makeTarget(d, "b/target.exm");
                                    ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
                                    return std::pair(d.Path("a/link.exm"), target);
                                }},
                       LinkCase{"ChainOfTwo",
                                [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
+                                   const std::string target = makeTarget(d, "target.exm");
                                    ::symlink("target.exm", d.Path("second.exm").c_str());
                                    ::symlink("second.exm", d.Path("first.exm").c_str());
                                    return std::pair(d.Path("first.exm"), target);
@@ -206,7 +206,7 @@ TEST(PosixAtomicFile, NoWritePermissionLeavesTheOldFile) {
 // ---- Temporary files left by killed saves ---------------------------------------------------
 
 // A save killed in the middle of its write, as by a signal: its temporary file stays behind.
-void KillSaveMidWrite(const std::string& path) {
+void killSaveMidWrite(const std::string& path) {
     test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{4096, 4096};
@@ -220,8 +220,8 @@ void KillSaveMidWrite(const std::string& path) {
 TEST(PosixAtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
     TempDir dir;
     const std::string path = dir.Write("t.exm", "old bytes");
-    KillSaveMidWrite(path);
-    KillSaveMidWrite(path);
+    killSaveMidWrite(path);
+    killSaveMidWrite(path);
     const auto left = Listing(dir.Path());
     ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
     for (const std::string& name : left) {

@@ -16,7 +16,7 @@ using test::ReadBytes;
 using test::Snapshot;
 using test::TempDir;
 
-std::string EveryByte() {
+std::string everyByte() {
     std::string bytes;
     for (int i = 0; i < 256; ++i) {
         bytes.push_back(static_cast<char>(i));
@@ -28,13 +28,13 @@ std::string EveryByte() {
 TEST(AtomicFile, WritesExactlyTheseBytesOverAnOldFileAndIntoANewOne) {
     TempDir dir;
     const std::string old = dir.Write("old.exm", std::string(10000, 'o'));
-    for (const std::string& bytes : {EveryByte(), std::string("new\r\nbytes"), std::string()}) {
+    for (const std::string& bytes : {everyByte(), std::string("new\r\nbytes"), std::string()}) {
         ASSERT_FALSE(WriteFileAtomically(old, bytes));
         EXPECT_EQ(ReadBytes(old), bytes);
     }
     const std::string fresh = dir.Path("new.exm");
-    ASSERT_FALSE(WriteFileAtomically(fresh, EveryByte()));
-    EXPECT_EQ(ReadBytes(fresh), EveryByte());
+    ASSERT_FALSE(WriteFileAtomically(fresh, everyByte()));
+    EXPECT_EQ(ReadBytes(fresh), everyByte());
     EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"new.exm", "old.exm"}));
 }
 

@@ -26,22 +26,22 @@ using test::TempDir;
 class OpenElsewhere {
   public:
     OpenElsewhere(const std::string& path, DWORD share)
-        : handle_(::CreateFileW(FsPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : m_handle(::CreateFileW(FsPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     OpenElsewhere(const OpenElsewhere&) = delete;
     OpenElsewhere& operator=(const OpenElsewhere&) = delete;
     ~OpenElsewhere() {
         if (IsOpen()) {
-            ::CloseHandle(handle_);
+            ::CloseHandle(m_handle);
         }
     }
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
 
   private:
-    HANDLE handle_;
+    HANDLE m_handle;
 };
 
-void SetReadOnly(const std::string& path, bool readOnly) {
+void setReadOnly(const std::string& path, bool readOnly) {
     const std::wstring wide = FsPath(path).wstring();
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -54,7 +54,7 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 TEST(WindowsAtomicFile, ReadOnlyTargetIsRefusedAndKept) {
     TempDir dir;
     const std::string path = dir.Write("Контрольная.exm", "old bytes");
-    SetReadOnly(path, true);
+    setReadOnly(path, true);
 
     const auto error = WriteTestFile(path, "new\n");
 
@@ -64,7 +64,7 @@ TEST(WindowsAtomicFile, ReadOnlyTargetIsRefusedAndKept) {
     EXPECT_EQ(error->code, EACCES);
     EXPECT_EQ(ReadBytes(path), "old bytes");
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"Контрольная.exm"});
-    SetReadOnly(path, false);
+    setReadOnly(path, false);
     ASSERT_FALSE(WriteTestFile(path, "new\n"));
 }
 

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& path) {
+std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -20,7 +20,7 @@ std::string Utf8(const fs::path& path) {
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(FsPath(folder))) {
-        names.insert(Utf8(entry.path().filename()));
+        names.insert(utf8(entry.path().filename()));
     }
     return names;
 }
@@ -29,8 +29,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(FsPath(folder))) {
         const fs::path& path = entry.path();
-        files[Utf8(path)] = entry.is_symlink()        ? "-> " + Utf8(fs::read_symlink(path))
-                            : entry.is_regular_file() ? ReadBytes(Utf8(path))
+        files[utf8(path)] = entry.is_symlink()        ? "-> " + utf8(fs::read_symlink(path))
+                            : entry.is_regular_file() ? ReadBytes(utf8(path))
                                                       : "<dir>";
     }
     return files;

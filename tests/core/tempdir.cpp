@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const fs::path& path) {
+std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -35,28 +35,28 @@ TempDir::TempDir() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path folder = base / ("examora-core-" + std::to_string(random() % 1000000000));
         if (fs::create_directory(folder, ec)) {
-            path_ = Utf8(folder);
+            m_path = utf8(folder);
             return;
         }
     }
-    throw std::runtime_error("could not create a folder in " + Utf8(base));
+    throw std::runtime_error("could not create a folder in " + utf8(base));
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     // Tests take permissions away; give them back so that a non-root run can clean up.
-    for (auto it = fs::recursive_directory_iterator(FsPath(path_), ec);
+    for (auto it = fs::recursive_directory_iterator(FsPath(m_path), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_symlink(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
     }
-    fs::permissions(FsPath(path_), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(FsPath(path_), ec);
+    fs::permissions(FsPath(m_path), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FsPath(m_path), ec);
 }
 
 std::string TempDir::Path(std::string_view name) const {
-    return path_ + "/" + std::string(name);
+    return m_path + "/" + std::string(name);
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {

@@ -21,14 +21,12 @@
 namespace examora {
 namespace {
 
-enum : int {
-    kName = 100,
-    kNotes = 101,
-    kCount = 102,
-    kRatio = 103,
-    kFirstRadio = 110,
-    kApply = 120
-};
+constexpr int kName = 100;
+constexpr int kNotes = 101;
+constexpr int kCount = 102;
+constexpr int kRatio = 103;
+constexpr int kFirstRadio = 110;
+constexpr int kApply = 120;
 
 const DialogTemplate kTemplate{
     900,
@@ -116,10 +114,10 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string everyByteBut(std::string_view left_out) {
+std::string everyByteBut(std::string_view leftOut) {
     std::string s;
     for (int i = 0; i < 256; ++i)
-        if (left_out.find(char(i)) == std::string_view::npos)
+        if (leftOut.find(char(i)) == std::string_view::npos)
             s.push_back(char(i));
     return s;
 }
