@@ -35,7 +35,7 @@ std::optional<FileError> readError(const std::string& path, const LineReader& re
     return std::nullopt;
 }
 
-std::optional<FileError> TooManyLines(const std::string& path, int maxLines) {
+std::optional<FileError> tooManyLines(const std::string& path, int maxLines) {
     return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyLines,
                      static_cast<long long>(maxLines) + 1};
 }
@@ -80,7 +80,7 @@ std::optional<FileError> CountTestLinesFrom(native::File& file, const std::strin
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }
@@ -134,7 +134,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
             if (line.find('~') != std::string::npos) {
                 counting = false;
             } else if (count == maxLines) {
-                return TooManyLines(path, maxLines);
+                return tooManyLines(path, maxLines);
             } else {
                 ++count;
             }
@@ -143,7 +143,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
     bool tilde = false;
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }

@@ -4,6 +4,7 @@
 #include "buildsettings.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examoraversion.h"
 #include "helpfile.h"
 #include "runnerids.h"
 #include "services.h"
@@ -11,6 +12,8 @@
 #include "textcodec.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <utility>
 
 namespace examora {
 namespace {
@@ -25,7 +28,7 @@ constexpr unsigned kButton = cs::Flat | cs::TabStop;
 // logo shows alone.
 const DialogTemplate kRunnerTemplate{
     102,
-    "Examora v2.0",
+    "Examora v" EXAMORA_VERSION,
     "MS Sans Serif",
     8,
     395,
@@ -119,6 +122,13 @@ bool CRunnerDlg::OnInitDialog() {
             m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
         UpdateData(false);
     }
+    if (!m_strStartupTest.isEmpty()) {
+        // Queued, so that the window is on screen before the test or its file error.
+        const QString path = std::exchange(m_strStartupTest, QString());
+        QMetaObject::invokeMethod(
+            window(), [this, path] { OpenTestFile(path, QFileInfo(path).fileName()); },
+            Qt::QueuedConnection);
+    }
     // The focus goes to the first tab stop, "Выход".
     return true;
 }
@@ -134,7 +144,11 @@ void CRunnerDlg::OnOpenFile() {
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    if (auto error = m_run.OpenTest(NativePath(choice.path), ToCp1251(choice.fileName))) {
+    OpenTestFile(choice.path, choice.fileName);
+}
+
+void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName) {
+    if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
         services().fileError(window(), *error);
         return;
     }

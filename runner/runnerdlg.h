@@ -20,6 +20,10 @@ class CRunnerDlg : public Dialog {
 
     const TestRun& run() const { return m_run; }
 
+    // A test named on the command line: opened once the window is up, as if chosen with
+    // "Начало".
+    void SetStartupTest(const QString& path) { m_strStartupTest = path; }
+
   protected:
     void DoDataExchange(DataExchange& dx) override;
     bool OnInitDialog() override;
@@ -27,6 +31,7 @@ class CRunnerDlg : public Dialog {
 
   private:
     void OnOpenFile();
+    void OpenTestFile(const QString& path, const QString& fileName);
     void OnAnswer(int choice);
     void OnResults();
     void OnHelp();
@@ -47,6 +52,7 @@ class CRunnerDlg : public Dialog {
     CHoverButton m_btnStart;
     int m_nCurrentAnswer = 0;
     QIcon m_hIcon;
+    QString m_strStartupTest;
 };
 
 } // namespace examora

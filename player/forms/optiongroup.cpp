@@ -16,6 +16,9 @@ void OptionGroup::addItem(std::string_view text) {
     const int index = itemCount();
     m_items.emplace_back(text);
     auto* button = new QRadioButton(ToDisplay(text), this);
+    // An option without text is still one a screen reader can name.
+    if (text.find_first_not_of(" \t") == std::string_view::npos)
+        button->setAccessibleName(QStringLiteral("Вариант %1").arg(index + 1));
     connect(button, &QRadioButton::toggled, this, [this, index](bool on) {
         if (on)
             m_itemIndex = index;

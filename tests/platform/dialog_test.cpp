@@ -1,3 +1,4 @@
+#include "accessiblenames.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "dialog.h"
@@ -309,6 +310,22 @@ TEST(DialogUnitsTest, DialogFontFallsBackToAnInstalledFamily) {
     const DialogUnits u = DialogUnits::forFont(f);
     EXPECT_GT(u.baseX, 3);
     EXPECT_GT(u.baseY, 8);
+}
+
+} // namespace
+} // namespace examora
+
+namespace examora {
+namespace {
+
+// Captions are read without the mnemonic marker and the closing colon.
+TEST(SpokenCaption, DropsTheMnemonicAndTheColon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Файл", "Файл"},   {"Всего:", "Всего"},      {" Еще: ", "Еще"},
+        {"A && B", "A & B"}, {"Вопрос №", "Вопрос №"}, {"", ""},
+    };
+    for (const auto& [caption, spoken] : cases)
+        EXPECT_EQ(SpokenCaption(QString::fromUtf8(caption)).toStdString(), spoken) << caption;
 }
 
 } // namespace
