@@ -161,11 +161,17 @@ const std::string& GapQuestion(int shape) {
 void FillIn(benchmark::State& state) {
     const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        // Only the fill-in is timed: handing the question to the run is a copy of its own.
+        state.PauseTiming();
         TestRun run;
         run.answerLines = {"1. Lyon", "`2. Paris", "3. Marseille", "4. Nice"};
         run.wrongAnswers.push_back(question);
+        state.ResumeTiming();
         run.FillInRightAnswers(1);
         benchmark::DoNotOptimize(run.wrongAnswers.front().data());
+        state.PauseTiming();
+        run = TestRun();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
 }
