@@ -6,8 +6,12 @@ WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
+# ON makes every compiler warning an error; the CI build (make ci) turns it on.
+WERROR      ?= OFF
+# Our sources, for clang-format and clang-tidy.
+SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-windows test-sanitize package bench fuzz player clean
+.PHONY: all deps configure build run test ci test-windows test-sanitize package bench fuzz player format tidy clean
 
 all: build
 
@@ -15,7 +19,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,6 +29,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# What .ci/run runs: the tests, with a new warning failing the build.
+ci:
+	@$(MAKE) --no-print-directory test WERROR=ON
 
 # The core and its tests cross-built for 64-bit Windows and run under Wine.
 test-windows:
@@ -54,13 +62,30 @@ bench: deps
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile fuzz_player
-	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-player
-	$(FUZZ_BUILD)/bin/fuzz_testfile -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus fuzz/seeds
-	$(FUZZ_BUILD)/bin/fuzz_player -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-player fuzz/seeds-player
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds; do \
+	    name=$${t%%:*}; seeds=$${t#*:}; \
+	    mkdir -p $(FUZZ_BUILD)/corpus-$$name; \
+	    echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/bin/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-$$name fuzz/$$seeds || exit 1; \
+	done
 
 player: build
 	cd examples/player && ../../$(BUILD)/bin/player
+
+format:
+	@clang-format -i $(SOURCES)
+
+# clang-tidy with .clang-tidy over every source: the program and tests from the build's
+# compile commands (built first, for the generated sources), the benchmarks and fuzz targets
+# from their own configurations.
+tidy: build
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
+	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(BENCH_BUILD) -j $(JOBS) -quiet '$(CURDIR)/bench/' >$(BENCH_BUILD)/tidy.log 2>&1 || { cat $(BENCH_BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(FUZZ_BUILD) -j $(JOBS) -quiet '$(CURDIR)/fuzz/' >$(FUZZ_BUILD)/tidy.log 2>&1 || { cat $(FUZZ_BUILD)/tidy.log; exit 1; }
+	@echo "tidy: no findings"
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD)

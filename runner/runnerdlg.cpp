@@ -5,6 +5,7 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
+#include "exchangeflow.h"
 #include "helpfile.h"
 #include "runnerids.h"
 #include "services.h"
@@ -69,6 +70,9 @@ const DialogTemplate kRunnerTemplate{
         {"&Файл", "Выход", ID_FILE_EXIT},
         {"Дополнительно", "Создать тест", ID_BUILD_TEST},
         {"Дополнительно", "Редактировать тест", ID_EDIT_TEST},
+        {"Дополнительно", "Импорт теста...", ID_IMPORT_TEST},
+        {"Дополнительно", "Экспорт теста...", ID_EXPORT_TEST},
+        {"Дополнительно", "Проверить тест...", ID_CHECK_TEST},
         {"&?", "Помощь", ID_HELP_CONTENTS},
         {"&?", "Поддержка...", ID_SUPPORT},
         {"&?", "О программе...", ID_APP_ABOUT},
@@ -89,6 +93,9 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_FILE_EXIT, [this] { OnOK(); });
     OnCommand(ID_BUILD_TEST, [this] { ShowBuilder(); });
     OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
+    OnCommand(ID_IMPORT_TEST, [this] { ImportTestFile(window()); });
+    OnCommand(ID_EXPORT_TEST, [this] { ExportTestFile(window()); });
+    OnCommand(ID_CHECK_TEST, [this] { CheckTestFile(window()); });
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });

@@ -23,8 +23,8 @@ class CyrillicNames : public ::testing::Test {
     TempDir dir;
     const std::string folder = dir.Path("Тесты");
     const std::string path = folder + "/Контрольная №3.exm";
-    const std::string text = FormatQuestionBlock(1, test::Cp1251("Инфо"), test::Cp1251("Вопрос"),
-                                                 {"a", "b", "c", "d"}, 2);
+    const std::string text = FormatQuestionBlock(
+        1, Question{test::Cp1251("Инфо"), test::Cp1251("Вопрос"), {"a", "b", "c", "d"}, 2});
 };
 
 TEST_F(CyrillicNames, SaveCreatesAndReplacesTheFileByItsName) {
