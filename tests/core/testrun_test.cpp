@@ -23,7 +23,7 @@ const std::string TestOver = Cp1251("Тест завершен!");
 auto State(const TestRun& r) {
     return std::tie(r.testPath, r.testFileName, r.lineCount, r.questionCount, r.remainingCount,
                     r.correctCount, r.nextQuestionLine, r.infoText, r.questionText, r.answerLines,
-                    r.answersText, r.wrongCount, r.wrongAnswers);
+                    r.answersText, r.wrongCount, r.wrongAnswers, r.answerFacts);
 }
 using RunState = std::decay_t<decltype(std::tuple_cat(State(std::declval<TestRun>())))>;
 
@@ -432,6 +432,21 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
     EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);
     EXPECT_EQ(error.code, ENOENT);
     EXPECT_EQ(Copy(run), over);
+}
+
+TEST_F(TestRunTest, EachAcceptedAnswerIsKeptWithItsQuestionAndButton) {
+    // Two full blocks and a partial third: its answer lines are empty, so never right.
+    ASSERT_FALSE(run.OpenTest(Write(Concat({Q1, Q2, {"stray info", "3. stray ..."}})), "t.exm"));
+    EXPECT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+    EXPECT_EQ(run.RecordAnswer(2, run.questionText), Ok);
+    EXPECT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    EXPECT_EQ(run.RecordAnswer(3, run.questionText), Over);
+    const std::vector<AnswerFact> expected = {{1, 2, true}, {2, 3, false}, {3, 1, false}};
+    EXPECT_EQ(run.answerFacts, expected);
+    EXPECT_EQ(run.correctCount, 1);
+
+    ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
+    EXPECT_TRUE(run.answerFacts.empty()) << "a new run starts without answers";
 }
 
 TEST_F(TestRunTest, FileEmptiedDuringTheRunReadsAsEmptyLines) {
