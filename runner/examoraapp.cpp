@@ -1,8 +1,12 @@
 #include "examoraapp.h"
 
+#include "appsettings.h"
 #include "helpfile.h"
+#include "journal.h"
+#include "journalentry.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
+#include "services.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -24,9 +28,23 @@ int CExamoraApp::InitInstance() {
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 
+    // The journal opens before the first test; what went wrong is said now, not mid-test.
+    const AppSettings settings = AppSettings::Load();
+    Journal journal;
+    const QString notice = journal.open(JournalConfigFor(settings));
+    if (!notice.isEmpty())
+        ShowWarning(nullptr, notice);
+
     CRunnerDlg dlg;
+    dlg.SetSettings(settings);
+    dlg.SetJournal(&journal);
     // How the window closed does not matter: the program ends either way.
     dlg.DoModal();
+    dlg.SetJournal(nullptr);
+    if (!journal.flushMemory())
+        ShowWarning(nullptr, QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
+                                 .arg(journal.unwrittenCount())
+                                 .arg(journal.lastLocalError()));
     return 0;
 }
 

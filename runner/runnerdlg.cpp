@@ -5,6 +5,7 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "helpfile.h"
+#include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
 #include "testfileoptions.h"
@@ -66,6 +67,8 @@ const DialogTemplate kRunnerTemplate{
         {"&Файл", "Выход", ID_FILE_EXIT},
         {"Дополнительно", "Создать тест", ID_BUILD_TEST},
         {"Дополнительно", "Редактировать тест", ID_EDIT_TEST},
+        {"Дополнительно", "Настройки...", ID_SETTINGS},
+        {"Дополнительно", "Журнал результатов...", ID_JOURNAL},
         {"&?", "Помощь", ID_HELP_CONTENTS},
         {"&?", "Поддержка...", ID_SUPPORT},
         {"&?", "О программе...", ID_APP_ABOUT},
@@ -89,6 +92,8 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
+    OnCommand(ID_SETTINGS, [this] { ShowSettings(); });
+    OnCommand(ID_JOURNAL, [this] { ShowJournal(); });
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -131,6 +136,9 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 }
 
 void CRunnerDlg::OnOpenFile() {
+    std::string pupilName;
+    if (!AskPupilName(pupilName))
+        return;
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
@@ -138,6 +146,7 @@ void CRunnerDlg::OnOpenFile() {
         services().fileError(window(), *error);
         return;
     }
+    StartJournalRun(pupilName);
     UpdateData(false);
 }
 
@@ -174,6 +183,7 @@ void CRunnerDlg::OnResults() {
     m_dlgResults.m_nMaxMark = result->maxMark;
     m_dlgResults.m_strWrongList = result->wrongListText;
     m_dlgResults.m_nMark = result->mark;
+    RecordRun(*result);
     m_dlgResults.DoModal(window());
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "appsettings.h"
+#include "journal.h"
+#include "journalrecord.h"
+#include "testrun.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace examora {
+
+// The journal's record of a finished run: the run's figures and answers, the test file's
+// SHA-256 as it is now, who and where. started is when the test was opened.
+JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
+                                const QDateTime& started, const QDateTime& finished,
+                                const QString& pupilName);
+
+// The journal as the settings place it: the local file in the user's data folder, and the server.
+Journal::Config JournalConfigFor(const AppSettings& settings);
+
+// The login of the user running the program.
+QString CurrentLogin();
+
+} // namespace examora
