@@ -38,10 +38,34 @@ QString TimeText(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// SQLite holds the times as written by TimeText; reading that one form by hand is several
+// times faster than the general ISO parser, which a journal of 100,000 rows notices.
 QDateTime TimeValue(const QVariant& v) {
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toUTC();
-    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toUTC();
+    const QString s = v.toString();
+    if (s.size() == 24 && s[4] == u'-' && s[7] == u'-' && s[10] == u'T' && s[13] == u':' &&
+        s[16] == u':' && s[19] == u'.' && s[23] == u'Z') {
+        auto num = [&s](int at, int len) {
+            int n = 0;
+            for (int i = at; i < at + len; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QDate date(num(0, 4), num(5, 2), num(8, 2));
+        const int h = num(11, 2), m = num(14, 2), sec = num(17, 2), ms = num(20, 3);
+        if (date.isValid() && h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60 &&
+            ms >= 0) {
+            const qint64 day = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+            return QDateTime::fromMSecsSinceEpoch(
+                ((day * 24 + h) * 60 + m) * 60000LL + sec * 1000LL + ms, Qt::UTC);
+        }
+    }
+    return QDateTime::fromString(s, Qt::ISODateWithMs).toUTC();
 }
 
 // A null QString would be bound as NULL; the journal keeps "not known" as an empty text.
@@ -154,10 +178,15 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
         if (!s->m_db.open())
             return failed(s->m_db.lastError());
         QSqlQuery q(s->m_db);
+        // Qt reads text as UTF-16: stored so, a large journal is read without converting.
+        if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
+            return failed(q.lastError());
         if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
             return failed(q.lastError());
         if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
             return failed(q.lastError());
+        // Reading a large journal through the page cache costs a system call per page.
+        q.exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         if (existed) {
             if (!q.exec(QStringLiteral("PRAGMA quick_check")))
                 return failed(q.lastError());
@@ -353,21 +382,46 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
 std::optional<std::vector<JournalRecord>> JournalStore::list() {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY finished_utc DESC, id DESC")
-                    .arg(QLatin1String(kColumns)))) {
+    if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
+                               "question_count, correct_count, mark, max_mark, login, computer, "
+                               "pupil_name FROM results"))) {
         fail(q);
         return std::nullopt;
     }
     std::vector<JournalRecord> rows;
     while (q.next()) {
         JournalRecord& r = rows.emplace_back();
-        ReadColumns(q, r);
+        r.id = QUuid::fromString(q.value(0).toString());
+        r.finishedUtc = TimeValue(q.value(1));
+        r.finishedOffset = q.value(2).toInt();
+        r.testFileName = q.value(3).toString();
+        r.questionCount = q.value(4).toInt();
+        r.correctCount = q.value(5).toInt();
+        r.mark = q.value(6).toInt();
+        r.maxMark = q.value(7).toInt();
+        r.login = q.value(8).toString();
+        r.computer = q.value(9).toString();
+        r.pupilName = q.value(10).toString();
     }
     if (q.lastError().isValid()) {
         fail(q);
         return std::nullopt;
     }
-    return rows;
+    // Sorted here: a plain scan and a sort in memory beat walking the index row by row.
+    std::vector<std::pair<qint64, std::size_t>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].finishedUtc.toMSecsSinceEpoch(), i);
+    std::sort(order.begin(), order.end(), [&rows](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return rows[a.second].id.toString() > rows[b.second].id.toString();
+    });
+    std::vector<JournalRecord> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& [time, i] : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {

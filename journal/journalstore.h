@@ -55,7 +55,8 @@ class JournalStore {
     // still to be sent. A record whose id is already there is left as it is.
     InsertOutcome insert(const JournalRecord& record, bool queueForServer = false);
 
-    // Newest first; without the wrong-answer list and the answers, which details() gives.
+    // Newest first, with what the journal window's table and the export show: id, finish
+    // time, test, figures, login, computer, name. details() gives the whole record.
     std::optional<std::vector<JournalRecord>> list();
     std::optional<JournalRecord> details(const QUuid& id);
     bool remove(const std::vector<QUuid>& ids);

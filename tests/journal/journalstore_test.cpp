@@ -73,13 +73,22 @@ TEST_F(LocalJournalTest, ARecordComesBackWhole) {
     EXPECT_EQ(*details, record);
     EXPECT_EQ(details->finishedUtc.time().msec(), 123);
 
-    // The list leaves out the long parts; everything else is there.
+    // The list holds what the table and the export show.
     const auto rows = store->list();
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
-    JournalRecord summary = record;
-    summary.wrongList.clear();
-    summary.answers.clear();
+    JournalRecord summary;
+    summary.id = record.id;
+    summary.finishedUtc = record.finishedUtc;
+    summary.finishedOffset = record.finishedOffset;
+    summary.testFileName = record.testFileName;
+    summary.questionCount = record.questionCount;
+    summary.correctCount = record.correctCount;
+    summary.mark = record.mark;
+    summary.maxMark = record.maxMark;
+    summary.login = record.login;
+    summary.computer = record.computer;
+    summary.pupilName = record.pupilName;
     EXPECT_EQ(rows->front(), summary);
 }
 
