@@ -53,7 +53,8 @@ class BigJournal {
     BigJournal() {
         QString error;
         { auto store = JournalStore::OpenLocal(path(), &error); }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
         db.setDatabaseName(path());
         db.open();
         QSqlQuery q(db);
@@ -65,11 +66,23 @@ class BigJournal {
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int n = 0; n < kRecords; ++n) {
             const JournalRecord r = Record(n);
-            const QVariantList values = {
-                r.id.toString(QUuid::WithoutBraces), r.startedUtc.toString(Qt::ISODateWithMs),
-                r.startedOffset, r.finishedUtc.toString(Qt::ISODateWithMs), r.finishedOffset,
-                r.testFileName, r.testPath, r.testSha256, r.questionCount, r.correctCount, r.mark,
-                r.maxMark, r.login, r.computer, r.pupilName, r.programVersion, r.wrongList};
+            const QVariantList values = {r.id.toString(QUuid::WithoutBraces),
+                                         r.startedUtc.toString(Qt::ISODateWithMs),
+                                         r.startedOffset,
+                                         r.finishedUtc.toString(Qt::ISODateWithMs),
+                                         r.finishedOffset,
+                                         r.testFileName,
+                                         r.testPath,
+                                         r.testSha256,
+                                         r.questionCount,
+                                         r.correctCount,
+                                         r.mark,
+                                         r.maxMark,
+                                         r.login,
+                                         r.computer,
+                                         r.pupilName,
+                                         r.programVersion,
+                                         r.wrongList};
             for (int i = 0; i < values.size(); ++i)
                 q.bindValue(i, values[i]);
             q.exec();

@@ -113,8 +113,8 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     if (flushMemory() && writeLocal(record)) {
         if (m_config.useServer) {
             out.place = Place::Outbox;
-            out.line = QStringLiteral(
-                "Результат сохранён на этом компьютере и будет передан на сервер");
+            out.line =
+                QStringLiteral("Результат сохранён на этом компьютере и будет передан на сервер");
             sendNow();
         } else {
             out.place = Place::Journal;

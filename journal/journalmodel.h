@@ -20,8 +20,15 @@ struct JournalFilter {
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Column { DateColumn, PupilColumn, ComputerColumn, TestColumn, RightColumn, MarkColumn,
-                  ColumnCount };
+    enum Column {
+        DateColumn,
+        PupilColumn,
+        ComputerColumn,
+        TestColumn,
+        RightColumn,
+        MarkColumn,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -139,7 +139,7 @@ SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect) {
         // SQLite: IMMEDIATE takes the write lock at once, so two programs starting together
         // cannot both migrate. PostgreSQL: an advisory lock does the same for a whole room.
         const QString begin = dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                          : QStringLiteral("BEGIN");
+                                                         : QStringLiteral("BEGIN");
         if (!Exec(db, begin, &out.error))
             return out;
         bool ok = true;

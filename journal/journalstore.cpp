@@ -171,8 +171,9 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
         auto failed = [&](const QSqlError& e) -> LocalTry {
             t.error = Describe(e);
             const int code = SqliteCode(e);
-            t.damaged = existed && code != kSqliteBusy && code != kSqliteLocked &&
-                        (code == kSqliteCorrupt || code == kSqliteNotADb || code == kSqliteCantOpen);
+            t.damaged =
+                existed && code != kSqliteBusy && code != kSqliteLocked &&
+                (code == kSqliteCorrupt || code == kSqliteNotADb || code == kSqliteCantOpen);
             return std::move(t);
         };
         if (!s->m_db.open())
@@ -265,8 +266,8 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
     return std::move(second.store);
 }
 
-std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& server,
-                                                       QString* error, bool createSchema) {
+std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& server, QString* error,
+                                                       bool createSchema) {
     auto refuse = [error](const QString& text) {
         if (error)
             *error = text;
@@ -341,13 +342,12 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                              "ON CONFLICT DO NOTHING")
                   .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")));
-    for (const QVariant& v : {QVariant(id), QVariant(TimeText(r.startedUtc)),
-                              QVariant(r.startedOffset), QVariant(TimeText(r.finishedUtc)),
-                              QVariant(r.finishedOffset), Text(r.testFileName), Text(r.testPath),
-                              Text(r.testSha256), QVariant(r.questionCount),
-                              QVariant(r.correctCount), QVariant(r.mark), QVariant(r.maxMark),
-                              Text(r.login), Text(r.computer), Text(r.pupilName),
-                              Text(r.programVersion), Text(r.wrongList)})
+    for (const QVariant& v :
+         {QVariant(id), QVariant(TimeText(r.startedUtc)), QVariant(r.startedOffset),
+          QVariant(TimeText(r.finishedUtc)), QVariant(r.finishedOffset), Text(r.testFileName),
+          Text(r.testPath), Text(r.testSha256), QVariant(r.questionCount), QVariant(r.correctCount),
+          QVariant(r.mark), QVariant(r.maxMark), Text(r.login), Text(r.computer), Text(r.pupilName),
+          Text(r.programVersion), Text(r.wrongList)})
         q.addBindValue(v);
     if (!q.exec())
         return abort(q);
@@ -367,7 +367,8 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
     }
     if (queueForServer) {
         QSqlQuery o(m_db);
-        o.prepare(QStringLiteral("INSERT INTO outbox (result_id) VALUES (?) ON CONFLICT DO NOTHING"));
+        o.prepare(
+            QStringLiteral("INSERT INTO outbox (result_id) VALUES (?) ON CONFLICT DO NOTHING"));
         o.addBindValue(id);
         if (!o.exec())
             return abort(o);
@@ -477,15 +478,14 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
 
 std::optional<std::vector<ItemStat>> JournalStore::itemAnalysis(const QString& testFileName) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT a.question_number, count(*),"
-        " sum(CASE WHEN a.is_right THEN 0 ELSE 1 END),"
-        " sum(CASE WHEN NOT a.is_right AND a.button = 1 THEN 1 ELSE 0 END),"
-        " sum(CASE WHEN NOT a.is_right AND a.button = 2 THEN 1 ELSE 0 END),"
-        " sum(CASE WHEN NOT a.is_right AND a.button = 3 THEN 1 ELSE 0 END),"
-        " sum(CASE WHEN NOT a.is_right AND a.button = 4 THEN 1 ELSE 0 END)"
-        " FROM answers a JOIN results r ON r.id = a.result_id"
-        " WHERE r.test_file_name = ? GROUP BY a.question_number"));
+    q.prepare(QStringLiteral("SELECT a.question_number, count(*),"
+                             " sum(CASE WHEN a.is_right THEN 0 ELSE 1 END),"
+                             " sum(CASE WHEN NOT a.is_right AND a.button = 1 THEN 1 ELSE 0 END),"
+                             " sum(CASE WHEN NOT a.is_right AND a.button = 2 THEN 1 ELSE 0 END),"
+                             " sum(CASE WHEN NOT a.is_right AND a.button = 3 THEN 1 ELSE 0 END),"
+                             " sum(CASE WHEN NOT a.is_right AND a.button = 4 THEN 1 ELSE 0 END)"
+                             " FROM answers a JOIN results r ON r.id = a.result_id"
+                             " WHERE r.test_file_name = ? GROUP BY a.question_number"));
     q.addBindValue(testFileName);
     if (!q.exec()) {
         fail(q);

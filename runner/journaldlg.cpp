@@ -17,9 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <set>
 
@@ -34,22 +34,27 @@ QString LocalTime(const QDateTime& utc, int offset) {
 
 QString DetailsText(const JournalRecord& r) {
     QString t;
-    t += QStringLiteral("Ученик: %1\n").arg(r.pupilName.isEmpty() ? QStringLiteral("—") : r.pupilName);
+    t += QStringLiteral("Ученик: %1\n")
+             .arg(r.pupilName.isEmpty() ? QStringLiteral("—") : r.pupilName);
     t += QStringLiteral("Логин: %1, компьютер: %2\n").arg(r.login, r.computer);
     t += QStringLiteral("Тест: %1\nФайл: %2\nSHA-256: %3\n")
              .arg(r.testFileName, r.testPath, r.testSha256);
     t += QStringLiteral("Начало: %1, конец: %2\n")
-             .arg(LocalTime(r.startedUtc, r.startedOffset), LocalTime(r.finishedUtc, r.finishedOffset));
+             .arg(LocalTime(r.startedUtc, r.startedOffset),
+                  LocalTime(r.finishedUtc, r.finishedOffset));
     t += QStringLiteral("Правильных ответов: %1 из %2, балл: %3 из %4\n")
              .arg(r.correctCount)
              .arg(r.questionCount)
              .arg(r.mark)
              .arg(r.maxMark);
     t += QStringLiteral("Версия программы: %1\n\n").arg(r.programVersion);
-    t += QStringLiteral("Ответы:");
+    t += QStringLiteral("Ответы (вопрос: нажатая кнопка):\n");
     for (const JournalAnswer& a : r.answers)
-        t += QStringLiteral(" %1–%2%3").arg(a.questionNumber).arg(a.button).arg(a.right ? QString() : QStringLiteral("✗"));
-    t += QStringLiteral("\n\nВы ответили неправильно:\n");
+        t += QStringLiteral("  %1: %2 — %3\n")
+                 .arg(a.questionNumber)
+                 .arg(a.button)
+                 .arg(a.right ? QStringLiteral("верно") : QStringLiteral("неверно"));
+    t += QStringLiteral("\nВы ответили неправильно:\n");
     QString wrong = r.wrongList;
     wrong.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t += wrong;
@@ -111,10 +116,10 @@ CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* par
     m_analysisNote->setWordWrap(true);
     m_analysis = new QTableWidget(analysisPage);
     m_analysis->setColumnCount(7);
-    m_analysis->setHorizontalHeaderLabels(
-        {QStringLiteral("Вопрос"), QStringLiteral("Ответили"), QStringLiteral("Неверно"),
-         QStringLiteral("Кнопка 1"), QStringLiteral("Кнопка 2"), QStringLiteral("Кнопка 3"),
-         QStringLiteral("Кнопка 4")});
+    m_analysis->setHorizontalHeaderLabels({QStringLiteral("Вопрос"), QStringLiteral("Ответили"),
+                                           QStringLiteral("Неверно"), QStringLiteral("Кнопка 1"),
+                                           QStringLiteral("Кнопка 2"), QStringLiteral("Кнопка 3"),
+                                           QStringLiteral("Кнопка 4")});
     m_analysis->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_analysis->verticalHeader()->hide();
     analysisLayout->addWidget(m_analysisNote);
@@ -124,6 +129,7 @@ CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* par
 
     auto* bottom = new QHBoxLayout;
     m_status = new QLabel(this);
+    m_status->setWordWrap(true);
     m_export = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     m_delete = new QPushButton(QStringLiteral("Удалить..."), this);
     auto* refresh = new QPushButton(QStringLiteral("Обновить"), this);
@@ -131,6 +137,10 @@ CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* par
     bottom->addWidget(m_status, 1);
     for (QPushButton* b : {refresh, m_export, m_delete, close})
         bottom->addWidget(b);
+    // Enter closes, as in the program's other dialogs; it never starts an export.
+    for (QPushButton* b : {refresh, m_export, m_delete})
+        b->setAutoDefault(false);
+    close->setDefault(true);
     layout->addLayout(bottom);
 
     connect(m_test, &QComboBox::currentIndexChanged, this, &CJournalDlg::applyFilter);
@@ -183,10 +193,18 @@ void CJournalDlg::applyFilter() {
     }
     f.nameText = m_name->text().trimmed();
     m_model.setFilter(f);
-    m_status->setText(QStringLiteral("Показано записей: %1 из %2")
-                          .arg(m_model.rowCount())
-                          .arg(m_model.totalCount()));
+    QString status = QStringLiteral("Показано записей: %1 из %2")
+                         .arg(m_model.rowCount())
+                         .arg(m_model.totalCount());
+    if (!m_note.isEmpty())
+        status += QStringLiteral(". ") + m_note;
+    m_status->setText(status);
     updateAnalysis();
+}
+
+void CJournalDlg::setNote(const QString& note) {
+    m_note = note;
+    applyFilter();
 }
 
 void CJournalDlg::showDetails() {
@@ -221,7 +239,8 @@ void CJournalDlg::deleteChosen() {
         ShowWarning(this, QStringLiteral("Выберите записи, которые нужно удалить!"));
         return;
     }
-    if (!AskYesNo(this, QStringLiteral("Удалить выбранные записи (%1) из журнала?").arg(rows.size()),
+    if (!AskYesNo(this,
+                  QStringLiteral("Удалить выбранные записи (%1) из журнала?").arg(rows.size()),
                   QStringLiteral("УДАЛЕНИЕ!")))
         return;
     std::vector<QUuid> ids;
@@ -252,10 +271,13 @@ void CJournalDlg::updateAnalysis() {
     int row = 0;
     for (const ItemStat& s : *stats) {
         const QStringList cells = {
-            QString::number(s.questionNumber), QString::number(s.answered),
+            QString::number(s.questionNumber),
+            QString::number(s.answered),
             QStringLiteral("%1 (%2%)").arg(s.wrong).arg(qRound(s.wrongShare() * 100)),
-            QString::number(s.wrongByButton[0]), QString::number(s.wrongByButton[1]),
-            QString::number(s.wrongByButton[2]), QString::number(s.wrongByButton[3])};
+            QString::number(s.wrongByButton[0]),
+            QString::number(s.wrongByButton[1]),
+            QString::number(s.wrongByButton[2]),
+            QString::number(s.wrongByButton[3])};
         for (int c = 0; c < cells.size(); ++c)
             m_analysis->setItem(row, c, new QTableWidgetItem(cells[c]));
         ++row;

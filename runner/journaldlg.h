@@ -29,6 +29,8 @@ class CJournalDlg : public QDialog {
 
     // Reads the journal again; false (after saying so) when it cannot be read.
     bool reload();
+    // A line beside the counts, e.g. what still waits to be sent to the server.
+    void setNote(const QString& note);
 
     JournalModel& model() { return m_model; }
     QTableView* table() const { return m_table; }
@@ -66,6 +68,7 @@ class CJournalDlg : public QDialog {
     QLabel* m_status;
     QPushButton* m_export;
     QPushButton* m_delete;
+    QString m_note;
 };
 
 } // namespace examora

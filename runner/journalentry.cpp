@@ -5,6 +5,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
+#if defined(Q_OS_UNIX)
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace examora {
 
@@ -22,6 +26,12 @@ QString CurrentLogin() {
         login = qEnvironmentVariable("USERNAME");
     if (login.isEmpty())
         login = qEnvironmentVariable("LOGNAME");
+#if defined(Q_OS_UNIX)
+    // A program started without a login shell may have none of them.
+    if (login.isEmpty())
+        if (const passwd* pw = ::getpwuid(::geteuid()))
+            login = QString::fromLocal8Bit(pw->pw_name);
+#endif
     return login;
 }
 

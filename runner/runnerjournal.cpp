@@ -95,12 +95,23 @@ void CRunnerDlg::ShowJournal() {
     if (!store && m_journal)
         store = m_journal->local();
     if (!store) {
-        ShowWarning(window(), QStringLiteral("Журнал результатов недоступен: ") +
-                                  (m_journal ? m_journal->lastLocalError()
-                                             : QStringLiteral("он не открыт")));
+        ShowWarning(window(),
+                    QStringLiteral("Журнал результатов недоступен: ") +
+                        (m_journal ? m_journal->lastLocalError() : QStringLiteral("он не открыт")));
         return;
     }
     CJournalDlg dlg(*store, where, window());
+    // The records of this computer that the server has not got yet, and why.
+    if (m_journal && m_journal->config().useServer && m_journal->local()) {
+        const int waiting = m_journal->local()->outboxCount();
+        if (waiting > 0)
+            dlg.setNote(
+                QStringLiteral("Ждут передачи на сервер с этого компьютера: %1%2")
+                    .arg(waiting)
+                    .arg(m_journal->serverError().isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (") + m_journal->serverError() + QLatin1Char(')')));
+    }
     dlg.exec();
 }
 

@@ -112,8 +112,8 @@ void CSettingsDlg::checkConnection() {
     QThread* thread = QThread::create([server, self] {
         QString error;
         const bool ok = JournalStore::OpenServer(server, &error) != nullptr;
-        const QString text = ok ? QStringLiteral("Соединение установлено, журнал на сервере готов.")
-                                : error;
+        const QString text =
+            ok ? QStringLiteral("Соединение установлено, журнал на сервере готов.") : error;
         QMetaObject::invokeMethod(
             qApp,
             [self, text] {

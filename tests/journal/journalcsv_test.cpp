@@ -23,8 +23,7 @@ TEST_P(CsvFields, QuoteOnlyWhatNeedsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Journal, CsvFields,
                          ::testing::Values(FieldCase{"Иванов Ваня", "Иванов Ваня"},
-                                           FieldCase{"", ""},
-                                           FieldCase{"a;b", "\"a;b\""},
+                                           FieldCase{"", ""}, FieldCase{"a;b", "\"a;b\""},
                                            FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
                                            FieldCase{"two\r\nlines", "\"two\r\nlines\""},
                                            FieldCase{"lf\nonly", "\"lf\nonly\""},
@@ -40,11 +39,13 @@ TEST(JournalCsv, ByteOrderMarkHeaderAndOneRowPerRecord) {
     const QString text = QString::fromUtf8(csv.mid(3));
     const QStringList rows = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 3) << "two rows, each ending in CR LF";
-    EXPECT_EQ(rows[0], QStringLiteral("Дата;Ученик;Логин;Компьютер;Тест;Правильных;Вопросов;Балл;Из"));
-    EXPECT_EQ(rows[1], QStringLiteral("22.12.2026 01:30;\"Петрова; \"\"Аня\"\"\";%1;%2;%3;%4;5;%5;20")
-                           .arg(r.login, r.computer, r.testFileName)
-                           .arg(r.correctCount)
-                           .arg(r.mark));
+    EXPECT_EQ(rows[0],
+              QStringLiteral("Дата;Ученик;Логин;Компьютер;Тест;Правильных;Вопросов;Балл;Из"));
+    EXPECT_EQ(rows[1],
+              QStringLiteral("22.12.2026 01:30;\"Петрова; \"\"Аня\"\"\";%1;%2;%3;%4;5;%5;20")
+                  .arg(r.login, r.computer, r.testFileName)
+                  .arg(r.correctCount)
+                  .arg(r.mark));
     EXPECT_EQ(rows[2], QString());
 }
 

@@ -41,16 +41,17 @@ struct ServerTest : ::testing::Test {
         ASSERT_TRUE(server.ensureStarted()) << server.error().toStdString();
         database = server.createDatabase();
         ASSERT_FALSE(database.isEmpty()) << server.error().toStdString();
-        ASSERT_TRUE(server.psql(database, {QStringLiteral("-f"), QStringLiteral(EXAMORA_JOURNAL_SQL)}))
+        ASSERT_TRUE(
+            server.psql(database, {QStringLiteral("-f"), QStringLiteral(EXAMORA_JOURNAL_SQL)}))
             << server.error().toStdString();
         pupil = database + QStringLiteral("_pupil");
         teacher = database + QStringLiteral("_teacher");
         const QString pupilPassword = RandomPassword(), teacherPassword = RandomPassword();
-        ASSERT_TRUE(server.sql(database,
-                               QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE "
-                                              "examora_pupils; CREATE ROLE %3 LOGIN PASSWORD "
-                                              "'%4' IN ROLE examora_teachers")
-                                   .arg(pupil, pupilPassword, teacher, teacherPassword)))
+        ASSERT_TRUE(
+            server.sql(database, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE "
+                                                "examora_pupils; CREATE ROLE %3 LOGIN PASSWORD "
+                                                "'%4' IN ROLE examora_teachers")
+                                     .arg(pupil, pupilPassword, teacher, teacherPassword)))
             << server.error().toStdString();
         writePasswords({{pupil, pupilPassword}, {teacher, teacherPassword}});
     }
@@ -170,7 +171,8 @@ TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
             db.setUserName(s.user);
             ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
-            EXPECT_FALSE(q.exec(QStringLiteral("UPDATE results SET mark = 20"))) << user.toStdString();
+            EXPECT_FALSE(q.exec(QStringLiteral("UPDATE results SET mark = 20")))
+                << user.toStdString();
             EXPECT_TRUE(q.lastError().databaseText().contains(QLatin1String("permission denied")));
             EXPECT_FALSE(q.exec(QStringLiteral("UPDATE answers SET is_right = true")));
             db.close();

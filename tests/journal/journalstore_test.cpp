@@ -218,31 +218,31 @@ TEST_P(DamagedJournal, IsMovedAsideAndANewOneBegun) {
 
 INSTANTIATE_TEST_SUITE_P(
     LocalJournal, DamagedJournal,
-    ::testing::Values(
-        DamageCase{"NotADatabase",
-                   [](const QString& path) {
-                       QFile f(path);
-                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                       f.write(QByteArray(8192, 'x'));
-                   }},
-        DamageCase{"FolderInItsPlace",
-                   [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
-        // A real journal whose pages after the first were overwritten.
-        DamageCase{"PagesOverwritten",
-                   [](const QString& path) {
-                       {
-                           QString error;
-                           auto store = JournalStore::OpenLocal(path, &error);
-                           ASSERT_TRUE(store);
-                           for (int n = 0; n < 200; ++n)
-                               ASSERT_EQ(store->insert(SampleRecord(n)), InsertOutcome::Inserted);
-                       }
-                       QFile f(path);
-                       ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                       ASSERT_GT(f.size(), 3 * 4096);
-                       f.seek(4096);
-                       f.write(QByteArray(2 * 4096, '\x5A'));
-                   }}),
+    ::testing::Values(DamageCase{"NotADatabase",
+                                 [](const QString& path) {
+                                     QFile f(path);
+                                     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                     f.write(QByteArray(8192, 'x'));
+                                 }},
+                      DamageCase{"FolderInItsPlace",
+                                 [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+                      // A real journal whose pages after the first were overwritten.
+                      DamageCase{"PagesOverwritten",
+                                 [](const QString& path) {
+                                     {
+                                         QString error;
+                                         auto store = JournalStore::OpenLocal(path, &error);
+                                         ASSERT_TRUE(store);
+                                         for (int n = 0; n < 200; ++n)
+                                             ASSERT_EQ(store->insert(SampleRecord(n)),
+                                                       InsertOutcome::Inserted);
+                                     }
+                                     QFile f(path);
+                                     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                                     ASSERT_GT(f.size(), 3 * 4096);
+                                     f.seek(4096);
+                                     f.write(QByteArray(2 * 4096, '\x5A'));
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalJournalTest, TheOutboxHoldsWhatIsStillToBeSent) {

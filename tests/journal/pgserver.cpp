@@ -88,7 +88,8 @@ bool PgServer::ensureStarted() {
         m_error = QStringLiteral("no \"postgres\" user to run the server as");
         return false;
     }
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/examora-pg-XXXXXX"));
+    m_dir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/examora-pg-XXXXXX"));
     if (!m_dir->isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
@@ -139,10 +140,10 @@ bool PgServer::start() {
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (m_port == 0 || attempt > 0)
             m_port = FreePort();
-        if (run({kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
-                 m_dir->filePath(QStringLiteral("server.log")), QStringLiteral("-o"),
-                 QStringLiteral("-p %1").arg(m_port), QStringLiteral("-w"), QStringLiteral("-t"),
-                 QStringLiteral("60"), QStringLiteral("start")})) {
+        if (run({kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_data,
+                 QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
+                 QStringLiteral("-o"), QStringLiteral("-p %1").arg(m_port), QStringLiteral("-w"),
+                 QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")})) {
             m_running = true;
             return true;
         }
@@ -153,17 +154,17 @@ bool PgServer::start() {
 bool PgServer::stop() {
     if (!m_running)
         return true;
-    m_running = !run({kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_data,
-                      QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                      QStringLiteral("stop")});
+    m_running =
+        !run({kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_data, QStringLiteral("-m"),
+              QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
     return !m_running;
 }
 
 bool PgServer::psql(const QString& database, const QStringList& arguments, QString* output) {
-    return run(QStringList{kBin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"),
-                           QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
-                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
-                           QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+    return run(QStringList{kBin + QStringLiteral("psql"), QStringLiteral("-X"),
+                           QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                           QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                           QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                            QString::number(m_port), QStringLiteral("-U"), Admin(),
                            QStringLiteral("-d"), database} +
                    arguments,

@@ -11,7 +11,8 @@ namespace examora::test {
 
 // A PostgreSQL server of Debian's packages, made with initdb in a temporary folder and run by
 // pg_ctl on 127.0.0.1 at a free port. As root it runs as the unprivileged "postgres" user,
-// since the server refuses root. One per test program: started on first use, stopped by the test main at the end.
+// since the server refuses root. One per test program: started on first use, stopped by the test
+// main at the end.
 class PgServer {
   public:
     static PgServer& Shared();

@@ -102,7 +102,8 @@ TEST(SettingsDlg, CheckingAServerThatIsAwaySaysSoWithoutABox) {
     QTest::mouseClick(dlg.checkButton(), Qt::LeftButton);
     EXPECT_FALSE(dlg.checkButton()->isEnabled()) << "one check at a time";
     ASSERT_TRUE(done.wait(15000));
-    EXPECT_TRUE(dlg.checkResult()->text().startsWith(QStringLiteral("Нет связи с сервером журнала")))
+    EXPECT_TRUE(
+        dlg.checkResult()->text().startsWith(QStringLiteral("Нет связи с сервером журнала")))
         << dlg.checkResult()->text().toStdString();
     EXPECT_TRUE(dlg.checkButton()->isEnabled());
 }

@@ -106,7 +106,8 @@ TEST_F(RunnerJournalTest, AFinishedRunIsRecordedOnceWithEverything) {
     QFile file(test::ExamplePath("capitals.exm"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(r.testSha256,
-              QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+              QString::fromLatin1(
+                  QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(r.questionCount, 2);
     EXPECT_EQ(r.correctCount, 1);
     EXPECT_EQ(r.mark, 10);
@@ -115,6 +116,7 @@ TEST_F(RunnerJournalTest, AFinishedRunIsRecordedOnceWithEverything) {
     EXPECT_EQ(r.answers, (std::vector<JournalAnswer>{{1, 1, false}, {2, 4, true}}));
     EXPECT_EQ(r.pupilName, QString()) << "no name asked by default";
     EXPECT_EQ(r.computer, QSysInfo::machineHostName());
+    EXPECT_FALSE(r.login.isEmpty());
     EXPECT_EQ(r.programVersion, QStringLiteral(EXAMORA_VERSION));
     EXPECT_GE(r.startedUtc, before);
     EXPECT_LE(r.startedUtc, r.finishedUtc);
