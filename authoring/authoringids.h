@@ -2,7 +2,7 @@
 
 namespace examora {
 
-// Controls of the test builder (dialog 173) and the test editor (dialog 175).
+// Controls of the test builder and the test editor.
 inline constexpr int IDC_RIGHT_ANSWER1 = 1002; // the radio group: 1002 .. 1005
 inline constexpr int IDC_TEST_TOTAL = 1010;
 inline constexpr int IDC_TEST_REMAINING = 1011;

@@ -19,7 +19,7 @@ constexpr unsigned kButton = cs::TabStop | cs::Flat;
 constexpr unsigned kField = cs::TabStop | cs::AutoHScroll;
 constexpr unsigned kCounter = cs::TabStop | cs::AutoHScroll | cs::ReadOnly;
 
-// Dialog 173.
+// The builder's layout in dialog units.
 const DialogTemplate kBuilderTemplate{
     173,
     "Examora ::: TestCreat",

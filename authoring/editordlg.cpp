@@ -22,7 +22,7 @@ constexpr unsigned kField = cs::TabStop | cs::AutoHScroll;
 constexpr unsigned kCounter = cs::TabStop | cs::AutoHScroll | cs::ReadOnly;
 constexpr unsigned kBoxedCounter = cs::TabStop | cs::ReadOnly | cs::MultiLine;
 
-// Dialog 175.
+// The editor's layout in dialog units.
 const DialogTemplate kEditorTemplate{
     175,
     "Examora ::: TestEdit",

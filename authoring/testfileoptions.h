@@ -4,14 +4,12 @@
 
 namespace examora {
 
-// The file dialogs for test files (main window, builder, editor): test files only, the current
-// folder left as it was, and a question before an existing file is replaced.
+// The file dialogs for test files (main window, builder, editor): test files only, and a
+// question before an existing file is replaced.
 inline FileDialogOptions TestFileDialogOptions(bool saving) {
     FileDialogOptions options;
     options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
     options.defaultExtension = QStringLiteral("exm");
-    options.hideReadOnly = true;
-    options.keepCurrentFolder = true;
     options.confirmOverwrite = saving;
     return options;
 }

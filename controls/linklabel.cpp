@@ -1,6 +1,6 @@
 #include "linklabel.h"
 
-#include "launchlink.h"
+#include "desktop.h"
 #include "linkrules.h"
 #include "services.h"
 

@@ -24,7 +24,6 @@ class CLinkLabel : public QObject, public BoundControl {
     Q_OBJECT
   public:
     // The hover check is the one timer of the label; every tick it gets runs the check.
-    static constexpr int kHoverTimerId = 100;
     static constexpr int kHoverPeriodMs = 100;
 
     CLinkLabel();
@@ -40,7 +39,6 @@ class CLinkLabel : public QObject, public BoundControl {
     bool visited() const { return m_bVisited; }
     bool hoverTimerActive() const { return m_hoverTimer.isActive(); }
     const QString& target() const { return m_strURL; }
-    const QString& tipText() const { return m_strTipText; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

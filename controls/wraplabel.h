@@ -21,7 +21,7 @@ namespace examora {
 QStringList WrapLabelLines(const QString& text, int width,
                            const std::function<int(const QString&)>& measure);
 
-// The classic stock GUI font the label draws in, whatever font its dialog gave it: 8 points of
+// The font the label draws in, whatever font its dialog gave it: 8 points of
 // the sans serif the dialog layouts were drawn for. The desktop's general font is larger on most
 // systems and would push the editor's caption onto a second line that its label cannot show.
 QFont StockGuiFont();

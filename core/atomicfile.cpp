@@ -96,6 +96,9 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     if (exists && S_ISDIR(old.st_mode)) {
         return failure(Action::Create, EISDIR);
     }
+    if (exists && !S_ISREG(old.st_mode)) {
+        return FileError{Action::Create, path, 0, FileError::Cause::NotAFile};
+    }
     // A rename would replace a file the user may not write; refuse as writing it in place would.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return failure(Action::Create, errno);

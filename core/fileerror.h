@@ -7,9 +7,13 @@ namespace examora {
 // What a file operation could not do, for the window to report. Core code never shows it.
 struct FileError {
     enum class Action { Open, Create, Write, Replace };
+    // System: code holds the errno. The others are refusals of the file itself.
+    enum class Cause { System, NotAFile, LineTooLong };
     Action action = Action::Open;
     std::string path; // native file-system bytes, as given by the caller
     int code = 0;     // errno value of the failing call
+    Cause cause = Cause::System;
+    long long line = 0; // LineTooLong: the line, counted from 1
 };
 
 } // namespace examora

@@ -40,25 +40,44 @@ bool LineReader::Fill() {
     return end_ > 0;
 }
 
+bool LineReader::Fits(std::size_t length) {
+    if (length <= MaxLineLength) {
+        return true;
+    }
+    tooLongLine_ = linesDone_ + 1;
+    eof_ = true;
+    pos_ = end_ = 0;
+    return false;
+}
+
 bool LineReader::ReadLine(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
         if (pos_ == end_ && !Fill()) {
+            linesDone_ += any ? 1 : 0;
             return any;
         }
         const char* start = buffer_.get() + pos_;
         const std::size_t available = end_ - pos_;
         const void* lf = std::memchr(start, '\n', available);
+        const std::size_t length =
+            lf == nullptr ? available
+                          : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        // Checked before the bytes are taken, so a huge line is never held.
+        if (!Fits(line.size() + length)) {
+            line.clear();
+            return false;
+        }
         if (lf == nullptr) {
             line.append(start, available);
             pos_ = end_;
             any = true;
             continue;
         }
-        const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
         line.append(start, length);
         pos_ += length + 1;
+        ++linesDone_;
         // The CR may have come at the end of the previous block, so look at the line itself.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -69,11 +88,13 @@ bool LineReader::ReadLine(std::string& line) {
 
 bool LineReader::SkipLine(bool* hasTilde) {
     bool any = false;
+    std::size_t lineLength = 0;
     if (hasTilde != nullptr) {
         *hasTilde = false;
     }
     for (;;) {
         if (pos_ == end_ && !Fill()) {
+            linesDone_ += any ? 1 : 0;
             return any;
         }
         const char* start = buffer_.get() + pos_;
@@ -82,6 +103,11 @@ bool LineReader::SkipLine(bool* hasTilde) {
         const std::size_t length =
             lf == nullptr ? available
                           : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        // A line passed over is held to the same bound, so every reader refuses the same file.
+        lineLength += length;
+        if (!Fits(lineLength)) {
+            return false;
+        }
         if (hasTilde != nullptr && !*hasTilde && std::memchr(start, '~', length) != nullptr) {
             *hasTilde = true;
         }
@@ -91,6 +117,7 @@ bool LineReader::SkipLine(bool* hasTilde) {
             continue;
         }
         pos_ += length + 1;
+        ++linesDone_;
         return true;
     }
 }

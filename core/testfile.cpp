@@ -2,10 +2,10 @@
 
 #include "atomicfile.h"
 #include "linereader.h"
-#include "testfilereader.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace examora {
 
@@ -28,20 +28,41 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
+    if (reader.TooLongLine() != 0) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::LineTooLong,
+                         reader.TooLongLine()};
+    }
     return std::nullopt;
 }
 
 } // namespace
 
 std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd) {
+    // Without O_NONBLOCK a FIFO with no writer would hang here before it could be refused.
     int raw;
     do {
-        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (raw < 0 && errno == EINTR);
     if (raw < 0) {
         return FileError{FileError::Action::Open, path, errno};
     }
-    fd.Reset(raw);
+    UniqueFd opened(raw);
+    struct stat st;
+    if (::fstat(raw, &st) != 0) {
+        return FileError{FileError::Action::Open, path, errno};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return FileError{FileError::Action::Open, path, EISDIR};
+    }
+    // A device or FIFO has no end to count to (/dev/zero) or blocks the window.
+    if (!S_ISREG(st.st_mode)) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::NotAFile};
+    }
+    const int flags = ::fcntl(raw, F_GETFL);
+    if (flags < 0 || ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return FileError{FileError::Action::Open, path, errno};
+    }
+    fd = std::move(opened);
     return std::nullopt;
 }
 

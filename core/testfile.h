@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileerror.h"
+#include "uniquefd.h"
 
 #include <array>
 #include <optional>
@@ -32,6 +33,13 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
 // Lines p-1 .. p+4 (0-based) of the file; lines past the end are empty.
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
                                            QuestionBlockLines& out);
+
+// For operations that must open the test file before they decide whether to read it: opens
+// path for reading (the error names path), and reads lines p-1 .. p+4 from fd, positioned at
+// the start of the file.
+std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd);
+std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
+                                               QuestionBlockLines& out);
 
 // CountTestLines and the first block (read position 1) from one opening of the file.
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,

@@ -1,8 +1,7 @@
 #include "testrun.h"
 
-#include "cp1251.h"
+#include "uppercp1251.h"
 #include "testfile.h"
-#include "testfilereader.h"
 
 #include <algorithm>
 

@@ -52,7 +52,6 @@ class Dialog {
     template <class W> W* control(int id) const { return qobject_cast<W*>(control(id)); }
     std::vector<QRadioButton*> radioGroup(int firstId) const;
     QAction* menuAction(int command) const;
-    const DialogTemplate& dialogTemplate() const { return m_template; }
     const DialogUnits& units() const { return m_units; }
 
     // The window system menu, where the desktop lets a program extend it; the items are kept so

@@ -25,7 +25,7 @@ QFont DialogFont(const char* family, int points) {
     qreal dpi = 96.0;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dpi = screen->logicalDotsPerInchY();
-    // Whole pixels, as the classic dialogs had: 8 points is 11 pixels at 96 dpi.
+    // Whole pixels, so that layouts do not drift: 8 points is 11 pixels at 96 dpi.
     font.setPixelSize(qMax(1, qRound(points * dpi / 72.0)));
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;

@@ -1,5 +1,7 @@
 #include "fileerrortext.h"
 
+#include "linereader.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -38,6 +40,21 @@ QString causeText(int code) {
     }
 }
 
+// Why the file itself was refused, or what the system call answered.
+QString reasonText(const FileError& error) {
+    switch (error.cause) {
+    case FileError::Cause::System:
+        break;
+    case FileError::Cause::NotAFile:
+        return QStringLiteral("Это устройство или канал: путь не является файлом.");
+    case FileError::Cause::LineTooLong:
+        return QStringLiteral("Файл поврежден: строка %1 длиннее %2 МБ.")
+            .arg(error.line)
+            .arg(LineReader::MaxLineLength >> 20);
+    }
+    return causeText(error.code);
+}
+
 QString actionText(FileError::Action action) {
     switch (action) {
     case FileError::Action::Open:
@@ -56,8 +73,7 @@ QString actionText(FileError::Action action) {
 
 QString FileErrorText(const FileError& error) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(error.path));
-    return QStringLiteral("%1\n%2\n\n%3")
-        .arg(actionText(error.action), path, causeText(error.code));
+    return QStringLiteral("%1\n%2\n\n%3").arg(actionText(error.action), path, reasonText(error));
 }
 
 } // namespace examora

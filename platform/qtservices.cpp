@@ -1,6 +1,6 @@
 #include "qtservices.h"
 
-#include "desktophandler.h"
+#include "desktop.h"
 #include "dialog.h"
 #include "fileerrortext.h"
 
@@ -49,9 +49,6 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         break;
     case MessageIcon::Stop:
         box.setIcon(QMessageBox::Critical);
-        break;
-    case MessageIcon::Information:
-        box.setIcon(QMessageBox::Information);
         break;
     }
     if (buttons == MessageButtons::YesNo) {

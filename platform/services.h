@@ -13,17 +13,16 @@ namespace examora {
 
 class Dialog;
 
-enum class MessageIcon { Warning, Question, Stop, Information };
+enum class MessageIcon { Warning, Question, Stop };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageResult { Ok, Yes, No };
 
-// A file dialog as the callers describe it. The filter is written the classic way,
-// " Text Files (*.txt) |*.txt||": description and pattern pairs separated by bars.
+// A file dialog as the callers describe it. The filter is description and pattern pairs
+// separated by bars: " Text Files (*.txt) |*.txt||". The dialogs never show a read-only check
+// box and never move the process's current folder.
 struct FileDialogOptions {
     QString filter;
-    QString defaultExtension; // added when the typed name has none
-    bool hideReadOnly = true;
-    bool keepCurrentFolder = true;
+    QString defaultExtension;      // added when the typed name has none
     bool confirmOverwrite = false; // save only
 };
 

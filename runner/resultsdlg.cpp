@@ -12,7 +12,7 @@
 namespace examora {
 namespace {
 
-// Dialog 135.
+// The results dialog's layout in dialog units.
 const DialogTemplate kResultsTemplate{
     135,
     "Examora ::: Результаты",
@@ -80,8 +80,6 @@ void CResultsDlg::OnSave() {
     FileDialogOptions options;
     options.filter = QStringLiteral(" Text Files (*.txt) |*.txt||");
     options.defaultExtension = QStringLiteral("txt");
-    options.hideReadOnly = true;
-    options.keepCurrentFolder = false;
     options.confirmOverwrite = true;
     const FileChoice choice = services().saveFileDialog(window(), options);
     if (!choice.accepted)

@@ -22,8 +22,8 @@ constexpr unsigned kAnswerField =
 constexpr unsigned kCounter = kAnswerField;
 constexpr unsigned kButton = cs::Flat | cs::TabStop;
 
-// Dialog 102 with menu 132. The banner's animation control that lay over the logo (1089) has no
-// counterpart here; the logo shows alone.
+// The main window's layout in dialog units, with its menu. No banner lies over the logo; the
+// logo shows alone.
 const DialogTemplate kRunnerTemplate{
     102,
     "Examora v2.0",

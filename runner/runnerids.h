@@ -2,7 +2,7 @@
 
 namespace examora {
 
-// Main window, dialog 102.
+// Main window.
 inline constexpr int IDC_QUESTION = 1000;
 inline constexpr int IDC_ANSWERS = 1006;
 inline constexpr int IDC_INFO = 1007;
@@ -16,7 +16,7 @@ inline constexpr int IDC_FILENAME = 1025;
 inline constexpr int IDC_CURRENT_ANSWER = 1040;
 inline constexpr int IDC_ANSWER1 = 1041; // "1" .. "4" are 1041 .. 1044
 
-// Menu 132.
+// The main window's menu.
 inline constexpr int ID_FILE_OPEN = 32774;
 inline constexpr int ID_FILE_EXIT = 32775;
 inline constexpr int ID_APP_ABOUT = 32776;
@@ -28,7 +28,7 @@ inline constexpr int ID_EDIT_TEST = 32781;
 // The item the main window adds to its system menu.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 
-// Results dialog, dialog 135 (its "OK" is IDOK).
+// Results dialog (its "OK" is IDOK).
 inline constexpr int IDC_WRONG_LIST = 1015;
 inline constexpr int IDC_RESULT_CORRECT = 1017;
 inline constexpr int IDC_RESULT_MARK = 1018;

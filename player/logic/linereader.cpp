@@ -3,8 +3,12 @@
 #include "formerror.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace player {
 
@@ -68,6 +72,28 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Only a regular file: a FIFO with no writer would hang the opening, a device never end.
+// Opened without blocking so that it can be looked at first.
+std::FILE* openRegularFile(const std::string& fileName) {
+    int fd;
+    do {
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 } // namespace
 
 LineList splitLines(std::string_view bytes, std::size_t capacity) {
@@ -78,7 +104,7 @@ LineList splitLines(std::string_view bytes, std::size_t capacity) {
 
 LineList readLineFile(const std::string& fileName, std::size_t capacity) {
     const std::string cannotOpen = "Cannot open file " + fileName;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(fileName));
     if (!file)
         throw FormError(cannotOpen);
     LineSplitter splitter(capacity);
@@ -88,7 +114,6 @@ LineList readLineFile(const std::string& fileName, std::size_t capacity) {
         if (!splitter.feed(std::string_view(buffer.data(), got)))
             break;
         if (got < buffer.size()) {
-            // A folder opens on this system but cannot be read: it is not a text file either.
             if (std::ferror(file.get()))
                 throw FormError(cannotOpen);
             break;

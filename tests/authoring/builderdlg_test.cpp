@@ -245,8 +245,6 @@ TEST_F(BuilderTest, SaveDialogAsksForATestFileAndBeforeReplacingOne) {
     EXPECT_EQ(asked.options.filter, QStringLiteral(" Examora Files (*.exm) |*.exm||"));
     EXPECT_EQ(asked.options.defaultExtension, QStringLiteral("exm"));
     EXPECT_TRUE(asked.options.confirmOverwrite);
-    EXPECT_TRUE(asked.options.hideReadOnly);
-    EXPECT_TRUE(asked.options.keepCurrentFolder);
 }
 
 // --- Closing and showing again.

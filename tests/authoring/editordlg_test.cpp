@@ -423,8 +423,6 @@ TEST_F(EditorTest, OpeningShowsTheFirstQuestionWithoutNumberAndMark) {
     const auto& asked = services.asked().back();
     EXPECT_EQ(asked.options.filter, QStringLiteral(" Examora Files (*.exm) |*.exm||"));
     EXPECT_EQ(asked.options.defaultExtension, QStringLiteral("exm"));
-    EXPECT_TRUE(asked.options.hideReadOnly);
-    EXPECT_TRUE(asked.options.keepCurrentFolder);
 }
 
 TEST_F(EditorTest, ThreeNextReachTheEndStepAndYesStartsQuestionFour) {

@@ -1,29 +1,26 @@
-#include "desktopentry.h"
-#include "launchlink.h"
+#include "desktop.h"
+#include "isolateddesktop.h"
 #include "linklabel.h"
 #include "linkrules.h"
 #include "scriptedservices.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
 #include <QToolTip>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace examora {
 namespace {
 
+using test::DesktopEntryText;
+using test::IsolatedDesktop;
+using test::kUserHtmlDefault;
 using test::ScriptedServices;
 
 std::string S(const QString& s) {
@@ -90,352 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Cyrillic", "http://пример.рф", "Visit пример.рф"},
                       TextCase{"Empty", "", ""}),
     caseName);
-
-struct CutCase {
-    const char* name;
-    const char* command;
-    const char* line; // the command line for the target T
-};
-void PrintTo(const CutCase& c, std::ostream* os) {
-    PrintCase(c, os);
-}
-
-class CommandTemplate : public ::testing::TestWithParam<CutCase> {};
-
-TEST_P(CommandTemplate, IsCutAtThePlaceholder) {
-    EXPECT_EQ(S(FallbackCommandLine(QString::fromUtf8(GetParam().command), QStringLiteral("T"))),
-              GetParam().line);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandTemplate,
-    ::testing::Values(
-        // From the opening quote on everything goes; the appended blank follows the one before.
-        CutCase{"QuotedPlaceholder", "/opt/web/run \"%u\" --new-window", "/opt/web/run  T"},
-        CutCase{"QuotedPlaceholderLast", "/opt/web/run \"%U\"", "/opt/web/run  T"},
-        CutCase{"BarePlaceholder", "/opt/web/run %u --new-window", "/opt/web/run  T"},
-        CutCase{"BareFileCode", "viewer --open %F", "viewer --open  T"},
-        CutCase{"NoPlaceholder", "/opt/web/run --new-window", "/opt/web/run --new-window T"},
-        // The quoted form is looked for first, wherever the bare one stands.
-        CutCase{"QuotedWinsOverEarlierBare", "run %f \"%u\" x", "run %f  T"},
-        CutCase{"FirstBareOfTwo", "run %U %u", "run  T"},
-        CutCase{"HalfQuotedIsBare", "run \"%u x", "run \" T"},
-        CutCase{"EscapedPercentIsNoPlaceholder", "run --x=%%u", "run --x=%%u T"},
-        CutCase{"PlaceholderAfterEscapedPercent", "run %%%u", "run %% T"},
-        CutCase{"OtherFieldCodeIsNoPlaceholder", "run %i %c", "run %i %c T"},
-        CutCase{"Empty", "", " T"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct SplitCase {
-    const char* name;
-    const char* exec;
-    std::vector<const char*> words;
-};
-void PrintTo(const SplitCase& c, std::ostream* os) {
-    PrintCase(c, os);
-}
-
-class ExecWords : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(ExecWords, FollowTheDesktopEntryQuoting) {
-    QStringList expected;
-    for (const char* w : GetParam().words)
-        expected << QString::fromUtf8(w);
-    EXPECT_EQ(SplitExecLine(QString::fromUtf8(GetParam().exec)), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExecWords,
-    ::testing::Values(
-        SplitCase{"Plain", "/usr/bin/web --new", {"/usr/bin/web", "--new"}},
-        SplitCase{"RunsOfBlanks", "  web \t --new  ", {"web", "--new"}},
-        SplitCase{
-            "QuotedBlank", "\"/opt/My Web/run\" -p \"a b\"", {"/opt/My Web/run", "-p", "a b"}},
-        SplitCase{"EscapesInQuotes", R"(run "a\"b\\c\$d\`e")", {"run", "a\"b\\c$d`e"}},
-        SplitCase{"OtherBackslashStays", R"(run "a\nb")", {"run", "a\\nb"}},
-        SplitCase{"EmptyQuotedWord", "run \"\"", {"run", ""}},
-        SplitCase{"EscapedPercent", "run --p=100%%", {"run", "--p=100%"}},
-        SplitCase{"FieldCodesDropped", "run %i %c %k x", {"run", "x"}},
-        SplitCase{"UnterminatedQuote", "run \"abc", {}}, SplitCase{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct FailureCase {
-    int code;
-    const char* text;
-};
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.code;
-}
-
-class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
-
-TEST_P(FailureMessage, HeadingEmptyLineAndTheText) {
-    EXPECT_EQ(S(LaunchFailureMessage(GetParam().code)),
-              std::string("Unable to open hyperlink:\n\n") + GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Codes, FailureMessage,
-    ::testing::Values(
-        FailureCase{0, "The operating system is out\nof memory or resources."},
-        FailureCase{2, "The specified file was not found."},
-        FailureCase{3, "The specified path was not found."},
-        FailureCase{5, "The operating system denied\naccess to the specified file."},
-        FailureCase{8, "There was not enough memory to complete the operation."},
-        FailureCase{11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
-        FailureCase{26, "A sharing violation occurred. "},
-        FailureCase{27, "The filename association is\nincomplete or invalid."},
-        FailureCase{28,
-                    "The DDE transaction could not\nbe completed because the request timed out."},
-        FailureCase{29, "The DDE transaction failed."},
-        FailureCase{30, "The DDE transaction could not\nbe completed because other DDE "
-                        "transactions\nwere being processed."},
-        FailureCase{31, "There is no application associated\nwith the given filename extension."},
-        FailureCase{32, "The specified dynamic-link library was not found."},
-        FailureCase{1, "Unknown Error (1) occurred."},
-        FailureCase{4, "Unknown Error (4) occurred."},
-        FailureCase{-7, "Unknown Error (-7) occurred."},
-        FailureCase{33, "Unknown Error (33) occurred."}),
-    [](const auto& info) {
-        const int c = info.param.code;
-        return (c < 0 ? "Minus" : "Code") + std::to_string(c < 0 ? -c : c);
-    });
-
-struct SchemeCase {
-    const char* name;
-    const char* target;
-    bool opens;
-};
-void PrintTo(const SchemeCase& c, std::ostream* os) {
-    PrintCase(c, os);
-}
-
-class LinkScheme : public ::testing::TestWithParam<SchemeCase> {};
-
-TEST_P(LinkScheme, OnlyWebAndMailOpen) {
-    EXPECT_EQ(IsOpenableLink(QString::fromUtf8(GetParam().target)), GetParam().opens);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LinkScheme,
-                         ::testing::Values(SchemeCase{"Http", "http://www.example.org/a?b=c", true},
-                                           SchemeCase{"Https", "https://example.org", true},
-                                           SchemeCase{"SchemeInCapitals", "HTTP://EXAMPLE.ORG",
-                                                      true},
-                                           SchemeCase{"Mailto", "mailto:info@example.org", true},
-                                           SchemeCase{"File", "file:///etc/passwd", false},
-                                           SchemeCase{"Ftp", "ftp://example.org", false},
-                                           SchemeCase{"Script", "javascript:alert(1)", false},
-                                           SchemeCase{"NoScheme", "www.example.org", false},
-                                           SchemeCase{"LocalPath", "/usr/bin/xterm", false},
-                                           SchemeCase{"OptionLike", "--help", false},
-                                           SchemeCase{"HttpWithoutHost", "http://", false},
-                                           SchemeCase{"MailtoWithoutAddress", "mailto:", false},
-                                           SchemeCase{"Empty", "", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---- The desktop's HTML handler -------------------------------------------------------------
-
-// Points the XDG folders into a temporary folder for the life of the object, so that what the
-// fallback finds is what the test wrote.
-class IsolatedDesktop {
-  public:
-    IsolatedDesktop() {
-        for (const char* var : kVars) {
-            m_saved[var] = qgetenv(var);
-            m_wasSet[var] = qEnvironmentVariableIsSet(var);
-        }
-        set("XDG_CONFIG_HOME", "config");
-        set("XDG_CONFIG_DIRS", "etc");
-        set("XDG_DATA_HOME", "data");
-        set("XDG_DATA_DIRS", "share");
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    }
-    ~IsolatedDesktop() {
-        for (const char* var : kVars) {
-            if (m_wasSet[var])
-                qputenv(var, m_saved[var]);
-            else
-                qunsetenv(var);
-        }
-    }
-
-    QString path(const QString& relative) const { return m_dir.filePath(relative); }
-
-    void write(const QString& relative, const QByteArray& content) const {
-        const QString p = path(relative);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-
-  private:
-    static constexpr const char* kVars[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
-                                            "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
-    void set(const char* var, const char* sub) { qputenv(var, path(sub).toUtf8()); }
-
-    QTemporaryDir m_dir;
-    std::map<std::string, QByteArray> m_saved;
-    std::map<std::string, bool> m_wasSet;
-};
-
-QByteArray entry(const char* exec) {
-    return QByteArray("[Desktop Entry]\nType=Application\nName=Web\nExec=") + exec + "\n";
-}
-
-struct HandlerCase {
-    const char* name;
-    std::vector<std::pair<const char*, QByteArray>> files;
-    const char* desktop; // XDG_CURRENT_DESKTOP, or nullptr
-    const char* exec;    // what the lookup finds; "" for nothing
-};
-void PrintTo(const HandlerCase& c, std::ostream* os) {
-    PrintCase(c, os);
-}
-
-class HtmlHandler : public ::testing::TestWithParam<HandlerCase> {};
-
-TEST_P(HtmlHandler, IsTheFirstListedEntryThatExists) {
-    IsolatedDesktop desktop;
-    for (const auto& [file, content] : GetParam().files)
-        desktop.write(QString::fromUtf8(file), content);
-    if (GetParam().desktop)
-        qputenv("XDG_CURRENT_DESKTOP", GetParam().desktop);
-    EXPECT_EQ(S(DefaultHandlerExec(QStringLiteral("text/html"))), GetParam().exec);
-}
-
-const QByteArray kUserDefault = "[Default Applications]\ntext/html=user.desktop;\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HtmlHandler,
-    ::testing::Values(
-        HandlerCase{"NothingConfigured", {}, nullptr, ""},
-        HandlerCase{"UserChoice",
-                    {{"config/mimeapps.list", kUserDefault},
-                     {"data/applications/user.desktop", entry("user-web %u")}},
-                    nullptr,
-                    "user-web %u"},
-        HandlerCase{"UserChoiceBeforeSystem",
-                    {{"config/mimeapps.list", kUserDefault},
-                     {"etc/mimeapps.list", "[Default Applications]\ntext/html=system.desktop\n"},
-                     {"share/applications/system.desktop", entry("system-web %u")},
-                     {"share/applications/user.desktop", entry("user-web %u")}},
-                    nullptr,
-                    "user-web %u"},
-        HandlerCase{"MissingEntrySkipped",
-                    {{"config/mimeapps.list",
-                      "[Default Applications]\ntext/html=gone.desktop;second.desktop;\n"},
-                     {"share/applications/second.desktop", entry("second-web %U")}},
-                    nullptr,
-                    "second-web %U"},
-        HandlerCase{
-            "HiddenEntrySkipped",
-            {{"config/mimeapps.list",
-              "[Default Applications]\ntext/html=hidden.desktop;second.desktop;\n"},
-             {"share/applications/hidden.desktop", entry("hidden-web %u") + "Hidden=true\n"},
-             {"share/applications/second.desktop", entry("second-web %U")}},
-            nullptr,
-            "second-web %U"},
-        HandlerCase{"OtherTypeIgnored",
-                    {{"config/mimeapps.list", "[Default Applications]\ntext/plain=user.desktop\n"},
-                     {"data/applications/user.desktop", entry("user-web %u")}},
-                    nullptr,
-                    ""},
-        HandlerCase{"OtherGroupIgnored",
-                    {{"config/mimeapps.list", "[Removed Associations]\ntext/html=user.desktop\n"},
-                     {"data/applications/user.desktop", entry("user-web %u")}},
-                    nullptr,
-                    ""},
-        HandlerCase{
-            "DesktopSpecificListFirst",
-            {{"config/mimeapps.list", kUserDefault},
-             {"config/lab-mimeapps.list", "[Default Applications]\ntext/html=lab.desktop\n"},
-             {"data/applications/user.desktop", entry("user-web %u")},
-             {"data/applications/lab.desktop", entry("lab-web %u")}},
-            "Lab",
-            "lab-web %u"},
-        HandlerCase{"AddedAssociationAfterDefaults",
-                    {{"config/mimeapps.list", "[Added Associations]\ntext/html=user.desktop;\n"},
-                     {"data/applications/user.desktop", entry("user-web %u")}},
-                    nullptr,
-                    "user-web %u"},
-        HandlerCase{
-            "InstalledProgramsCache",
-            {{"share/applications/mimeinfo.cache", "[MIME Cache]\ntext/html=cached.desktop;\n"},
-             {"share/applications/cached.desktop", entry("cached-web %F")}},
-            nullptr,
-            "cached-web %F"},
-        HandlerCase{
-            "VendorFolder",
-            {{"config/mimeapps.list", "[Default Applications]\ntext/html=acme-web.desktop\n"},
-             {"share/applications/acme/web.desktop", entry("acme %u")}},
-            nullptr,
-            "acme %u"},
-        HandlerCase{
-            "StringEscapes",
-            {{"config/mimeapps.list", kUserDefault},
-             {"data/applications/user.desktop", entry(R"("/opt/My\sWeb/run" "a\\\\b" %u)")}},
-            nullptr,
-            R"("/opt/My Web/run" "a\\b" %u)"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class LaunchLinkTest : public ::testing::Test {
-  protected:
-    IsolatedDesktop desktop;
-    ScriptedServices services;
-
-    void installHandler(const char* exec) {
-        desktop.write(QStringLiteral("config/mimeapps.list"), kUserDefault);
-        desktop.write(QStringLiteral("data/applications/user.desktop"), entry(exec));
-    }
-};
-
-TEST_F(LaunchLinkTest, TheDesktopOpensTheTargetFirst) {
-    installHandler("user-web %u");
-    services.expectOpenUrl(true);
-    EXPECT_TRUE(LaunchSucceeded(LaunchLink(QStringLiteral("http://www.example.org/a"))));
-    ASSERT_EQ(services.asked().size(), 1u);
-    EXPECT_EQ(S(services.last().text), "http://www.example.org/a");
-}
-
-TEST_F(LaunchLinkTest, RefusedByTheDesktopStartsTheHtmlHandler) {
-    installHandler(R"("/opt/My Web/run" --profile "a b" "%u" --new-window)");
-    services.expectOpenUrl(false);
-    services.expectStartProgram(true);
-    // A blank in the target cannot split it: it goes as one argument of its own.
-    const QString target = QStringLiteral("http://example.org/a b;ls");
-    EXPECT_TRUE(LaunchSucceeded(LaunchLink(target)));
-    ASSERT_EQ(services.asked().size(), 2u);
-    EXPECT_EQ(S(services.last().text), "/opt/My Web/run");
-    EXPECT_EQ(services.last().arguments,
-              (QStringList{QStringLiteral("--profile"), QStringLiteral("a b"), target}));
-}
-
-TEST_F(LaunchLinkTest, HandlerThatCannotStartReportsFileNotFound) {
-    installHandler("/nowhere/web %u");
-    services.expectOpenUrl(false);
-    services.expectStartProgram(false);
-    EXPECT_EQ(LaunchLink(QStringLiteral("mailto:info@example.org")), launch::FileNotFound);
-}
-
-TEST_F(LaunchLinkTest, WithoutAHandlerTheDesktopsRefusalIsReported) {
-    services.expectOpenUrl(false);
-    EXPECT_EQ(LaunchLink(QStringLiteral("http://www.example.org")), launch::NoAssociation);
-}
-
-TEST_F(LaunchLinkTest, UnreadableHandlerCommandIsTheDesktopsRefusal) {
-    installHandler("\"/opt/web/run %u");
-    services.expectOpenUrl(false);
-    EXPECT_EQ(LaunchLink(QStringLiteral("http://www.example.org")), launch::NoAssociation);
-}
-
-TEST_F(LaunchLinkTest, OtherSchemesAreRefusedWithoutAskingTheDesktop) {
-    installHandler("user-web %u");
-    for (const char* target : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)"}) {
-        EXPECT_EQ(LaunchLink(QString::fromUtf8(target)), launch::AccessDenied) << target;
-    }
-    EXPECT_TRUE(services.asked().empty());
-}
 
 // ---- The label ------------------------------------------------------------------------------
 
@@ -505,7 +156,7 @@ class LinkLabelTest : public ::testing::Test {
     }
     void pointerAway() { QCursor::setPos(window->mapToGlobal(QPoint(390, 190))); }
     void tick() {
-        QTimerEvent e(CLinkLabel::kHoverTimerId);
+        QTimerEvent e(1); // every tick runs the check, whatever its timer
         QApplication::sendEvent(&link, &e);
     }
     void send(QEvent::Type type) {
@@ -687,8 +338,9 @@ TEST_F(LinkLabelTest, SuccessfulOpenIsVisitedAndAFailedOneClearsIt) {
 }
 
 TEST_F(LinkLabelTest, FailedStartOfTheHandlerIsReportedWithItsCode) {
-    desktop.write(QStringLiteral("config/mimeapps.list"), kUserDefault);
-    desktop.write(QStringLiteral("data/applications/user.desktop"), entry("/nowhere/web %u"));
+    desktop.write(QStringLiteral("config/mimeapps.list"), kUserHtmlDefault);
+    desktop.write(QStringLiteral("data/applications/user.desktop"),
+                  DesktopEntryText("/nowhere/web %u"));
     attach("www.example.org");
     services.expectOpenUrl(false);
     services.expectStartProgram(false);

@@ -144,6 +144,7 @@ struct FailureCase {
     std::function<std::string(const TempDir&)> make; // returns the path to write
     FileError::Action action;
     int code;
+    FileError::Cause cause = FileError::Cause::System;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -179,6 +180,7 @@ TEST_P(Failures, LeaveEverythingAsItWas) {
     EXPECT_EQ(error->action, c.action);
     EXPECT_EQ(error->path, path);
     EXPECT_EQ(error->code, c.code);
+    EXPECT_EQ(error->cause, c.cause);
     EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
@@ -194,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return d.Path("t.exm");
                     },
                     FileError::Action::Create, EISDIR},
+        // Replacing it would take a FIFO or device away from whatever uses it.
+        FailureCase{"FifoInTheWay",
+                    [](const TempDir& d) {
+                        ::mkfifo(d.Path("t.exm").c_str(), 0644);
+                        return d.Path("t.exm");
+                    },
+                    FileError::Action::Create, 0, FileError::Cause::NotAFile},
         FailureCase{"PathUnderARegularFile",
                     [](const TempDir& d) { return d.Write("plain", "kept") + "/t.exm"; },
                     FileError::Action::Create, ENOTDIR},

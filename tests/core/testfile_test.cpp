@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace examora {
 namespace {
@@ -199,8 +200,9 @@ TEST(TestFileReading, RandomBytesMatchTheModel) {
 struct BadInput {
     const char* name;
     std::function<std::string(const TempDir&)> make; // returns the path to read
-    int errorCode;                                   // 0: read normally
+    int errorCode;                                   // 0 with cause System: read normally
     int lineCount;                                   // when read normally
+    FileError::Cause cause = FileError::Cause::System;
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -226,12 +228,13 @@ TEST_P(BadInputs, GiveADefinedResult) {
     run.infoText = "before";
     const auto openError = run.OpenTest(path, "t.exm");
 
-    if (c.errorCode != 0) {
+    if (c.errorCode != 0 || c.cause != FileError::Cause::System) {
         for (const auto& error : {countError, blockError, openError}) {
             ASSERT_TRUE(error);
             EXPECT_EQ(error->action, FileError::Action::Open);
             EXPECT_EQ(error->path, path);
             EXPECT_EQ(error->code, c.errorCode);
+            EXPECT_EQ(error->cause, c.cause);
         }
         EXPECT_EQ(lines, -1);
         EXPECT_EQ(block.info, "untouched");
@@ -282,6 +285,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Fails for root too, unlike a missing read permission.
         BadInput{"PathUnderARegularFile",
                  [](const TempDir& d) { return d.Write("plain", "x") + "/t.exm"; }, ENOTDIR, 0},
+        // Neither ends nor gives way: read, they would hang the window or fill the memory.
+        BadInput{"FifoWithoutAWriter",
+                 [](const TempDir& d) {
+                     ::mkfifo(d.Path("fifo.exm").c_str(), 0644);
+                     return d.Path("fifo.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile},
+        BadInput{"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 0, 0,
+                 FileError::Cause::NotAFile},
+        BadInput{"LinkToADevice",
+                 [](const TempDir& d) {
+                     ::symlink("/dev/zero", d.Path("zero.exm").c_str());
+                     return d.Path("zero.exm");
+                 },
+                 0, 0, FileError::Cause::NotAFile},
         BadInput{"EmptyFile", [](const TempDir& d) { return d.Write("t.exm", ""); }, 0, 0},
         BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", End); }, 0, 0},
         BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", Lines(20)); }, 0,
@@ -309,6 +327,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"RandomBinaryBytes",
                  [](const TempDir& d) { return d.Write("t.exm", RandomLines()); }, 0,
                  static_cast<int>(ModelLines(RandomLines()).size())}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Line length: a line longer than the bound makes the file malformed ---------------------
+
+struct LongLineCase {
+    const char* name;
+    std::string before;     // short lines in front of the long one
+    std::size_t longLength; // NUL bytes, no line feed, so that the file can be sparse
+    long long refusedLine;  // 0: read normally
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(LongLines, AreRefusedByNumberWithoutBeingHeld) {
+    const LongLineCase& c = GetParam();
+    const std::string path = dir.Write("t.exm", c.before);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.before.size() + c.longLength)), 0);
+
+    int lines = -1;
+    QuestionBlockLines block;
+    TestRun run;
+    const auto countError = CountTestLines(path, lines);
+    const auto blockError = ReadQuestionBlock(path, 1, block);
+    const auto openError = run.OpenTest(path, "t.exm");
+
+    if (c.refusedLine == 0) {
+        ASSERT_FALSE(countError);
+        ASSERT_FALSE(blockError);
+        ASSERT_FALSE(openError);
+        EXPECT_EQ(block.info.size(), c.longLength);
+        EXPECT_EQ(run.infoText.size(), c.longLength);
+        return;
+    }
+    for (const auto& error : {countError, blockError, openError}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->action, FileError::Action::Open);
+        EXPECT_EQ(error->path, path);
+        EXPECT_EQ(error->cause, FileError::Cause::LineTooLong);
+        EXPECT_EQ(error->line, c.refusedLine);
+    }
+    EXPECT_EQ(lines, -1);
+    EXPECT_TRUE(run.testPath.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, LongLines,
+    ::testing::Values(LongLineCase{"AtTheBoundIsRead", "", LineReader::MaxLineLength, 0},
+                      LongLineCase{"OneByteOverIsRefused", "", LineReader::MaxLineLength + 1, 1},
+                      LongLineCase{"FarOverIsRefused", "", 4 * LineReader::MaxLineLength, 1},
+                      LongLineCase{"NamedAfterShortLines", "a\r\nb\r\nc\r\n",
+                                   LineReader::MaxLineLength + 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {

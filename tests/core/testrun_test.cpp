@@ -394,7 +394,7 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
     };
     const Case cases[] = {
         {"deleted", ENOENT, [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }},
-        // A folder opens like a file; the read is what fails.
+        // Refused at the opening, before the end of the test is looked at.
         {"replaced by a folder", EISDIR,
          [](const std::string& p) {
              ASSERT_EQ(::unlink(p.c_str()), 0);

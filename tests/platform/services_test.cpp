@@ -4,9 +4,14 @@
 #include "scriptedservices.h"
 #include "textcodec.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -49,6 +54,27 @@ TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
         FileErrorText({FileError::Action::Open, "x", 9999}).contains(QStringLiteral("9999")));
 }
 
+TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
+    struct Case {
+        FileError error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{FileError::Action::Open, "/dev/zero", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Create, "fifo", 0, FileError::Cause::NotAFile},
+         QStringLiteral("не является файлом")},
+        {{FileError::Action::Open, "long.exm", 0, FileError::Cause::LineTooLong, 3000000000},
+         QStringLiteral("строка 3000000000 длиннее 64 МБ")},
+    };
+    for (const Case& c : cases) {
+        const QString t = FileErrorText(c.error);
+        EXPECT_TRUE(t.contains(c.expected)) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromStdString(c.error.path))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Системная ошибка"))) << t.toStdString();
+    }
+}
+
 struct HelpFileTest : ::testing::Test {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
@@ -71,6 +97,53 @@ TEST_F(HelpFileTest, NothingFoundShowsNothing) {
     OpenHelpFile(QStringLiteral("no_such_help_file.chm"));
     EXPECT_TRUE(s.asked().empty());
 }
+
+// The real Qt dialogs, picking a file in another folder: the choice comes back whole, no
+// read-only check box is offered, and the current folder stays where it was, so the help files
+// are still found there.
+class QtFileDialog : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QtFileDialog, ChoosingElsewhereLeavesTheCurrentFolder) {
+    const bool save = GetParam();
+    QTemporaryDir here;
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here.path()));
+    const QString chosen = QDir(elsewhere.path()).filePath(QStringLiteral("тест.exm"));
+
+    bool sawCheckBox = true;
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        sawCheckBox = !dialog->findChildren<QCheckBox*>().isEmpty();
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept(); // through the file dialog's own checks
+    });
+    poll.start(10);
+
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
+    options.defaultExtension = QStringLiteral("exm");
+    QtServices qt;
+    const FileChoice choice =
+        save ? qt.saveFileDialog(nullptr, options) : qt.openFileDialog(nullptr, options);
+    const QString after = QDir::currentPath();
+    QDir::setCurrent(previous);
+
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.path, chosen);
+    EXPECT_EQ(choice.fileName, QStringLiteral("тест.exm"));
+    EXPECT_FALSE(sawCheckBox);
+    EXPECT_EQ(after, QDir(here.path()).absolutePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QtFileDialog, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Save" : "Open"; });
 
 } // namespace
 } // namespace examora

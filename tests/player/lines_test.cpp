@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using player::FormError;
@@ -122,10 +123,13 @@ TEST(LineFile, JoinsCrLfAcrossReadPieces) {
     EXPECT_EQ(list.line(1), "b");
 }
 
-TEST(LineFile, ReportsAMissingFileOrAFolderByName) {
+// Only a regular file is read: a FIFO without a writer would hang, a device never end.
+TEST(LineFile, ReportsAnythingButARegularFileByName) {
     TempFolder folder;
     std::filesystem::create_directory("folder.txt");
-    for (const std::string name : {"missing.txt", "folder.txt"}) {
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero.txt");
+    for (const std::string name : {"missing.txt", "folder.txt", "fifo.txt", "zero.txt"}) {
         try {
             player::readLineFile(name);
             ADD_FAILURE() << name << ": no error";

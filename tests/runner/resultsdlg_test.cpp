@@ -73,7 +73,6 @@ TEST_F(ResultsDlgTest, SaveWritesTheListByteForByteAndStaysOpen) {
     const auto& options = services.last().options;
     EXPECT_EQ(options.filter, QStringLiteral(" Text Files (*.txt) |*.txt||"));
     EXPECT_EQ(options.defaultExtension, QStringLiteral("txt"));
-    EXPECT_TRUE(options.hideReadOnly);
     EXPECT_TRUE(options.confirmOverwrite);
     const std::string bytes = ReadBytes(report);
     EXPECT_EQ(bytes, kThreeWrong);

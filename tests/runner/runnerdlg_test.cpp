@@ -199,8 +199,6 @@ TEST_P(RunnerOpenTest, OpensTheFirstQuestionAndCancelKeepsTheRun) {
     const auto& options = services.last().options;
     EXPECT_EQ(options.filter, QStringLiteral(" Examora Files (*.exm) |*.exm||"));
     EXPECT_EQ(options.defaultExtension, QStringLiteral("exm"));
-    EXPECT_TRUE(options.hideReadOnly);
-    EXPECT_TRUE(options.keepCurrentFolder);
 
     EXPECT_EQ(text(IDC_INFO), QStringLiteral("Выберите одно слово."));
     EXPECT_EQ(text(IDC_QUESTION), QStringLiteral("1. Столица Франции — ..."));

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "uppercp1251.h"
 #include "cp1251text.h"
 
 #include <gtest/gtest.h>
