@@ -41,10 +41,7 @@ int CExamoraApp::InitInstance() {
     // How the window closed does not matter: the program ends either way.
     dlg.DoModal();
     dlg.SetJournal(nullptr);
-    if (!journal.flushMemory())
-        ShowWarning(nullptr, QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
-                                 .arg(journal.unwrittenCount())
-                                 .arg(journal.lastLocalError()));
+    FlushJournalAtExit(journal, nullptr);
     return 0;
 }
 

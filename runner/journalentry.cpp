@@ -1,5 +1,6 @@
 #include "journalentry.h"
 
+#include "services.h"
 #include "textcodec.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,15 @@ Journal::Config JournalConfigFor(const AppSettings& settings) {
     config.useServer = settings.useServer;
     config.server = settings.server;
     return config;
+}
+
+bool FlushJournalAtExit(Journal& journal, QWidget* owner) {
+    if (journal.flushMemory())
+        return true;
+    ShowWarning(owner, QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
+                           .arg(journal.unwrittenCount())
+                           .arg(journal.lastLocalError()));
+    return false;
 }
 
 QString CurrentLogin() {

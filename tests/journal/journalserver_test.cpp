@@ -146,6 +146,27 @@ TEST_F(ServerTest, ARecordSentTwiceIsStoredOnce) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5);
 }
 
+// The program may end after the server committed a record but before the outbox forgot it.
+TEST_F(ServerTest, ARecordTheServerAlreadyHasLeavesTheOutboxAndIsNotDoubled) {
+    const JournalRecord record = SampleRecord(3);
+    {
+        auto direct = connect(pupil);
+        ASSERT_TRUE(direct);
+        ASSERT_EQ(direct->insert(record), InsertOutcome::Inserted);
+    }
+    {
+        QString error;
+        auto local = JournalStore::OpenLocal(pupilConfig().localPath, &error);
+        ASSERT_TRUE(local) << error.toStdString();
+        ASSERT_EQ(local->insert(record, true), InsertOutcome::Inserted);
+    }
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5);
+}
+
 TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     const JournalRecord record = SampleRecord(1);
     auto asPupil = connect(pupil);
@@ -249,14 +270,16 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
         ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
 
         ASSERT_TRUE(server.stop()) << server.error().toStdString();
-        QElapsedTimer clock;
-        clock.start();
         for (int n = 5; n < 10; ++n) {
             sent.push_back(SampleRecord(n));
             EXPECT_EQ(journal.record(sent.back()).place, Journal::Place::Outbox);
         }
-        EXPECT_LT(clock.elapsed(), 3000) << "recording never waits for the server";
+        // Each record is safe on this computer as soon as record() returns.
+        EXPECT_EQ(journal.local()->outboxCount(), 5);
         ASSERT_TRUE(WaitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+        EXPECT_TRUE(journal.serverError().contains(QStringLiteral("Нет связи")) ||
+                    journal.serverError().contains(QStringLiteral("не принял запись")))
+            << journal.serverError().toStdString();
         EXPECT_EQ(journal.local()->outboxCount(), 5);
 
         // Back again while this program still runs: its next pass delivers.

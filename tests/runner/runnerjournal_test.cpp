@@ -1,11 +1,13 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "journal.h"
+#include "journalentry.h"
 #include "journalids.h"
 #include "resultsdlg.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "runnertesthelpers.h"
+#include "sampledata.h"
 #include "scriptedservices.h"
 
 #include <QAction>
@@ -187,6 +189,29 @@ TEST_F(RunnerJournalTest, WithoutAJournalTheResultsHaveNoLineAndNothingIsKept) {
     click(IDC_RESULTS);
     EXPECT_EQ(line, QString());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("journal.sqlite"))));
+}
+
+TEST_F(RunnerJournalTest, WhatCouldNotBeWrittenIsToldAtTheEndAndWrittenWhenItCan) {
+    // A file where the journal's folder should be: nothing can be written.
+    Journal::Config config;
+    config.localPath = dir.filePath(QStringLiteral("blocked/journal.sqlite"));
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(journal.open(config).isEmpty());
+    EXPECT_EQ(journal.record(test::SampleRecord(1)).place, Journal::Place::Memory);
+
+    services.expectWarning(
+        QStringLiteral("Результаты (1) не удалось записать в журнал: Не удалось создать папку "
+                       "журнала «%1».")
+            .arg(dir.filePath(QStringLiteral("blocked"))));
+    EXPECT_FALSE(FlushJournalAtExit(journal, nullptr));
+    EXPECT_TRUE(services.allAnswered());
+
+    // Once the folder can be made, nothing is said and the record is there.
+    ASSERT_TRUE(blocker.remove());
+    EXPECT_TRUE(FlushJournalAtExit(journal, nullptr));
+    EXPECT_EQ(journal.local()->list()->size(), 1u);
 }
 
 TEST_F(RunnerJournalTest, TheExtrasMenuReachesSettingsAndTheJournal) {
