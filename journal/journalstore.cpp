@@ -31,8 +31,7 @@ int SqliteCode(const QSqlError& e) {
     return ok ? (code & 0xFF) : 0;
 }
 
-constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteCorrupt = 11, kSqliteCantOpen = 14,
-              kSqliteNotADb = 26;
+constexpr int kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
 
 QString TimeText(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
@@ -171,9 +170,9 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
         auto failed = [&](const QSqlError& e) -> LocalTry {
             t.error = Describe(e);
             const int code = SqliteCode(e);
-            t.damaged =
-                existed && code != kSqliteBusy && code != kSqliteLocked &&
-                (code == kSqliteCorrupt || code == kSqliteNotADb || code == kSqliteCantOpen);
+            // Busy or locked is someone else writing, never a reason to move the file.
+            t.damaged = existed && (code == kSqliteCorrupt || code == kSqliteNotADb ||
+                                    code == kSqliteCantOpen);
             return std::move(t);
         };
         if (!s->m_db.open())
