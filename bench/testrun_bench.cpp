@@ -5,6 +5,7 @@
 #include "testrun.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -138,7 +140,47 @@ void Baseline(benchmark::State& state) {
     SetPerAnswer(state, questions);
 }
 
+// A wrong answer fills the right answer into every "..." of the question; a question of 10 MB is
+// measured beside copying it, the least that listing it costs. Arg 0: a gap every 40 bytes of
+// text; arg 1: nothing but gaps.
+const std::string& GapQuestion(int shape) {
+    static std::string questions[2];
+    std::string& q = questions[shape];
+    if (q.empty()) {
+        const std::string piece =
+            shape == 0 ? "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 of the country is ... , and " : "...";
+        while (q.size() < 10'000'000) {
+            q += piece;
+        }
+    }
+    return q;
+}
+
+void FillIn(benchmark::State& state) {
+    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TestRun run;
+        run.answerLines = {"1. Lyon", "`2. Paris", "3. Marseille", "4. Nice"};
+        run.wrongAnswers.push_back(question);
+        run.FillInRightAnswers(1);
+        benchmark::DoNotOptimize(run.wrongAnswers.front().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
+}
+
+void CopyQuestion(benchmark::State& state) {
+    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<std::string> copies;
+        copies.push_back(question);
+        benchmark::DoNotOptimize(copies.front().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
+}
+
 BENCHMARK(Walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyQuestion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

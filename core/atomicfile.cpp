@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +55,54 @@ std::string HexSuffix() {
         suffix.push_back("0123456789abcdef"[value & 0xF]);
     }
     return suffix;
+}
+
+constexpr std::size_t SuffixLength = 8;
+constexpr std::string_view TempEnding = ".tmp";
+
+// The temporary name of a save of `name`: "." name "." eight hex digits ".tmp".
+std::string TempName(const std::string& name, const std::string& suffix) {
+    return "." + name + "." + suffix + std::string(TempEnding);
+}
+
+bool IsTempNameOf(std::string_view entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + SuffixLength + TempEnding.size() ||
+        !entry.starts_with(prefix) || !entry.ends_with(TempEnding)) {
+        return false;
+    }
+    const std::string_view suffix = entry.substr(prefix.size(), SuffixLength);
+    return suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Removes the temporary files that killed saves of `name` left in folder. A save holds a lock
+// on its temporary file until it is renamed or removed, so a file whose lock can be taken
+// belongs to no save in progress; anything that is not a regular file is left alone.
+void RemoveStaleTemps(const std::string& folderPath, const std::string& folder,
+                      const std::string& name) {
+    DIR* dir = ::opendir(folderPath.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempNameOf(entry->d_name, name)) {
+            continue;
+        }
+        const std::string path = folder + entry->d_name;
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held;
+        struct stat named;
+        if (!fd.IsOpen() || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // The name must still be the file that was locked, not a newer save's.
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            ::unlink(path.c_str());
+        }
+    }
+    ::closedir(dir);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -113,11 +163,18 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     UniqueFd fd;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !fd.IsOpen(); ++attempt) {
-        temp = folder + "." + name + "." + HexSuffix() + ".tmp";
+        temp = folder + TempName(name, HexSuffix());
         // A new file gets the usual 0666 less umask; an existing one's bits are copied below.
         const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw >= 0) {
             fd.Reset(raw);
+            // Held until the file is renamed or removed: the mark of a save in progress. Where
+            // there are no locks nobody can take it either, so nothing is cleaned up there.
+            struct stat st;
+            if (::flock(raw, LOCK_EX | LOCK_NB) == 0 && ::fstat(raw, &st) == 0 &&
+                st.st_nlink == 0) {
+                fd.Reset(); // a cleaner took it before the lock; try another name
+            }
         } else if (errno != EEXIST && errno != EINTR) {
             return failure(Action::Create, errno);
         }
@@ -161,6 +218,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     if (dir.IsOpen()) {
         ::fsync(dir.Get());
     }
+    RemoveStaleTemps(folderPath, folder, name);
     return std::nullopt;
 }
 

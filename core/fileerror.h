@@ -8,12 +8,12 @@ namespace examora {
 struct FileError {
     enum class Action { Open, Create, Write, Replace };
     // System: code holds the errno. The others are refusals of the file itself.
-    enum class Cause { System, NotAFile, LineTooLong };
+    enum class Cause { System, NotAFile, LineTooLong, TooManyLines };
     Action action = Action::Open;
     std::string path; // native file-system bytes, as given by the caller
     int code = 0;     // errno value of the failing call
     Cause cause = Cause::System;
-    long long line = 0; // LineTooLong: the line, counted from 1
+    long long line = 0; // LineTooLong, TooManyLines: the line (from 1) that broke the bound
 };
 
 } // namespace examora

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace examora {
@@ -12,6 +13,8 @@ namespace examora {
 namespace {
 
 constexpr int BlockLines = 6;
+// A run reads up to two blocks past the count, the editor's steps as far.
+static_assert(MaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
 
 // Slot k of a block: 0 info, 1 question, 2..5 the answers.
 std::string& BlockLine(QuestionBlockLines& block, int k) {
@@ -33,6 +36,11 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
                          reader.TooLongLine()};
     }
     return std::nullopt;
+}
+
+std::optional<FileError> TooManyLines(const std::string& path, int maxLines) {
+    return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyLines,
+                     static_cast<long long>(maxLines) + 1};
 }
 
 } // namespace
@@ -90,15 +98,15 @@ std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, 
     return std::nullopt;
 }
 
-std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
-        return error;
-    }
-    LineReader reader(fd.Get());
+std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int maxLines,
+                                            int& lineCount) {
+    LineReader reader(fd);
     int count = 0;
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
+        if (count == maxLines) {
+            return TooManyLines(path, maxLines);
+        }
         ++count;
     }
     if (auto error = ReadError(path, reader)) {
@@ -106,6 +114,23 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
     }
     lineCount = count;
     return std::nullopt;
+}
+
+std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    return CountTestLinesFrom(fd.Get(), path, MaxTestLines, lineCount);
+}
+
+std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
+                                                         QuestionBlockLines& first) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    return CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, MaxTestLines, lineCount, first);
 }
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
@@ -117,13 +142,10 @@ std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
     return ReadQuestionBlockFrom(fd.Get(), path, readPos, out);
 }
 
-std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
-                                                         QuestionBlockLines& first) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
-        return error;
-    }
-    LineReader reader(fd.Get());
+std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::string& path,
+                                                             int maxLines, int& lineCount,
+                                                             QuestionBlockLines& first) {
+    LineReader reader(fd);
     QuestionBlockLines block;
     int count = 0;
     bool counting = true;
@@ -135,6 +157,8 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
         if (more && counting) {
             if (line.find('~') != std::string::npos) {
                 counting = false;
+            } else if (count == maxLines) {
+                return TooManyLines(path, maxLines);
             } else {
                 ++count;
             }
@@ -142,6 +166,9 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     }
     bool tilde = false;
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
+        if (count == maxLines) {
+            return TooManyLines(path, maxLines);
+        }
         ++count;
     }
     if (auto error = ReadError(path, reader)) {

@@ -27,7 +27,12 @@ struct SplitAnswer {
     bool right = false;
 };
 
+// More lines before the EndLine make a file too large: line counts and read positions are int,
+// and a reader goes up to two blocks past the count.
+inline constexpr int MaxTestLines = 2'000'000'000;
+
 // Lines before the first line holding a tilde; with no tilde at all, every line of the file.
+// More than MaxTestLines is a TooManyLines error.
 std::optional<FileError> CountTestLines(const std::string& path, int& lineCount);
 
 // Lines p-1 .. p+4 (0-based) of the file; lines past the end are empty.
@@ -38,6 +43,13 @@ std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
 // path for reading (the error names path), and reads lines p-1 .. p+4 from fd, positioned at
 // the start of the file.
 std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd);
+// The counting operations on fd, positioned at the start of the file, with the bound on the
+// count as a parameter: a file of more than maxLines lines is a TooManyLines error.
+std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int maxLines,
+                                            int& lineCount);
+std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::string& path,
+                                                             int maxLines, int& lineCount,
+                                                             QuestionBlockLines& first);
 std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
                                                QuestionBlockLines& out);
 

@@ -118,15 +118,28 @@ void TestRun::FillInRightAnswers(int slot) {
         std::replace(line.begin(), line.end(), '.', ')');
         line = UpperCp1251(line);
 
-        bool filled = false;
-        for (std::size_t at = text.find("..."); at != std::string::npos;
-             at = text.find("...", at + line.size())) {
-            text.replace(at, 3, line);
-            filled = true;
-        }
-        if (!filled) {
+        // Built anew: replacing in place would move the rest of the text for every gap.
+        const std::size_t first = text.find("...");
+        if (first == std::string::npos) {
             text.append(line);
+            continue;
         }
+        std::size_t gaps = 0;
+        for (std::size_t at = first; at != std::string::npos; at = text.find("...", at + 3)) {
+            ++gaps;
+        }
+        std::string filled;
+        // Sized once, so that a long text is not copied again as it grows.
+        if (line.size() <= (filled.max_size() - text.size()) / gaps) {
+            filled.reserve(text.size() - 3 * gaps + line.size() * gaps);
+        }
+        std::size_t from = 0;
+        for (std::size_t at = first; at != std::string::npos; at = text.find("...", from)) {
+            filled.append(text, from, at - from).append(line);
+            from = at + 3;
+        }
+        filled.append(text, from);
+        text = std::move(filled);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "fileerrortext.h"
 
 #include "linereader.h"
+#include "testfile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -51,6 +52,8 @@ QString reasonText(const FileError& error) {
         return QStringLiteral("Файл поврежден: строка %1 длиннее %2 МБ.")
             .arg(error.line)
             .arg(LineReader::MaxLineLength >> 20);
+    case FileError::Cause::TooManyLines:
+        return QStringLiteral("Файл слишком велик: в нем больше %1 строк.").arg(MaxTestLines);
     }
     return causeText(error.code);
 }

@@ -1,17 +1,21 @@
 #include "atomicfile.h"
 #include "childprocess.h"
 #include "tempdir.h"
+#include "uniquefd.h"
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace examora {
 namespace {
@@ -236,6 +240,95 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(*code, EFBIG);
     EXPECT_EQ(ReadBytes(path), "old bytes");
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+}
+
+// ---- Temporary files left by killed saves ---------------------------------------------------
+
+// A save killed in the middle of its write, as by a signal: its temporary file stays behind.
+void KillSaveMidWrite(const std::string& path) {
+    test::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            WriteFileAtomically(path, std::string(100000, 'n'));
+        }
+        return 0;
+    });
+}
+
+TEST(AtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    KillSaveMidWrite(path);
+    KillSaveMidWrite(path);
+    const auto left = Listing(dir.Path());
+    ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
+    for (const std::string& name : left) {
+        EXPECT_TRUE(name == "t.exm" || name.starts_with(".t.exm.")) << name;
+    }
+    EXPECT_EQ(ReadBytes(path), "old bytes");
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+    EXPECT_EQ(ReadBytes(path), "new bytes");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+}
+
+// Only the stale temporary files of the saved file go: a live save's, other files' and anything
+// that merely looks like one stay.
+TEST(AtomicFile, CleanupTakesOnlyStaleTemporaryFilesOfTheSavedFile) {
+    enum Kind { Stale, Locked, Fifo, Link, Folder };
+    struct Entry {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".t.exm.0123abcd.tmp", Stale, true},      {".t.exm.deadbeef.tmp", Stale, true},
+        {".t.exm.11112222.tmp", Locked, false}, // a save in progress holds its lock
+        {".other.exm.0123abcd.tmp", Stale, false}, {".t.exm.0123abc.tmp", Stale, false},
+        {".t.exm.0123ABCD.tmp", Stale, false},     {".t.exm.0123abcd.tmp~", Stale, false},
+        {"t.exm.0123abcd.tmp", Stale, false},      {".t.exm.0123abcd.tmp.bak", Stale, false},
+        {".t.exm.ffff0000.tmp", Fifo, false},      {".t.exm.aaaa0000.tmp", Link, false},
+        {".t.exm.bbbb0000.tmp", Folder, false},
+    };
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", "old bytes");
+    dir.Write("victim", "kept");
+    ::mkdir(dir.Path("sub").c_str(), 0755);
+    dir.Write("sub/.t.exm.0123abcd.tmp", "other folder");
+    std::vector<UniqueFd> holders;
+    for (const Entry& e : entries) {
+        const std::string p = dir.Path(e.name);
+        switch (e.kind) {
+        case Stale:
+            dir.Write(e.name, "partial");
+            break;
+        case Locked:
+            dir.Write(e.name, "partial");
+            holders.emplace_back(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holders.back().Get(), LOCK_EX), 0);
+            break;
+        case Fifo:
+            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+            break;
+        case Link:
+            ASSERT_EQ(::symlink("victim", p.c_str()), 0);
+            break;
+        case Folder:
+            ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+            break;
+        }
+    }
+
+    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
+
+    const auto left = Listing(dir.Path());
+    for (const Entry& e : entries) {
+        EXPECT_EQ(left.count(e.name), e.removed ? 0u : 1u) << e.name;
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("victim")), "kept");
+    EXPECT_EQ(ReadBytes(dir.Path("sub/.t.exm.0123abcd.tmp")), "other folder");
+    EXPECT_EQ(ReadBytes(path), "new bytes");
 }
 
 TEST(AtomicFile, NoWritePermissionLeavesTheOldFile) {

@@ -329,6 +329,78 @@ INSTANTIATE_TEST_SUITE_P(
                  static_cast<int>(ModelLines(RandomLines()).size())}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Line count: more lines than the bound make the file too large -------------------------
+
+// The bound is a parameter of the counting passes, so a dozen lines stand in for two billion.
+constexpr int SmallBound = 12;
+
+struct LineCountCase {
+    const char* name;
+    std::string bytes;
+    int lineCount; // -1: refused as too large
+};
+
+void PrintTo(const LineCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LineCounts : public ::testing::TestWithParam<LineCountCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(LineCounts, StopAtTheBoundWithAnError) {
+    const LineCountCase& c = GetParam();
+    const std::string path = dir.Write("t.exm", c.bytes);
+    for (const bool withBlock : {false, true}) {
+        SCOPED_TRACE(withBlock ? "with the first block" : "count only");
+        UniqueFd fd;
+        ASSERT_FALSE(OpenTestFile(path, fd));
+        int lines = -1;
+        QuestionBlockLines block;
+        block.info = "untouched";
+        const auto error = withBlock ? CountTestLinesAndReadFirstBlockFrom(fd.Get(), path,
+                                                                           SmallBound, lines, block)
+                                     : CountTestLinesFrom(fd.Get(), path, SmallBound, lines);
+        if (c.lineCount >= 0) {
+            ASSERT_FALSE(error);
+            EXPECT_EQ(lines, c.lineCount);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->action, FileError::Action::Open);
+        EXPECT_EQ(error->path, path);
+        EXPECT_EQ(error->cause, FileError::Cause::TooManyLines);
+        EXPECT_EQ(error->line, SmallBound + 1);
+        EXPECT_EQ(lines, -1);
+        EXPECT_EQ(block.info, "untouched");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestFile, LineCounts,
+    ::testing::Values(LineCountCase{"AtTheBound", Lines(SmallBound) + End, SmallBound},
+                      LineCountCase{"AtTheBoundWithoutEndLine", Lines(SmallBound), SmallBound},
+                      LineCountCase{"OneOver", Lines(SmallBound + 1) + End, -1},
+                      LineCountCase{"OneOverWithoutEndLine", Lines(SmallBound + 1), -1},
+                      LineCountCase{"LinesAfterTheEndLineDoNotCount",
+                                    Lines(SmallBound) + End + "\r\n" + Lines(50), SmallBound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The opening reads the first block line by line rather than passing over it.
+TEST(LineCounts, TinyBoundIsReachedInsideTheFirstBlock) {
+    TempDir dir;
+    const std::string path = dir.Write("t.exm", Lines(4) + End);
+    UniqueFd fd;
+    ASSERT_FALSE(OpenTestFile(path, fd));
+    int lines = -1;
+    QuestionBlockLines block;
+    const auto error = CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, 3, lines, block);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->cause, FileError::Cause::TooManyLines);
+    EXPECT_EQ(error->line, 4);
+}
+
 // ---- Line length: a line longer than the bound makes the file malformed ---------------------
 
 struct LongLineCase {

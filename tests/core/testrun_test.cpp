@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace examora {
 namespace {
@@ -533,6 +536,43 @@ TEST(TestRunFill, FillInRightAnswersChangesTheMarkedLines) {
     // The marked lines themselves are changed; the unmarked ones are left alone.
     EXPECT_EQ(run.answerLines[0], "1. a.b");
     EXPECT_EQ(run.answerLines[1], "(2) X");
+}
+
+// Every "..." replaced in place, left to right, the way that is easy to see is right.
+std::string ModelFill(std::string text, const std::string& line) {
+    bool filled = false;
+    for (std::size_t at = text.find("..."); at != std::string::npos;
+         at = text.find("...", at + line.size())) {
+        text.replace(at, 3, line);
+        filled = true;
+    }
+    return filled ? text : text + line;
+}
+
+TEST(TestRunFill, GapsAreFilledAsByReplacingEachInTurn) {
+    const std::string shortTexts[] = {"",       "..",        "...",     "....",    ".....",
+                                      "......", "a...b...c", "... ...", ".. . ..", "x......."};
+    std::vector<std::string> texts(std::begin(shortTexts), std::end(shortTexts));
+    std::mt19937 random(11);
+    for (int i = 0; i < 300; ++i) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) {
+            c = ".a`"[random() % 3];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (const bool secondMarked : {false, true}) {
+            TestRun run;
+            run.answerLines = {"`1. a.", "2. b", secondMarked ? "`3. ..." : "3. c", "4. d"};
+            run.wrongAnswers = {text};
+            run.FillInRightAnswers(1);
+            const std::string expected = secondMarked
+                                             ? ModelFill(ModelFill(text, "(1) A)"), "(3) )))")
+                                             : ModelFill(text, "(1) A)");
+            EXPECT_EQ(run.wrongAnswers[0], expected) << '"' << text << '"';
+        }
+    }
 }
 
 } // namespace

@@ -66,6 +66,8 @@ TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
          QStringLiteral("не является файлом")},
         {{FileError::Action::Open, "long.exm", 0, FileError::Cause::LineTooLong, 3000000000},
          QStringLiteral("строка 3000000000 длиннее 64 МБ")},
+        {{FileError::Action::Open, "many.exm", 0, FileError::Cause::TooManyLines, 2000000001},
+         QStringLiteral("больше 2000000000 строк")},
     };
     for (const Case& c : cases) {
         const QString t = FileErrorText(c.error);
