@@ -380,6 +380,13 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
 }
 
 std::optional<std::vector<JournalRecord>> JournalStore::list() {
+    std::vector<JournalRecord> rows;
+    {
+        // Room for all at once: growing a vector of 100,000 records moves them again and again.
+        QSqlQuery count(m_db);
+        if (count.exec(QStringLiteral("SELECT count(*) FROM results")) && count.next())
+            rows.reserve(static_cast<std::size_t>(count.value(0).toLongLong()));
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
@@ -388,7 +395,6 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
         fail(q);
         return std::nullopt;
     }
-    std::vector<JournalRecord> rows;
     while (q.next()) {
         JournalRecord& r = rows.emplace_back();
         r.id = QUuid::fromString(q.value(0).toString());
