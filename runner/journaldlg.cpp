@@ -1,6 +1,7 @@
 #include "journaldlg.h"
 
 #include "atomicfile.h"
+#include "dialogunits.h"
 #include "journalcsv.h"
 #include "journalstore.h"
 #include "services.h"
@@ -65,6 +66,8 @@ QString DetailsText(const JournalRecord& r) {
 
 CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* parent)
     : QDialog(parent), m_store(store) {
+    // The same face and size as the program's other dialogs.
+    setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Журнал результатов (%1)").arg(where));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);

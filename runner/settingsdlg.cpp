@@ -1,5 +1,6 @@
 #include "settingsdlg.h"
 
+#include "dialogunits.h"
 #include "journalstore.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 namespace examora {
 
 CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDialog(parent) {
+    // The same face and size as the program's other dialogs.
+    setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Настройки"));
     auto* layout = new QVBoxLayout(this);
 
