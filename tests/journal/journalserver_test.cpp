@@ -126,6 +126,15 @@ TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
         EXPECT_FALSE(fromScript.trimmed().isEmpty());
         EXPECT_EQ(fromScript.toStdString(), fromProgram.toStdString());
     }
+    // The script may run again, and over a journal the program made, changing no data.
+    for (const QString& db : {database, own}) {
+        ASSERT_TRUE(server.psql(db, {QStringLiteral("-f"), QStringLiteral(EXAMORA_JOURNAL_SQL)}))
+            << server.error().toStdString();
+        QString rows;
+        ASSERT_TRUE(server.sql(
+            db, QStringLiteral("SELECT count(*), max(version) FROM examora_schema"), &rows));
+        EXPECT_EQ(rows.trimmed(), QStringLiteral("1|%1").arg(kJournalSchemaVersion));
+    }
 }
 
 TEST_F(ServerTest, ARecordSentTwiceIsStoredOnce) {
