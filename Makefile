@@ -5,7 +5,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz player clean
+.PHONY: all deps configure build run test package bench fuzz player clean
 
 all: build
 
@@ -24,6 +24,11 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
+package: build
+	@cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/examora_*_amd64.deb
+
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench
@@ -32,9 +37,10 @@ bench: deps
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile
-	@mkdir -p $(FUZZ_BUILD)/corpus
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile fuzz_player
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-player
 	$(FUZZ_BUILD)/bin/fuzz_testfile -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus fuzz/seeds
+	$(FUZZ_BUILD)/bin/fuzz_player -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-player fuzz/seeds-player
 
 player: build
 	cd examples/player && ../../$(BUILD)/bin/player

@@ -6,7 +6,7 @@ namespace examora {
 
 namespace {
 
-QString UnsafeCharText(char c) {
+QString unsafeCharText(char c) {
     switch (c) {
     case '~':
         return QStringLiteral("Нельзя использовать символ ~ (тильда): он означает конец теста!");
@@ -38,12 +38,12 @@ QString MissingInputRefusal(const TypedQuestion& q) {
 
 QString UnsafeTextRefusal(const TypedQuestion& q) {
     if (auto c = FindUnsafeTestChar(q.info, false))
-        return UnsafeCharText(*c);
+        return unsafeCharText(*c);
     if (auto c = FindUnsafeTestChar(q.question, false))
-        return UnsafeCharText(*c);
+        return unsafeCharText(*c);
     for (const std::string* a : q.answers)
         if (auto c = FindUnsafeTestChar(*a, true))
-            return UnsafeCharText(*c);
+            return unsafeCharText(*c);
     return {};
 }
 

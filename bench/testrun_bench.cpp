@@ -106,7 +106,7 @@ std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffe
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t found = 0;
     while (found < static_cast<std::size_t>(lines)) {
-        const ssize_t n = ::read(fd, buffer, LineReader::BufferSize);
+        const ssize_t n = ::read(fd, buffer, LineReader::kBufferSize);
         if (n <= 0) {
             break;
         }
@@ -128,7 +128,7 @@ std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffe
 void Baseline(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
-    std::unique_ptr<char[]> buffer(new char[LineReader::BufferSize]);
+    std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
     for (auto _ : state) {
         // Opening counts the whole file, then answer j needs lines 0 .. 6j+5.
         std::size_t total = ReadLinePrefix(path, 1LL << 40, buffer.get());

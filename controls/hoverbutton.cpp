@@ -40,7 +40,10 @@ void CHoverButton::SetTooltipText(QString text) {
 }
 
 bool CHoverButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_button)
+    // While the widget is destroyed it is no QPushButton any more: its last events are not ours,
+    // and m_button must not be cast to it, so the check goes through watched.
+    auto* target = qobject_cast<QPushButton*>(watched);
+    if (target == nullptr || target != m_button)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:

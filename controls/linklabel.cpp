@@ -128,7 +128,10 @@ void CLinkLabel::ReportLaunchFailure(int code) {
 }
 
 bool CLinkLabel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_label)
+    // While the widget is destroyed it is no QLabel any more: its last events are not ours, and
+    // m_label must not be cast to it, so the check goes through watched.
+    auto* target = qobject_cast<QLabel*>(watched);
+    if (target == nullptr || target != m_label)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:

@@ -85,7 +85,10 @@ QColor CWrapLabel::SetLabelColour(const QColor& colour) {
 }
 
 bool CWrapLabel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_label || event->type() != QEvent::Paint)
+    // While the label is destroyed it is no QLabel any more: its last events are not ours, and
+    // m_label must not be cast to it, so the check goes through watched.
+    auto* target = qobject_cast<QLabel*>(watched);
+    if (target == nullptr || target != m_label || event->type() != QEvent::Paint)
         return false;
     Paint();
     return true;

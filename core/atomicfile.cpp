@@ -15,12 +15,12 @@ namespace examora {
 
 namespace {
 
-constexpr int MaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
+constexpr int kMaxLinkHops = 40; // as the kernel's own limit, so a link loop ends in ELOOP
 
 // The file a save has to replace: the end of a chain of symbolic links, or path itself.
-int ResolveLinks(const std::string& path, std::string& target) {
+int resolveLinks(const std::string& path, std::string& target) {
     target = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             return 0; // a missing or unusable target is reported by the steps that need it
@@ -44,7 +44,7 @@ int ResolveLinks(const std::string& path, std::string& target) {
     return ELOOP;
 }
 
-std::string HexSuffix() {
+std::string hexSuffix() {
     static unsigned counter = 0;
     const auto now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
@@ -57,35 +57,35 @@ std::string HexSuffix() {
     return suffix;
 }
 
-constexpr std::size_t SuffixLength = 8;
-constexpr std::string_view TempEnding = ".tmp";
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kTempEnding = ".tmp";
 
 // The temporary name of a save of `name`: "." name "." eight hex digits ".tmp".
-std::string TempName(const std::string& name, const std::string& suffix) {
-    return "." + name + "." + suffix + std::string(TempEnding);
+std::string tempName(const std::string& name, const std::string& suffix) {
+    return "." + name + "." + suffix + std::string(kTempEnding);
 }
 
-bool IsTempNameOf(std::string_view entry, const std::string& name) {
+bool isTempNameOf(std::string_view entry, const std::string& name) {
     const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + SuffixLength + TempEnding.size() ||
-        !entry.starts_with(prefix) || !entry.ends_with(TempEnding)) {
+    if (entry.size() != prefix.size() + kSuffixLength + kTempEnding.size() ||
+        !entry.starts_with(prefix) || !entry.ends_with(kTempEnding)) {
         return false;
     }
-    const std::string_view suffix = entry.substr(prefix.size(), SuffixLength);
+    const std::string_view suffix = entry.substr(prefix.size(), kSuffixLength);
     return suffix.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 // Removes the temporary files that killed saves of `name` left in folder. A save holds a lock
 // on its temporary file until it is renamed or removed, so a file whose lock can be taken
 // belongs to no save in progress; anything that is not a regular file is left alone.
-void RemoveStaleTemps(const std::string& folderPath, const std::string& folder,
+void removeStaleTemps(const std::string& folderPath, const std::string& folder,
                       const std::string& name) {
     DIR* dir = ::opendir(folderPath.c_str());
     if (dir == nullptr) {
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTempNameOf(entry->d_name, name)) {
+        if (!isTempNameOf(entry->d_name, name)) {
             continue;
         }
         const std::string path = folder + entry->d_name;
@@ -105,7 +105,7 @@ void RemoveStaleTemps(const std::string& folderPath, const std::string& folder,
     ::closedir(dir);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -135,7 +135,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     }
 
     std::string target;
-    if (int code = ResolveLinks(path, target)) {
+    if (int code = resolveLinks(path, target)) {
         return failure(Action::Create, code);
     }
     struct stat old;
@@ -163,7 +163,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     UniqueFd fd;
     std::string temp;
     for (int attempt = 0; attempt < 100 && !fd.IsOpen(); ++attempt) {
-        temp = folder + TempName(name, HexSuffix());
+        temp = folder + tempName(name, hexSuffix());
         // A new file gets the usual 0666 less umask; an existing one's bits are copied below.
         const int raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw >= 0) {
@@ -198,7 +198,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
             return discard(Action::Write, errno);
         }
     }
-    if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) {
+    if (!writeAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0) {
         return discard(Action::Write, errno);
     }
     if (::close(fd.Release()) != 0) {
@@ -218,7 +218,7 @@ std::optional<FileError> WriteFileAtomically(const std::string& path, std::strin
     if (dir.IsOpen()) {
         ::fsync(dir.Get());
     }
-    RemoveStaleTemps(folderPath, folder, name);
+    removeStaleTemps(folderPath, folder, name);
     return std::nullopt;
 }
 

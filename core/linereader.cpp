@@ -8,45 +8,45 @@ namespace examora {
 
 namespace {
 
-constexpr char EndOfFileByte = '\x1A';
+constexpr char kEndOfFileByte = '\x1A';
 
 } // namespace
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[BufferSize]) {}
+LineReader::LineReader(int fd) : m_fd(fd), m_buffer(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
-    pos_ = 0;
-    end_ = 0;
-    if (eof_) {
+    m_pos = 0;
+    m_end = 0;
+    if (m_eof) {
         return false;
     }
     ssize_t n;
     do {
-        n = ::read(fd_, buffer_.get(), BufferSize);
+        n = ::read(m_fd, m_buffer.get(), kBufferSize);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         if (n < 0) {
-            error_ = errno;
+            m_error = errno;
         }
-        eof_ = true;
+        m_eof = true;
         return false;
     }
-    end_ = static_cast<std::size_t>(n);
+    m_end = static_cast<std::size_t>(n);
     // Byte 1A ends the file: nothing after it is seen, and nothing more is read.
-    if (const void* stop = std::memchr(buffer_.get(), EndOfFileByte, end_)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
-        eof_ = true;
+    if (const void* stop = std::memchr(m_buffer.get(), kEndOfFileByte, m_end)) {
+        m_end = static_cast<std::size_t>(static_cast<const char*>(stop) - m_buffer.get());
+        m_eof = true;
     }
-    return end_ > 0;
+    return m_end > 0;
 }
 
 bool LineReader::Fits(std::size_t length) {
-    if (length <= MaxLineLength) {
+    if (length <= kMaxLineLength) {
         return true;
     }
-    tooLongLine_ = linesDone_ + 1;
-    eof_ = true;
-    pos_ = end_ = 0;
+    m_tooLongLine = m_linesDone + 1;
+    m_eof = true;
+    m_pos = m_end = 0;
     return false;
 }
 
@@ -54,12 +54,12 @@ bool LineReader::ReadLine(std::string& line) {
     line.clear();
     bool any = false;
     for (;;) {
-        if (pos_ == end_ && !Fill()) {
-            linesDone_ += any ? 1 : 0;
+        if (m_pos == m_end && !Fill()) {
+            m_linesDone += any ? 1 : 0;
             return any;
         }
-        const char* start = buffer_.get() + pos_;
-        const std::size_t available = end_ - pos_;
+        const char* start = m_buffer.get() + m_pos;
+        const std::size_t available = m_end - m_pos;
         const void* lf = std::memchr(start, '\n', available);
         const std::size_t length =
             lf == nullptr ? available
@@ -71,13 +71,13 @@ bool LineReader::ReadLine(std::string& line) {
         }
         if (lf == nullptr) {
             line.append(start, available);
-            pos_ = end_;
+            m_pos = m_end;
             any = true;
             continue;
         }
         line.append(start, length);
-        pos_ += length + 1;
-        ++linesDone_;
+        m_pos += length + 1;
+        ++m_linesDone;
         // The CR may have come at the end of the previous block, so look at the line itself.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -93,12 +93,12 @@ bool LineReader::SkipLine(bool* hasTilde) {
         *hasTilde = false;
     }
     for (;;) {
-        if (pos_ == end_ && !Fill()) {
-            linesDone_ += any ? 1 : 0;
+        if (m_pos == m_end && !Fill()) {
+            m_linesDone += any ? 1 : 0;
             return any;
         }
-        const char* start = buffer_.get() + pos_;
-        const std::size_t available = end_ - pos_;
+        const char* start = m_buffer.get() + m_pos;
+        const std::size_t available = m_end - m_pos;
         const void* lf = std::memchr(start, '\n', available);
         const std::size_t length =
             lf == nullptr ? available
@@ -112,12 +112,12 @@ bool LineReader::SkipLine(bool* hasTilde) {
             *hasTilde = true;
         }
         if (lf == nullptr) {
-            pos_ = end_;
+            m_pos = m_end;
             any = true;
             continue;
         }
-        pos_ += length + 1;
-        ++linesDone_;
+        m_pos += length + 1;
+        ++m_linesDone;
         return true;
     }
 }

@@ -10,14 +10,14 @@ namespace examora {
 // before it is dropped (a CR elsewhere stays), byte 1A ends the file, the last line needs no LF.
 // RecordAnswer re-reads the file from its first line for every answer, so this reads in large
 // blocks, finds line ends with memchr and never copies a line it only passes over.
-// A line longer than MaxLineLength (CR included) ends the file with TooLongLine set.
+// A line longer than kMaxLineLength (CR included) ends the file with TooLongLine set.
 class LineReader {
   public:
     // Bytes asked of each read(); large enough that a block re-read costs few system calls.
-    static constexpr std::size_t BufferSize = 256 * 1024;
+    static constexpr std::size_t kBufferSize = 256 * 1024;
     // A longer line makes the file malformed: far above any real test, far below the memory
     // that holding it would take.
-    static constexpr std::size_t MaxLineLength = std::size_t{64} << 20;
+    static constexpr std::size_t kMaxLineLength = std::size_t{64} << 20;
 
     explicit LineReader(int fd);
 
@@ -28,23 +28,23 @@ class LineReader {
     bool SkipLine(bool* hasTilde = nullptr);
 
     // errno of a failed read, 0 when none. A failed read ends the file for the reader.
-    int Error() const { return error_; }
-    // The line (from 1) found longer than MaxLineLength, 0 when none; it ends the file too.
-    long long TooLongLine() const { return tooLongLine_; }
+    int Error() const { return m_error; }
+    // The line (from 1) found longer than kMaxLineLength, 0 when none; it ends the file too.
+    long long TooLongLine() const { return m_tooLongLine; }
 
   private:
     bool Fill();
     // Counts one more line of `length` bytes so far; false, ending the file, when too long.
     bool Fits(std::size_t length);
 
-    int fd_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    int error_ = 0;
-    long long linesDone_ = 0;
-    long long tooLongLine_ = 0;
+    int m_fd;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    int m_error = 0;
+    long long m_linesDone = 0;
+    long long m_tooLongLine = 0;
 };
 
 } // namespace examora

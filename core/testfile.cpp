@@ -14,10 +14,10 @@ namespace {
 
 constexpr int BlockLines = 6;
 // A run reads up to two blocks past the count, the editor's steps as far.
-static_assert(MaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
+static_assert(kMaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
 
 // Slot k of a block: 0 info, 1 question, 2..5 the answers.
-std::string& BlockLine(QuestionBlockLines& block, int k) {
+std::string& blockLine(QuestionBlockLines& block, int k) {
     if (k == 0) {
         return block.info;
     }
@@ -27,7 +27,7 @@ std::string& BlockLine(QuestionBlockLines& block, int k) {
     return block.answers[static_cast<std::size_t>(k - 2)];
 }
 
-std::optional<FileError> ReadError(const std::string& path, const LineReader& reader) {
+std::optional<FileError> readError(const std::string& path, const LineReader& reader) {
     if (reader.Error() != 0) {
         return FileError{FileError::Action::Open, path, reader.Error()};
     }
@@ -38,7 +38,7 @@ std::optional<FileError> ReadError(const std::string& path, const LineReader& re
     return std::nullopt;
 }
 
-std::optional<FileError> TooManyLines(const std::string& path, int maxLines) {
+std::optional<FileError> tooManyLines(const std::string& path, int maxLines) {
     return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyLines,
                      static_cast<long long>(maxLines) + 1};
 }
@@ -88,10 +88,10 @@ std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, 
     for (; more && index <= last; ++index) {
         // Before line 0 there is nothing to read; those slots stay empty.
         if (index >= 0) {
-            more = reader.ReadLine(BlockLine(block, static_cast<int>(index - first)));
+            more = reader.ReadLine(blockLine(block, static_cast<int>(index - first)));
         }
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     out = std::move(block);
@@ -105,11 +105,11 @@ std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;
@@ -121,7 +121,7 @@ std::optional<FileError> CountTestLines(const std::string& path, int& lineCount)
     if (auto error = OpenTestFile(path, fd)) {
         return error;
     }
-    return CountTestLinesFrom(fd.Get(), path, MaxTestLines, lineCount);
+    return CountTestLinesFrom(fd.Get(), path, kMaxTestLines, lineCount);
 }
 
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
@@ -130,7 +130,7 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
     if (auto error = OpenTestFile(path, fd)) {
         return error;
     }
-    return CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, MaxTestLines, lineCount, first);
+    return CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, kMaxTestLines, lineCount, first);
 }
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
@@ -152,13 +152,13 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::
     bool more = true;
     // The first block may run past the EndLine; the count stops at it.
     for (int k = 0; more && k < BlockLines; ++k) {
-        std::string& line = BlockLine(block, k);
+        std::string& line = blockLine(block, k);
         more = reader.ReadLine(line);
         if (more && counting) {
             if (line.find('~') != std::string::npos) {
                 counting = false;
             } else if (count == maxLines) {
-                return TooManyLines(path, maxLines);
+                return tooManyLines(path, maxLines);
             } else {
                 ++count;
             }
@@ -167,11 +167,11 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::
     bool tilde = false;
     while (more && counting && reader.SkipLine(&tilde) && !tilde) {
         if (count == maxLines) {
-            return TooManyLines(path, maxLines);
+            return tooManyLines(path, maxLines);
         }
         ++count;
     }
-    if (auto error = ReadError(path, reader)) {
+    if (auto error = readError(path, reader)) {
         return error;
     }
     lineCount = count;

@@ -29,10 +29,10 @@ struct SplitAnswer {
 
 // More lines before the EndLine make a file too large: line counts and read positions are int,
 // and a reader goes up to two blocks past the count.
-inline constexpr int MaxTestLines = 2'000'000'000;
+inline constexpr int kMaxTestLines = 2'000'000'000;
 
 // Lines before the first line holding a tilde; with no tilde at all, every line of the file.
-// More than MaxTestLines is a TooManyLines error.
+// More than kMaxTestLines is a TooManyLines error.
 std::optional<FileError> CountTestLines(const std::string& path, int& lineCount);
 
 // Lines p-1 .. p+4 (0-based) of the file; lines past the end are empty.

@@ -10,10 +10,10 @@ namespace examora {
 namespace {
 
 // "Тест завершен!" in Windows-1251.
-constexpr char TestOverText[] = "\xD2\xE5\xF1\xF2 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED!";
+constexpr char kTestOverText[] = "\xD2\xE5\xF1\xF2 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED!";
 constexpr int BlockLines = 6;
 
-void RemoveBackquotes(std::string& text) {
+void removeBackquotes(std::string& text) {
     std::erase(text, CorrectMark);
 }
 
@@ -40,7 +40,7 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
     for (std::size_t i = 0; i < answerLines.size(); ++i) {
         answerLines[i] = std::move(block.answers[i]);
         answersText.append(answerLines[i]);
-        RemoveBackquotes(answersText);
+        removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
     nextQuestionLine = 1 + BlockLines;
@@ -91,13 +91,13 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     for (std::size_t i = 0; i < answerLines.size(); ++i) {
         answerLines[i] = std::move(next.answers[i]);
         answersText.append(answerLines[i]);
-        RemoveBackquotes(answersText);
+        removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
     nextQuestionLine += BlockLines;
     if (nextQuestionLine > lineCount + BlockLines) {
-        infoText = TestOverText;
-        answersText = TestOverText;
+        infoText = kTestOverText;
+        answersText = kTestOverText;
     }
     if (remainingCount != 0) {
         --remainingCount;

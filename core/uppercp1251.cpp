@@ -6,7 +6,7 @@ namespace examora {
 
 namespace {
 
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
+constexpr std::array<unsigned char, 256> makeUpperTable() {
     std::array<unsigned char, 256> table{};
     for (int b = 0; b < 256; ++b) {
         table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b);
@@ -19,7 +19,7 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
         table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b - 0x20);
     }
     // The letters outside the two runs, lower -> upper.
-    constexpr unsigned char pairs[][2] = {
+    constexpr unsigned char kPairs[][2] = {
         {0x83, 0x81}, // ѓ Ѓ
         {0x90, 0x80}, // ђ Ђ
         {0x9A, 0x8A}, // љ Љ
@@ -36,18 +36,18 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
         {0xBE, 0xBD}, // ѕ Ѕ
         {0xBF, 0xAF}, // ї Ї
     };
-    for (const auto& pair : pairs) {
+    for (const auto& pair : kPairs) {
         table[pair[0]] = pair[1];
     }
     return table;
 }
 
-constexpr std::array<unsigned char, 256> UpperTable = MakeUpperTable();
+constexpr std::array<unsigned char, 256> kUpperTable = makeUpperTable();
 
 } // namespace
 
 char UpperCp1251(char c) {
-    return static_cast<char>(UpperTable[static_cast<unsigned char>(c)]);
+    return static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
 }
 
 std::string UpperCp1251(std::string_view s) {

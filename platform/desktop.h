@@ -12,10 +12,7 @@ namespace examora {
 // Result codes of opening a link: above 32 is success, 32 or less says what went wrong, in the
 // numbering of LaunchFailureText.
 namespace launch {
-inline constexpr int FileNotFound = 2;
-inline constexpr int AccessDenied = 5;
-inline constexpr int NoAssociation = 31;
-inline constexpr int Opened = 33;
+enum : int { FileNotFound = 2, AccessDenied = 5, NoAssociation = 31, Opened = 33 };
 } // namespace launch
 
 inline bool LaunchSucceeded(int code) {

@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "accessiblenames.h"
 #include "commandids.h"
 #include "cp1251validator.h"
 #include "dataexchange.h"
@@ -287,6 +288,16 @@ void Dialog::buildControls() {
     }
     for (QWidget* g : groupBoxes)
         g->lower();
+
+    // Screen readers read a field by the caption beside it.
+    const std::vector<QString> names = AccessibleNames(m_template);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const ControlTemplate& c = m_template.controls[i];
+        if (names[i].isEmpty() || c.id == IDC_STATIC)
+            continue;
+        if (QWidget* w = control(c.id); w && w->accessibleName().isEmpty())
+            w->setAccessibleName(names[i]);
+    }
 }
 
 std::vector<QRadioButton*> Dialog::radioGroup(int firstId) const {

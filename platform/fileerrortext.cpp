@@ -51,9 +51,9 @@ QString reasonText(const FileError& error) {
     case FileError::Cause::LineTooLong:
         return QStringLiteral("Файл поврежден: строка %1 длиннее %2 МБ.")
             .arg(error.line)
-            .arg(LineReader::MaxLineLength >> 20);
+            .arg(LineReader::kMaxLineLength >> 20);
     case FileError::Cause::TooManyLines:
-        return QStringLiteral("Файл слишком велик: в нем больше %1 строк.").arg(MaxTestLines);
+        return QStringLiteral("Файл слишком велик: в нем больше %1 строк.").arg(kMaxTestLines);
     }
     return causeText(error.code);
 }

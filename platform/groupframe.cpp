@@ -1,12 +1,42 @@
 #include "groupframe.h"
 
+#include "accessiblenames.h"
+
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace examora {
 
+namespace {
+// A titled frame is a group named by its title; one without a title only draws a border.
+class GroupFrameAccessible : public QAccessibleWidget {
+  public:
+    explicit GroupFrameAccessible(GroupFrame* frame)
+        : QAccessibleWidget(frame, frame->title().isEmpty() ? QAccessible::Border
+                                                            : QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return SpokenCaption(static_cast<GroupFrame*>(widget())->title());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* groupFrameAccessible(const QString&, QObject* object) {
+    if (auto* frame = dynamic_cast<GroupFrame*>(object))
+        return new GroupFrameAccessible(frame);
+    return nullptr;
+}
+} // namespace
+
 GroupFrame::GroupFrame(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(groupFrameAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 void GroupFrame::setTitle(const QString& title) {

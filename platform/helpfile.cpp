@@ -2,7 +2,7 @@
 
 #include "services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -20,19 +20,41 @@ QStringList HelpFolders() {
     return folders;
 }
 
-void OpenHelpFile(const QString& fileName) {
-    const QFileInfo here(QDir::current(), fileName);
-    if (here.isFile()) {
-        services().openUrl(QUrl::fromLocalFile(here.absoluteFilePath()));
-        return;
-    }
+namespace {
+// The page installed with the program for a help file name, or empty.
+QString installedPage(const QString& fileName) {
     const QString page = QFileInfo(fileName).completeBaseName() + QStringLiteral(".html");
     for (const QString& folder : HelpFolders()) {
         const QFileInfo installed(QDir(folder), page);
-        if (installed.isFile()) {
-            services().openUrl(QUrl::fromLocalFile(installed.absoluteFilePath()));
-            return;
-        }
+        if (installed.isFile())
+            return installed.absoluteFilePath();
+    }
+    return {};
+}
+
+bool isPage(const QFileInfo& file) {
+    const QString suffix = file.suffix().toLower();
+    return suffix == QLatin1String("html") || suffix == QLatin1String("htm");
+}
+} // namespace
+
+void OpenHelpFile(const QString& fileName) {
+    const QFileInfo here(QDir::current(), fileName);
+    if (here.isFile() && services().openUrl(QUrl::fromLocalFile(here.absoluteFilePath())))
+        return;
+    const QString page = installedPage(fileName);
+    if (!page.isEmpty() && services().openUrl(QUrl::fromLocalFile(page)))
+        return;
+    // Nothing on this desktop opens it: the program shows the page itself.
+    if (!page.isEmpty()) {
+        services().showHelpWindow(nullptr, QUrl::fromLocalFile(page));
+    } else if (here.isFile() && isPage(here)) {
+        services().showHelpWindow(nullptr, QUrl::fromLocalFile(here.absoluteFilePath()));
+    } else {
+        ShowWarning(QApplication::activeModalWidget(),
+                    QStringLiteral("Справка не найдена: файла %1 нет ни в текущей папке, "
+                                   "ни среди страниц справки программы.")
+                        .arg(fileName));
     }
 }
 

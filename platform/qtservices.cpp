@@ -3,6 +3,7 @@
 #include "desktop.h"
 #include "dialog.h"
 #include "fileerrortext.h"
+#include "helpwindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -108,6 +109,12 @@ bool QtServices::startProgram(const QString& program, const QStringList& argumen
 
 bool QtServices::openUrl(const QUrl& url) {
     return DesktopCanOpen(url) && QDesktopServices::openUrl(url);
+}
+
+void QtServices::showHelpWindow(QWidget* owner, const QUrl& page) {
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    HelpWindow::open(owner, page);
 }
 
 void QtServices::beep() {

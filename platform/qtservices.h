@@ -15,6 +15,7 @@ class QtServices : public Services {
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openUrl(const QUrl& url) override;
     void beep() override;
+    void showHelpWindow(QWidget* owner, const QUrl& page) override;
     int runModal(Dialog& dialog) override;
 };
 

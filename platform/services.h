@@ -48,6 +48,8 @@ class Services {
     // Opens a link or a document with the desktop's handler.
     virtual bool openUrl(const QUrl& url) = 0;
     virtual void beep() = 0;
+    // The program's own help window on a page, for when the desktop has nothing to open it with.
+    virtual void showHelpWindow(QWidget* owner, const QUrl& page) = 0;
     // Runs a dialog whose window already exists until it ends; returns its result.
     virtual int runModal(Dialog& dialog) = 0;
 };

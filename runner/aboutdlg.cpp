@@ -3,6 +3,7 @@
 #include "buildsettings.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examoraversion.h"
 
 namespace examora {
 namespace {
@@ -17,7 +18,7 @@ DialogTemplate aboutTemplate() {
             69,
             0,
             {
-                {IDC_STATIC, K::Static, "Examora Version 2.0", 76, 8, 77, 8,
+                {IDC_STATIC, K::Static, "Examora Version " EXAMORA_VERSION, 76, 8, 77, 8,
                  cs::NoWordWrap | cs::NoPrefix},
                 {IDC_STATIC, K::Static, build::kMakerNotice, 7, 40, 94, 10, 0},
                 {IDOK, K::DefPushButton, "OK", 185, 3, 50, 16, cs::Flat | cs::TabStop},

@@ -15,16 +15,27 @@
 
 namespace examora {
 
-int CExamoraApp::InitInstance() {
+void InstallRussianQtTexts() {
+    // The desktop's own dialogs (file dialogs, standard buttons) and the command-line help in
+    // Russian, like the rest.
+    static QTranslator qtTexts;
+    static const bool loaded =
+        qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Once per application object: the command line is read before the windows' one exists.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!loaded || !app || app->property("examoraQtTexts").toBool())
+        return;
+    QCoreApplication::installTranslator(&qtTexts);
+    app->setProperty("examoraQtTexts", true);
+}
+
+int CExamoraApp::InitInstance(const QString& testFile) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     // One look on every desktop, close to the flat dialogs the layouts were drawn for.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
-    // The desktop's own dialogs (file dialogs, standard buttons) in Russian, like the rest.
-    static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallRussianQtTexts();
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 
@@ -38,6 +49,7 @@ int CExamoraApp::InitInstance() {
     CRunnerDlg dlg;
     dlg.SetSettings(settings);
     dlg.SetJournal(&journal);
+    dlg.SetStartupTest(testFile);
     // How the window closed does not matter: the program ends either way.
     dlg.DoModal();
     dlg.SetJournal(nullptr);

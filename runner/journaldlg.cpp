@@ -146,6 +146,15 @@ CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* par
     close->setDefault(true);
     layout->addLayout(bottom);
 
+    // Names for screen readers where no label stands right beside the control.
+    m_test->setAccessibleName(QStringLiteral("Тест"));
+    m_from->setAccessibleName(QStringLiteral("Период: с"));
+    m_to->setAccessibleName(QStringLiteral("Период: по"));
+    m_name->setAccessibleName(QStringLiteral("Ученик"));
+    m_table->setAccessibleName(QStringLiteral("Записи журнала"));
+    m_details->setAccessibleName(QStringLiteral("Запись подробно"));
+    m_analysis->setAccessibleName(QStringLiteral("Анализ вопросов"));
+
     connect(m_test, &QComboBox::currentIndexChanged, this, &CJournalDlg::applyFilter);
     connect(m_period, &QCheckBox::toggled, this, &CJournalDlg::applyFilter);
     connect(m_from, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);

@@ -1,5 +1,6 @@
 #include "journalentry.h"
 
+#include "examoraversion.h"
 #include "services.h"
 #include "textcodec.h"
 

@@ -4,6 +4,7 @@
 #include "buildsettings.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examoraversion.h"
 #include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
@@ -12,6 +13,8 @@
 #include "textcodec.h"
 
 #include <QDialog>
+#include <QFileInfo>
+#include <utility>
 
 namespace examora {
 namespace {
@@ -26,7 +29,7 @@ constexpr unsigned kButton = cs::Flat | cs::TabStop;
 // logo shows alone.
 const DialogTemplate kRunnerTemplate{
     102,
-    "Examora v2.0",
+    "Examora v" EXAMORA_VERSION,
     "MS Sans Serif",
     8,
     395,
@@ -124,6 +127,19 @@ bool CRunnerDlg::OnInitDialog() {
             m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
         UpdateData(false);
     }
+    if (!m_strStartupTest.isEmpty()) {
+        // Queued, so that the window is on screen before the test or its file error.
+        const QString path = std::exchange(m_strStartupTest, QString());
+        QMetaObject::invokeMethod(
+            window(),
+            [this, path] {
+                // As with "Начало": the pupil's name first, when the settings ask for it.
+                std::string pupilName;
+                if (AskPupilName(pupilName))
+                    OpenTestFile(path, QFileInfo(path).fileName(), pupilName);
+            },
+            Qt::QueuedConnection);
+    }
     // The focus goes to the first tab stop, "Выход".
     return true;
 }
@@ -142,7 +158,12 @@ void CRunnerDlg::OnOpenFile() {
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    if (auto error = m_run.OpenTest(NativePath(choice.path), ToCp1251(choice.fileName))) {
+    OpenTestFile(choice.path, choice.fileName, pupilName);
+}
+
+void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
+                              const std::string& pupilName) {
+    if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
         services().fileError(window(), *error);
         return;
     }

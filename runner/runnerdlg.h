@@ -32,6 +32,9 @@ class CRunnerDlg : public Dialog {
     void SetJournal(Journal* journal);
     void SetSettings(const AppSettings& settings) { m_settings = settings; }
     const AppSettings& settings() const { return m_settings; }
+    // A test named on the command line: opened once the window is up, as if chosen with
+    // "Начало".
+    void SetStartupTest(const QString& path) { m_strStartupTest = path; }
 
   protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -40,6 +43,8 @@ class CRunnerDlg : public Dialog {
 
   private:
     void OnOpenFile();
+    // pupilName: Windows-1251, as asked; empty when not asked.
+    void OpenTestFile(const QString& path, const QString& fileName, const std::string& pupilName);
     void OnAnswer(int choice);
     void OnResults();
     void OnHelp();
@@ -77,6 +82,7 @@ class CRunnerDlg : public Dialog {
     QUuid m_lastRecordId;
     QString m_strJournalLine;
     QMetaObject::Connection m_delivered;
+    QString m_strStartupTest;
 };
 
 } // namespace examora

@@ -6,11 +6,11 @@
 
 namespace forms {
 
-QString toDisplay(std::string_view bytes) {
-    return QString::fromStdU16String(player::cp1251ToUtf16(bytes));
+QString ToDisplay(std::string_view bytes) {
+    return QString::fromStdU16String(player::Cp1251ToUtf16(bytes));
 }
 
-QFont formFont(int pixelHeight, bool bold) {
+QFont FormFont(int pixelHeight, bool bold) {
     static const QString family = QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))
                                       ? QStringLiteral("MS Sans Serif")
                                       : QStringLiteral("Liberation Sans");

@@ -8,10 +8,10 @@
 namespace forms {
 
 // Windows-1251 bytes as text for a widget (the player's own table, lossless for every byte).
-QString toDisplay(std::string_view bytes);
+QString ToDisplay(std::string_view bytes);
 
 // "MS Sans Serif" at a character height in pixels, or "Liberation Sans" (metric-compatible,
 // with Cyrillic) where it is not installed.
-QFont formFont(int pixelHeight, bool bold = false);
+QFont FormFont(int pixelHeight, bool bold = false);
 
 } // namespace forms

@@ -17,10 +17,10 @@ FormApp* currentApp = nullptr;
 }
 
 FormApp::FormApp(MessageSink* sink)
-    : ownSink_(sink ? nullptr : std::make_unique<QtMessageSink>()),
-      sink_(sink ? sink : ownSink_.get()),
-      title_(QString::fromStdString(
-          player::programTitle(QCoreApplication::applicationFilePath().toStdString()))) {
+    : m_ownSink(sink ? nullptr : std::make_unique<QtMessageSink>()),
+      m_sink(sink ? sink : m_ownSink.get()),
+      m_title(QString::fromStdString(
+          player::ProgramTitle(QCoreApplication::applicationFilePath().toStdString()))) {
     assert(!currentApp);
     currentApp = this;
     // Only the main window ends the program, even when it is hidden and another is closed.
@@ -28,8 +28,8 @@ FormApp::FormApp(MessageSink* sink)
 }
 
 FormApp::~FormApp() {
-    forms_.clear();
-    for (const auto& clear : clearRefs_)
+    m_forms.clear();
+    for (const auto& clear : m_clearRefs)
         clear();
     currentApp = nullptr;
 }
@@ -41,37 +41,37 @@ FormApp& FormApp::current() {
 
 void FormApp::adopt(std::unique_ptr<FormWindow> form, std::function<void()> clearRef) {
     FormWindow* created = form.get();
-    forms_.push_back(std::move(form));
-    clearRefs_.push_back(std::move(clearRef));
-    if (!mainForm_)
-        mainForm_ = created;
+    m_forms.push_back(std::move(form));
+    m_clearRefs.push_back(std::move(clearRef));
+    if (!m_mainForm)
+        m_mainForm = created;
     created->created();
 }
 
 void FormApp::showMainForm() {
-    if (mainForm_ && !terminated_)
-        mainForm_->show();
+    if (m_mainForm && !m_terminated)
+        m_mainForm->show();
 }
 
 int FormApp::run() {
     showMainForm();
-    if (terminated_)
+    if (m_terminated)
         return 0;
-    looping_ = true;
+    m_looping = true;
     const int result = QApplication::exec();
-    looping_ = false;
+    m_looping = false;
     return result;
 }
 
 void FormApp::terminate() {
-    if (terminated_)
+    if (m_terminated)
         return;
-    terminated_ = true;
-    for (const auto& form : forms_)
+    m_terminated = true;
+    for (const auto& form : m_forms)
         form->hide();
     // Leaves every loop, the modal one included. Without a running loop (tests) there is
     // nothing to leave, and telling Qt to quit would make later loops return at once.
-    if (looping_)
+    if (m_looping)
         QCoreApplication::exit(0);
 }
 
@@ -89,7 +89,7 @@ void FormApp::dispatch(const std::function<void()>& handler) {
 }
 
 void FormApp::reportError(const std::string& text) {
-    sink_->showMessage(title_, toDisplay(player::reportText(text)), QMessageBox::Critical);
+    m_sink->showMessage(m_title, ToDisplay(player::ReportText(text)), QMessageBox::Critical);
 }
 
 } // namespace forms

@@ -33,38 +33,38 @@ class FormApp {
         adopt(std::move(form), [&ref] { ref = nullptr; });
     }
 
-    FormWindow* mainForm() const { return mainForm_; }
+    FormWindow* mainForm() const { return m_mainForm; }
     void showMainForm();
     // Shows the main window and runs the message loop until terminate().
     int run();
     // Ends the program: the loop stops and every window goes away.
     void terminate();
-    bool terminated() const { return terminated_; }
+    bool terminated() const { return m_terminated; }
 
     // Runs an event handler; an error it throws ends it and is reported, and the program goes
     // on.
     void dispatch(const std::function<void()>& handler);
     void reportError(const std::string& text);
 
-    QString title() const { return title_; }
+    QString title() const { return m_title; }
 
     // Tests replace the nested loop of a modal show with a call of this hook.
     using ModalHook = std::function<void(FormWindow&)>;
-    void setModalHook(ModalHook hook) { modalHook_ = std::move(hook); }
-    const ModalHook& modalHook() const { return modalHook_; }
+    void setModalHook(ModalHook hook) { m_modalHook = std::move(hook); }
+    const ModalHook& modalHook() const { return m_modalHook; }
 
   private:
     void adopt(std::unique_ptr<FormWindow> form, std::function<void()> clearRef);
 
-    std::unique_ptr<MessageSink> ownSink_;
-    MessageSink* sink_;
-    QString title_;
-    std::vector<std::unique_ptr<FormWindow>> forms_;
-    std::vector<std::function<void()>> clearRefs_;
-    FormWindow* mainForm_ = nullptr;
-    ModalHook modalHook_;
-    bool looping_ = false;
-    bool terminated_ = false;
+    std::unique_ptr<MessageSink> m_ownSink;
+    MessageSink* m_sink;
+    QString m_title;
+    std::vector<std::unique_ptr<FormWindow>> m_forms;
+    std::vector<std::function<void()>> m_clearRefs;
+    FormWindow* m_mainForm = nullptr;
+    ModalHook m_modalHook;
+    bool m_looping = false;
+    bool m_terminated = false;
 };
 
 } // namespace forms

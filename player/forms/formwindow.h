@@ -33,13 +33,18 @@ class FormWindow : public QWidget {
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void runClose();
     void fitFrame();
+    void nameControls();
 
-    QSize frameSize_;
-    QEventLoop* modalLoop_ = nullptr;
+    QSize m_frameSize;
+    // The window manager adds its frame after the window is shown; the size is fitted once the
+    // frame is known, then left to the user.
+    bool m_frameFitted = false;
+    QEventLoop* m_modalLoop = nullptr;
 };
 
 } // namespace forms

@@ -14,23 +14,26 @@ OptionGroup::OptionGroup(QWidget* parent, const QRect& geometry) : QGroupBox(par
 
 void OptionGroup::addItem(std::string_view text) {
     const int index = itemCount();
-    items_.emplace_back(text);
-    auto* button = new QRadioButton(toDisplay(text), this);
+    m_items.emplace_back(text);
+    auto* button = new QRadioButton(ToDisplay(text), this);
+    // An option without text is still one a screen reader can name.
+    if (text.find_first_not_of(" \t") == std::string_view::npos)
+        button->setAccessibleName(QStringLiteral("Вариант %1").arg(index + 1));
     connect(button, &QRadioButton::toggled, this, [this, index](bool on) {
         if (on)
-            itemIndex_ = index;
+            m_itemIndex = index;
     });
-    buttons_.push_back(button);
+    m_buttons.push_back(button);
     arrange();
     button->show();
 }
 
 void OptionGroup::clearItems() {
-    for (QRadioButton* button : buttons_)
+    for (QRadioButton* button : m_buttons)
         delete button;
-    buttons_.clear();
-    items_.clear();
-    itemIndex_ = -1;
+    m_buttons.clear();
+    m_items.clear();
+    m_itemIndex = -1;
 }
 
 void OptionGroup::arrange() {
@@ -40,7 +43,7 @@ void OptionGroup::arrange() {
     const int count = itemCount();
     const int buttonHeight = fontMetrics().height() + 6;
     for (int i = 0; i < count; ++i) {
-        QRadioButton* button = buttons_[static_cast<std::size_t>(i)];
+        QRadioButton* button = m_buttons[static_cast<std::size_t>(i)];
         const int rowTop = margin + rowsHeight * i / count;
         const int rowHeight = rowsHeight * (i + 1) / count - rowsHeight * i / count;
         // As wide as its text, so that all of the button answers a click; a long text is cut.

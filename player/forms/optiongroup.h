@@ -19,18 +19,18 @@ class OptionGroup : public QGroupBox {
     void addItem(std::string_view text);
     // Clearing also resets the chosen index to -1.
     void clearItems();
-    int itemCount() const { return static_cast<int>(buttons_.size()); }
-    std::string item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    int itemCount() const { return static_cast<int>(m_buttons.size()); }
+    std::string item(int index) const { return m_items.at(static_cast<std::size_t>(index)); }
     // -1 when none is chosen.
-    int itemIndex() const { return itemIndex_; }
-    QRadioButton* button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
+    int itemIndex() const { return m_itemIndex; }
+    QRadioButton* button(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
 
   private:
     void arrange();
 
-    std::vector<std::string> items_;
-    std::vector<QRadioButton*> buttons_;
-    int itemIndex_ = -1;
+    std::vector<std::string> m_items;
+    std::vector<QRadioButton*> m_buttons;
+    int m_itemIndex = -1;
 };
 
 } // namespace forms

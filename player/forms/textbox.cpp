@@ -18,20 +18,20 @@ TextBox::TextBox(QWidget* parent, const QRect& geometry, ScrollBars scrollBars, 
 }
 
 void TextBox::loadFromFile(const std::string& fileName) {
-    setLines(player::readLineFile(fileName));
+    setLines(player::ReadLineFile(fileName));
 }
 
 void TextBox::setText(std::string_view text) {
-    setLines(player::splitLines(text));
+    setLines(player::SplitLines(text));
 }
 
 void TextBox::setLines(player::LineList lines) {
-    lines_ = std::move(lines);
+    m_lines = std::move(lines);
     QString shown;
-    for (int i = 0; i < lines_.count(); ++i) {
+    for (int i = 0; i < m_lines.count(); ++i) {
         if (i > 0)
             shown += QLatin1Char('\n');
-        shown += toDisplay(lines_.wholeLine(i));
+        shown += ToDisplay(m_lines.wholeLine(i));
     }
     setPlainText(shown);
 }

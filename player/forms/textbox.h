@@ -20,14 +20,14 @@ class TextBox : public QPlainTextEdit {
     // Loads a whole file, replacing the text; on a failure the text stays as it was.
     void loadFromFile(const std::string& fileName);
     void setText(std::string_view text);
-    int lineCount() const { return lines_.count(); }
-    std::string line(int index) const { return lines_.line(index); }
-    const player::LineList& lines() const { return lines_; }
+    int lineCount() const { return m_lines.count(); }
+    std::string line(int index) const { return m_lines.line(index); }
+    const player::LineList& lines() const { return m_lines; }
 
   private:
     void setLines(player::LineList lines);
 
-    player::LineList lines_;
+    player::LineList m_lines;
 };
 
 } // namespace forms

@@ -16,7 +16,7 @@ TextLabel::TextLabel(QWidget* parent, const QRect& geometry, const QFont& font,
 }
 
 void TextLabel::setCaption(std::string_view caption) {
-    setText(toDisplay(caption));
+    setText(ToDisplay(caption));
     adjustSize();
 }
 

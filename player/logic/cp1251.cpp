@@ -7,7 +7,7 @@ namespace player {
 namespace {
 
 // Bytes 0x80..0xFF; 0x00..0x7F are ASCII.
-constexpr std::array<char16_t, 128> upperHalf = {
+constexpr std::array<char16_t, 128> kUpperHalf = {
     // 0x80
     u'\u0402',
     u'\u0403',
@@ -34,7 +34,7 @@ constexpr std::array<char16_t, 128> upperHalf = {
     u'\u2022',
     u'\u2013',
     u'\u2014',
-    unassigned98,
+    kUnassigned98,
     u'\u2122',
     u'\u0459',
     u'\u203A',
@@ -145,15 +145,15 @@ constexpr std::array<char16_t, 128> upperHalf = {
 
 } // namespace
 
-char16_t cp1251ToUnicode(unsigned char byte) {
-    return byte < 0x80 ? static_cast<char16_t>(byte) : upperHalf[byte - 0x80];
+char16_t Cp1251ToUnicode(unsigned char byte) {
+    return byte < 0x80 ? static_cast<char16_t>(byte) : kUpperHalf[byte - 0x80];
 }
 
-std::u16string cp1251ToUtf16(std::string_view bytes) {
+std::u16string Cp1251ToUtf16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     for (const char c : bytes)
-        out.push_back(cp1251ToUnicode(static_cast<unsigned char>(c)));
+        out.push_back(Cp1251ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -4,8 +4,8 @@ namespace player {
 
 std::string LineList::line(int index) const {
     std::string text = wholeLine(index);
-    if (text.size() > maxLineLength)
-        text.resize(maxLineLength);
+    if (text.size() > kMaxLineLength)
+        text.resize(kMaxLineLength);
     return text;
 }
 
@@ -13,18 +13,18 @@ std::string LineList::wholeLine(int index) const {
     if (index < 0 || index >= count())
         return {};
     const std::size_t i = static_cast<std::size_t>(index);
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return chars_.substr(begin, ends_[i] - begin);
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return m_chars.substr(begin, m_ends[i] - begin);
 }
 
 void LineList::append(std::string_view line) {
-    chars_.append(line);
-    ends_.push_back(chars_.size());
+    m_chars.append(line);
+    m_ends.push_back(m_chars.size());
 }
 
 void LineList::clear() {
-    chars_.clear();
-    ends_.clear();
+    m_chars.clear();
+    m_ends.clear();
 }
 
 } // namespace player

@@ -14,58 +14,58 @@ namespace player {
 
 namespace {
 
-const char* const tooLarge = "Text exceeds memo capacity";
+const char* const kTooLarge = "Text exceeds memo capacity";
 
 class LineSplitter {
   public:
-    explicit LineSplitter(std::size_t capacity) : capacity_(capacity) {}
+    explicit LineSplitter(std::size_t capacity) : m_capacity(capacity) {}
 
     // Returns false once a NUL has ended the text.
     bool feed(std::string_view bytes) {
         for (const char c : bytes) {
             if (c == '\0') {
-                ended_ = true;
+                m_ended = true;
                 return false;
             }
-            if (c == '\n' && afterCr_) {
+            if (c == '\n' && m_afterCr) {
                 // The CR before it already ended the line.
-                afterCr_ = false;
+                m_afterCr = false;
                 continue;
             }
-            afterCr_ = c == '\r';
+            m_afterCr = c == '\r';
             if (c == '\r' || c == '\n') {
                 endLine();
             } else {
                 // Refused as soon as the line cannot fit, so a huge line is never held whole.
-                if (lines_.textLength() + current_.size() + 3 > capacity_)
-                    throw FormError(tooLarge);
-                current_.push_back(c);
+                if (m_lines.textLength() + m_current.size() + 3 > m_capacity)
+                    throw FormError(kTooLarge);
+                m_current.push_back(c);
             }
         }
         return true;
     }
 
     LineList finish() {
-        if (!current_.empty())
+        if (!m_current.empty())
             endLine();
-        return std::move(lines_);
+        return std::move(m_lines);
     }
 
-    bool ended() const { return ended_; }
+    bool ended() const { return m_ended; }
 
   private:
     void endLine() {
-        lines_.append(current_);
-        current_.clear();
-        if (lines_.textLength() > capacity_)
-            throw FormError(tooLarge);
+        m_lines.append(m_current);
+        m_current.clear();
+        if (m_lines.textLength() > m_capacity)
+            throw FormError(kTooLarge);
     }
 
-    std::size_t capacity_;
-    LineList lines_;
-    std::string current_;
-    bool afterCr_ = false;
-    bool ended_ = false;
+    std::size_t m_capacity;
+    LineList m_lines;
+    std::string m_current;
+    bool m_afterCr = false;
+    bool m_ended = false;
 };
 
 struct FileCloser {
@@ -96,13 +96,13 @@ std::FILE* openRegularFile(const std::string& fileName) {
 
 } // namespace
 
-LineList splitLines(std::string_view bytes, std::size_t capacity) {
+LineList SplitLines(std::string_view bytes, std::size_t capacity) {
     LineSplitter splitter(capacity);
     splitter.feed(bytes);
     return splitter.finish();
 }
 
-LineList readLineFile(const std::string& fileName, std::size_t capacity) {
+LineList ReadLineFile(const std::string& fileName, std::size_t capacity) {
     const std::string cannotOpen = "Cannot open file " + fileName;
     std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(fileName));
     if (!file)

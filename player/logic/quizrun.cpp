@@ -6,10 +6,10 @@
 namespace player {
 
 namespace {
-constexpr std::size_t tableSize = 101; // question numbers 1..100 without growing
+constexpr std::size_t kTableSize = 101; // question numbers 1..100 without growing
 }
 
-QuizRun::QuizRun() : Answers(tableSize, 0), Keys(tableSize, 0) {}
+QuizRun::QuizRun() : Answers(kTableSize, 0), Keys(kTableSize, 0) {}
 
 void QuizRun::create() {
     QuestionNo = 0;
@@ -22,7 +22,7 @@ void QuizRun::loadFirstQuestion(const LineList& lines, QuizScreen& screen) {
     screen.addOption(lines.line(3));
     LinePos = 0;
     ++QuestionNo;
-    setEntry(Keys, QuestionNo, readWholeNumber(lines.line(4)));
+    setEntry(Keys, QuestionNo, ReadWholeNumber(lines.line(4)));
 }
 
 void QuizRun::next(const LineList& lines, QuizScreen& screen) {
@@ -39,7 +39,7 @@ void QuizRun::next(const LineList& lines, QuizScreen& screen) {
         screen.addOption(lines.line(LinePos + 7));
         screen.addOption(lines.line(LinePos + 8));
         ++QuestionNo;
-        setEntry(Keys, QuestionNo, readWholeNumber(lines.line(LinePos + 9)));
+        setEntry(Keys, QuestionNo, ReadWholeNumber(lines.line(LinePos + 9)));
         LinePos += 5;
         return;
     }
@@ -51,8 +51,8 @@ void QuizRun::next(const LineList& lines, QuizScreen& screen) {
             ++right;
     }
     RightCount = right;
-    Percent = percentOf(RightCount, QuestionNo);
-    screen.setMark(markFor(roundHalfEven(Percent)));
+    Percent = PercentOf(RightCount, QuestionNo);
+    screen.setMark(MarkFor(RoundHalfEven(Percent)));
     screen.showMark();
 }
 

@@ -2,13 +2,13 @@
 
 namespace player {
 
-std::string reportText(std::string text) {
+std::string ReportText(std::string text) {
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text.push_back('.');
     return text;
 }
 
-std::string programTitle(std::string_view executablePath) {
+std::string ProgramTitle(std::string_view executablePath) {
     const std::size_t slash = executablePath.find_last_of("/\\");
     if (slash != std::string_view::npos)
         executablePath.remove_prefix(slash + 1);

@@ -7,9 +7,9 @@ namespace player {
 
 // The text of the default error report: a full stop is added when the last character sorts
 // after "." as an unsigned byte (so letters, digits and Cyrillic get one; "!", ")" and "." not).
-std::string reportText(std::string text);
+std::string ReportText(std::string text);
 
 // The report's title: the executable's file name without its extension.
-std::string programTitle(std::string_view executablePath);
+std::string ProgramTitle(std::string_view executablePath);
 
 } // namespace player

@@ -7,19 +7,19 @@
 namespace player {
 
 namespace {
-const char* const invalidOperation = "Invalid floating point operation";
+const char* const kInvalidOperation = "Invalid floating point operation";
 }
 
-double percentOf(std::int32_t rightCount, std::int32_t questionCount) {
+double PercentOf(std::int32_t rightCount, std::int32_t questionCount) {
     if (questionCount == 0)
-        throw FormError(invalidOperation);
+        throw FormError(kInvalidOperation);
     // The product in 64 bits: a run stuck on a broken item can count very many questions.
     return static_cast<double>(std::int64_t{rightCount} * 100) / questionCount;
 }
 
-std::int64_t roundHalfEven(double value) {
+std::int64_t RoundHalfEven(double value) {
     if (!std::isfinite(value))
-        throw FormError(invalidOperation);
+        throw FormError(kInvalidOperation);
     const double below = std::floor(value);
     const double fraction = value - below;
     std::int64_t result = static_cast<std::int64_t>(below);
@@ -28,7 +28,7 @@ std::int64_t roundHalfEven(double value) {
     return result;
 }
 
-std::string markFor(std::int64_t roundedPercent) {
+std::string MarkFor(std::int64_t roundedPercent) {
     if (roundedPercent >= 90)
         return "5";
     if (roundedPercent >= 75)

@@ -56,7 +56,7 @@ std::optional<std::int32_t> parseDecimal(std::string_view text) {
 
 } // namespace
 
-std::optional<std::int32_t> parseWholeNumber(std::string_view text) {
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos)
         return std::nullopt;
@@ -68,8 +68,8 @@ std::optional<std::int32_t> parseWholeNumber(std::string_view text) {
     return parseDecimal(text);
 }
 
-std::int32_t readWholeNumber(std::string_view text) {
-    if (const auto value = parseWholeNumber(text))
+std::int32_t ReadWholeNumber(std::string_view text) {
+    if (const auto value = ParseWholeNumber(text))
         return *value;
     throw FormError("'" + std::string(text) + "' is not a valid integer value");
 }

@@ -50,7 +50,7 @@ std::ostream& operator<<(std::ostream& os, const Counters& c) {
 }
 
 enum class State { NoFile, Walking, PastTheEnd, Adding, Closed };
-const char* Name(State s) {
+const char* name(State s) {
     switch (s) {
     case State::NoFile:
         return "no file";
@@ -153,50 +153,50 @@ struct Transition {
     const char* info = nullptr; // the info field afterwards (UTF-8), when it matters
 };
 
-void NoFile(EditorTest&) {}
-void AtFirst(EditorTest& t) {
+void noFile(EditorTest&) {}
+void atFirst(EditorTest& t) {
     t.Open("three.exm");
 }
-void AtLast(EditorTest& t) {
+void atLast(EditorTest& t) {
     t.Open("three.exm");
     t.Next();
     t.Next();
 }
-void PastEnd(EditorTest& t) {
-    AtLast(t);
+void pastEnd(EditorTest& t) {
+    atLast(t);
     t.ExpectEndStepSaving(QString());
     t.Next();
 }
-void Adding(EditorTest& t) {
-    AtLast(t);
+void adding(EditorTest& t) {
+    atLast(t);
     t.ExpectEndStepAdding();
     t.Next();
 }
-void AddingFilled(EditorTest& t) {
-    Adding(t);
+void addingFilled(EditorTest& t) {
+    adding(t);
     t.FillNew();
 }
-void Nothing(EditorTest&) {}
-std::function<void(EditorTest&)> Warns(const QString& text) {
+void nothing(EditorTest&) {}
+std::function<void(EditorTest&)> warns(const QString& text) {
     return [text](EditorTest& t) { t.services.expectWarning(text); };
 }
-std::function<void(EditorTest&)> OpensFile(const char* name) {
+std::function<void(EditorTest&)> opensFile(const char* name) {
     return [name](EditorTest& t) { t.services.expectOpenFile(t.folder.path(name)); };
 }
-std::function<void(EditorTest&)> DeleteAnswered(bool yes) {
+std::function<void(EditorTest&)> deleteAnswered(bool yes) {
     return [yes](EditorTest& t) { t.services.expectQuestion(kDeleteQuestion, kDeleteTitle, yes); };
 }
-void EndStepAdds(EditorTest& t) {
+void endStepAdds(EditorTest& t) {
     t.ExpectEndStepAdding();
 }
-void EndStepSaveCancelled(EditorTest& t) {
+void endStepSaveCancelled(EditorTest& t) {
     t.ExpectEndStepSaving(QString());
 }
-void DeleteThenEndStepSaveCancelled(EditorTest& t) {
+void deleteThenEndStepSaveCancelled(EditorTest& t) {
     t.services.expectQuestion(kDeleteQuestion, kDeleteTitle, true);
     t.ExpectEndStepSaving(QString());
 }
-void SavesFile(EditorTest& t) {
+void savesFile(EditorTest& t) {
     t.services.expectSaveFile(t.folder.path("saved.exm"));
 }
 
@@ -210,13 +210,13 @@ TEST_P(EditorTransition, LeadsToItsStateWithItsCountersAndMessages) {
     const Transition& tr = GetParam();
     tr.reach(*this);
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(Name(StateNow()), std::string(Name(tr.from)));
+    ASSERT_EQ(name(StateNow()), std::string(name(tr.from)));
     ASSERT_TRUE(services.allAnswered());
 
     tr.asks(*this);
     test::Click(dlg, tr.command);
     EXPECT_TRUE(services.allAnswered()) << "something expected was not asked";
-    EXPECT_EQ(Name(StateNow()), std::string(Name(tr.to)));
+    EXPECT_EQ(name(StateNow()), std::string(name(tr.to)));
     EXPECT_EQ(Shown(), tr.counters);
     if (tr.info) {
         EXPECT_EQ(Text(dlg, IDC_INFO_TEXT).toStdString(), tr.info);
@@ -228,26 +228,26 @@ const Counters kAtFirst{0, 1, 3, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditorTransition,
-    ::testing::Values(Transition{"NoFileNext", NoFile, State::NoFile, IDC_NEXT_QUESTION,
-                                 Warns(kOpenFirst), State::NoFile, kUntouched},
-                      Transition{"NoFileDelete", NoFile, State::NoFile, IDC_DELETE_QUESTION,
-                                 Warns(kOpenFirst), State::NoFile, kUntouched},
-                      Transition{"NoFileAdd", NoFile, State::NoFile, IDC_ADD_QUESTION,
-                                 Warns(kOpenFirst), State::NoFile, kUntouched},
-                      Transition{"NoFileSave", NoFile, State::NoFile, IDC_SAVE_TEST,
-                                 Warns(kNothingKept), State::NoFile, kUntouched},
-                      Transition{"NoFileOpenCancelled", NoFile, State::NoFile, IDC_OPEN_TEST,
+    ::testing::Values(Transition{"NoFileNext", noFile, State::NoFile, IDC_NEXT_QUESTION,
+                                 warns(kOpenFirst), State::NoFile, kUntouched},
+                      Transition{"NoFileDelete", noFile, State::NoFile, IDC_DELETE_QUESTION,
+                                 warns(kOpenFirst), State::NoFile, kUntouched},
+                      Transition{"NoFileAdd", noFile, State::NoFile, IDC_ADD_QUESTION,
+                                 warns(kOpenFirst), State::NoFile, kUntouched},
+                      Transition{"NoFileSave", noFile, State::NoFile, IDC_SAVE_TEST,
+                                 warns(kNothingKept), State::NoFile, kUntouched},
+                      Transition{"NoFileOpenCancelled", noFile, State::NoFile, IDC_OPEN_TEST,
                                  [](EditorTest& t) { t.services.expectOpenFile(QString()); },
                                  State::NoFile, kUntouched},
-                      Transition{"NoFileOpen", NoFile, State::NoFile, IDC_OPEN_TEST,
-                                 OpensFile("three.exm"), State::Walking, kAtFirst, "Пояснение 1"},
+                      Transition{"NoFileOpen", noFile, State::NoFile, IDC_OPEN_TEST,
+                                 opensFile("three.exm"), State::Walking, kAtFirst, "Пояснение 1"},
                       // A file of only the EndLine: nothing to walk, the EndLine read as the first
                       // info line.
                       Transition{"NoFileOpenEmptyTest",
-                                 NoFile,
+                                 noFile,
                                  State::NoFile,
                                  IDC_OPEN_TEST,
-                                 OpensFile("endonly.exm"),
+                                 opensFile("endonly.exm"),
                                  State::PastTheEnd,
                                  {0, 1, 0, -1},
                                  "~Окay!"},
@@ -264,103 +264,103 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0, 1, 0, -1},
                                  "Конец файла"},
                       Transition{"WalkingNext",
-                                 AtFirst,
+                                 atFirst,
                                  State::Walking,
                                  IDC_NEXT_QUESTION,
-                                 Nothing,
+                                 nothing,
                                  State::Walking,
                                  {1, 2, 3, 1},
                                  "Пояснение 2"},
                       Transition{"WalkingNextOnLastYes",
-                                 AtLast,
+                                 atLast,
                                  State::Walking,
                                  IDC_NEXT_QUESTION,
-                                 EndStepAdds,
+                                 endStepAdds,
                                  State::Adding,
                                  {3, 4, 3, 0},
                                  ""},
                       Transition{"WalkingNextOnLastNo",
-                                 AtLast,
+                                 atLast,
                                  State::Walking,
                                  IDC_NEXT_QUESTION,
-                                 EndStepSaveCancelled,
+                                 endStepSaveCancelled,
                                  State::PastTheEnd,
                                  {3, 3, 3, 0},
                                  "Конец файла"},
                       Transition{"WalkingDelete",
-                                 AtFirst,
+                                 atFirst,
                                  State::Walking,
                                  IDC_DELETE_QUESTION,
-                                 DeleteAnswered(true),
+                                 deleteAnswered(true),
                                  State::Walking,
                                  {0, 1, 2, 1},
                                  "Пояснение 2"},
-                      Transition{"WalkingDeleteRefused", AtFirst, State::Walking,
-                                 IDC_DELETE_QUESTION, DeleteAnswered(false), State::Walking,
+                      Transition{"WalkingDeleteRefused", atFirst, State::Walking,
+                                 IDC_DELETE_QUESTION, deleteAnswered(false), State::Walking,
                                  kAtFirst, "Пояснение 1"},
                       Transition{"WalkingDeleteLast",
-                                 AtLast,
+                                 atLast,
                                  State::Walking,
                                  IDC_DELETE_QUESTION,
-                                 DeleteThenEndStepSaveCancelled,
+                                 deleteThenEndStepSaveCancelled,
                                  State::PastTheEnd,
                                  {2, 3, 2, 0},
                                  "Конец файла"},
-                      Transition{"WalkingAdd", AtFirst, State::Walking, IDC_ADD_QUESTION,
-                                 Warns(kSeeAll), State::Walking, kAtFirst, "Пояснение 1"},
-                      Transition{"WalkingSaveNothingKept", AtFirst, State::Walking, IDC_SAVE_TEST,
-                                 Warns(kNothingKept), State::Walking, kAtFirst},
+                      Transition{"WalkingAdd", atFirst, State::Walking, IDC_ADD_QUESTION,
+                                 warns(kSeeAll), State::Walking, kAtFirst, "Пояснение 1"},
+                      Transition{"WalkingSaveNothingKept", atFirst, State::Walking, IDC_SAVE_TEST,
+                                 warns(kNothingKept), State::Walking, kAtFirst},
                       Transition{"WalkingSave",
                                  [](EditorTest& t) {
-                                     AtFirst(t);
+                                     atFirst(t);
                                      t.Next();
                                  },
                                  State::Walking,
                                  IDC_SAVE_TEST,
-                                 SavesFile,
+                                 savesFile,
                                  State::Closed,
                                  {1, 2, 3, 1}},
                       Transition{"WalkingOpenAnother",
-                                 AtLast,
+                                 atLast,
                                  State::Walking,
                                  IDC_OPEN_TEST,
-                                 OpensFile("five.exm"),
+                                 opensFile("five.exm"),
                                  State::Walking,
                                  {0, 1, 5, 4},
                                  "Пояснение 1"},
                       Transition{"PastTheEndNext",
-                                 PastEnd,
+                                 pastEnd,
                                  State::PastTheEnd,
                                  IDC_NEXT_QUESTION,
-                                 EndStepSaveCancelled,
+                                 endStepSaveCancelled,
                                  State::PastTheEnd,
                                  {3, 3, 3, 0},
                                  "Конец файла"},
                       Transition{"PastTheEndDelete",
-                                 PastEnd,
+                                 pastEnd,
                                  State::PastTheEnd,
                                  IDC_DELETE_QUESTION,
-                                 DeleteThenEndStepSaveCancelled,
+                                 deleteThenEndStepSaveCancelled,
                                  State::PastTheEnd,
                                  {3, 3, 3, 0},
                                  "Конец файла"},
                       Transition{"PastTheEndAdd",
-                                 PastEnd,
+                                 pastEnd,
                                  State::PastTheEnd,
                                  IDC_ADD_QUESTION,
-                                 Nothing,
+                                 nothing,
                                  State::Adding,
                                  {3, 4, 3, 0},
                                  ""},
                       Transition{"PastTheEndSave",
-                                 PastEnd,
+                                 pastEnd,
                                  State::PastTheEnd,
                                  IDC_SAVE_TEST,
-                                 SavesFile,
+                                 savesFile,
                                  State::Closed,
                                  {3, 3, 3, 0}},
                       Transition{"AddingAddYes",
-                                 AddingFilled,
+                                 addingFilled,
                                  State::Adding,
                                  IDC_ADD_QUESTION,
                                  [](EditorTest& t) {
@@ -370,46 +370,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  {4, 5, 4, 0},
                                  ""},
                       Transition{"AddingAddNo",
-                                 AddingFilled,
+                                 addingFilled,
                                  State::Adding,
                                  IDC_ADD_QUESTION,
                                  [](EditorTest& t) {
                                      t.services.expectQuestion(kAddMore, kAddTitle, false);
-                                     SavesFile(t);
+                                     savesFile(t);
                                  },
                                  State::Closed,
                                  {4, 5, 4, 0}},
                       Transition{"AddingAddInvalid",
-                                 Adding,
+                                 adding,
                                  State::Adding,
                                  IDC_ADD_QUESTION,
-                                 Warns(QStringLiteral(
+                                 warns(QStringLiteral(
                                      "Вы должны заполнить все поля и отметить правильный ответ!")),
                                  State::Adding,
                                  {3, 4, 3, 0}},
                       Transition{"AddingNext",
-                                 AddingFilled,
+                                 addingFilled,
                                  State::Adding,
                                  IDC_NEXT_QUESTION,
-                                 Warns(kUseAdd),
+                                 warns(kUseAdd),
                                  State::Adding,
                                  {3, 4, 3, 0},
                                  "Новое"},
                       Transition{"AddingDelete",
-                                 AddingFilled,
+                                 addingFilled,
                                  State::Adding,
                                  IDC_DELETE_QUESTION,
-                                 Warns(kNoDelete),
+                                 warns(kNoDelete),
                                  State::Adding,
                                  {3, 4, 3, 0},
                                  "Новое"},
-                      Transition{"AddingOpen", AddingFilled, State::Adding, IDC_OPEN_TEST,
-                                 OpensFile("three.exm"), State::Walking, kAtFirst, "Пояснение 1"},
+                      Transition{"AddingOpen", addingFilled, State::Adding, IDC_OPEN_TEST,
+                                 opensFile("three.exm"), State::Walking, kAtFirst, "Пояснение 1"},
                       Transition{"AddingClose",
-                                 AddingFilled,
+                                 addingFilled,
                                  State::Adding,
                                  IDOK,
-                                 Nothing,
+                                 nothing,
                                  State::Closed,
                                  {3, 4, 3, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -445,7 +445,7 @@ struct RoundTrip {
     bool overTheOpenedFile;
 };
 
-std::vector<Question> EveryHighByte() {
+std::vector<Question> everyHighByte() {
     // 128 bytes 80..FF spread over the texts of eight questions, 16 bytes per question.
     std::vector<Question> qs = test::NumberedQuestions(8);
     for (int k = 0; k < 8; ++k) {
@@ -460,7 +460,7 @@ std::vector<Question> EveryHighByte() {
     return qs;
 }
 
-std::vector<Question> LoneCarriageReturns() {
+std::vector<Question> loneCarriageReturns() {
     // Hand-made files can hold a CR that is not part of a line end; the readers keep it.
     std::vector<Question> qs = test::NumberedQuestions(2);
     qs[0].info = "\r";
@@ -487,8 +487,8 @@ TEST_P(EditorRoundTrip, UnchangedWalkWritesTheBytesThatWereOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorRoundTrip,
     ::testing::Values(RoundTrip{"Plain", test::NumberedQuestions(3), false},
-                      RoundTrip{"EveryHighByte", EveryHighByte(), false},
-                      RoundTrip{"LoneCarriageReturns", LoneCarriageReturns(), false},
+                      RoundTrip{"EveryHighByte", everyHighByte(), false},
+                      RoundTrip{"LoneCarriageReturns", loneCarriageReturns(), false},
                       RoundTrip{"TwelveOverItself", test::NumberedQuestions(12), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -550,7 +550,7 @@ TEST_F(EditorTest, DeletingTheOnlyQuestion) {
     services.expectQuestion(kDeleteQuestion, kDeleteTitle, true);
     services.expectQuestion(kEndQuestion, kEndTitle, true);
     test::Click(dlg, IDC_DELETE_QUESTION);
-    EXPECT_EQ(Name(StateNow()), std::string(Name(State::Adding)));
+    EXPECT_EQ(name(StateNow()), std::string(name(State::Adding)));
     EXPECT_EQ(Shown(), (Counters{0, 1, 0, 0}));
 }
 
@@ -766,7 +766,7 @@ TEST_F(EditorTest, AnIncompleteLastBlockCanBeKeptAndFollowedByNewQuestions) {
     test::SetText(dlg, IDC_ANSWER1_TEXT, QStringLiteral("Ответ"));
     ExpectEndStepAdding();
     Next();
-    EXPECT_EQ(Name(StateNow()), std::string(Name(State::Adding)));
+    EXPECT_EQ(name(StateNow()), std::string(name(State::Adding)));
     EXPECT_EQ(Shown(), (Counters{3, 4, 2, 0}));
     FillNew();
     services.expectQuestion(kAddMore, kAddTitle, false);

@@ -41,12 +41,12 @@ std::ostream& operator<<(std::ostream& os, const DialogCase& c) {
     return os << c.name;
 }
 
-std::unique_ptr<Dialog> MakeBuilder() {
+std::unique_ptr<Dialog> makeBuilder() {
     auto d = std::make_unique<CBuilderDlg>();
     d->Reset();
     return d;
 }
-std::unique_ptr<Dialog> MakeEditor() {
+std::unique_ptr<Dialog> makeEditor() {
     auto d = std::make_unique<CEditorDlg>();
     d->Reset();
     return d;
@@ -134,7 +134,7 @@ TEST_P(AuthoringDialog, HelpOpensItsFileFromTheCurrentFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, AuthoringDialog,
     ::testing::Values(DialogCase{"Builder",
-                                 MakeBuilder,
+                                 makeBuilder,
                                  "Examora ::: TestCreat",
                                  {{IDOK, "Закрыть", "Закрыть"},
                                   {IDC_REMEMBER, "Запомнить вопрос", "Запомнить вопрос"},
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  IDC_BUILDER_HELP,
                                  "help_creat.chm"},
                       DialogCase{"Editor",
-                                 MakeEditor,
+                                 makeEditor,
                                  "Examora ::: TestEdit",
                                  {{IDC_OPEN_TEST, "Открыть", "Открыть файл для редактирования"},
                                   {IDC_NEXT_QUESTION, "Следующий",

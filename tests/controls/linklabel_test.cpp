@@ -23,7 +23,7 @@ using test::IsolatedDesktop;
 using test::kUserHtmlDefault;
 using test::ScriptedServices;
 
-std::string S(const QString& s) {
+std::string s(const QString& s) {
     return s.toStdString();
 }
 
@@ -36,11 +36,11 @@ struct TextCase {
 };
 
 // Failures name the case instead of dumping its bytes.
-template <class Case> void PrintCase(const Case& c, std::ostream* os) {
+template <class Case> void printCase(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 void PrintTo(const TextCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
@@ -50,7 +50,7 @@ std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
 class LinkTargetRule : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(LinkTargetRule, WwwGetsHttpInFront) {
-    EXPECT_EQ(S(LinkTarget(QString::fromUtf8(GetParam().in))), GetParam().out);
+    EXPECT_EQ(s(LinkTarget(QString::fromUtf8(GetParam().in))), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TipText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TipText, NamesTheTarget) {
-    EXPECT_EQ(S(MakeTipText(QString::fromUtf8(GetParam().in))), GetParam().out);
+    EXPECT_EQ(s(MakeTipText(QString::fromUtf8(GetParam().in))), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,9 +176,9 @@ class LinkLabelTest : public ::testing::Test {
 
 TEST_F(LinkLabelTest, SetUpTakesTargetTipCursorAndLook) {
     attach("WWW.Example.org");
-    EXPECT_EQ(S(link.target()), "http://WWW.Example.org");
-    EXPECT_EQ(S(label->text()), "WWW.Example.org") << "the text itself stays";
-    EXPECT_EQ(S(tipShownFor(label)), "Visit WWW.Example.org");
+    EXPECT_EQ(s(link.target()), "http://WWW.Example.org");
+    EXPECT_EQ(s(label->text()), "WWW.Example.org") << "the text itself stays";
+    EXPECT_EQ(s(tipShownFor(label)), "Visit WWW.Example.org");
     EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(label->font().underline());
     EXPECT_EQ(shown(), kLink);
@@ -188,8 +188,8 @@ TEST_F(LinkLabelTest, SetUpTakesTargetTipCursorAndLook) {
 
 TEST_F(LinkLabelTest, MailTargetGetsAnEmailTip) {
     attach("mailto:info@example.org");
-    EXPECT_EQ(S(link.target()), "mailto:info@example.org");
-    EXPECT_EQ(S(tipShownFor(label)), "E-mail info@example.org");
+    EXPECT_EQ(s(link.target()), "mailto:info@example.org");
+    EXPECT_EQ(s(tipShownFor(label)), "E-mail info@example.org");
 }
 
 TEST_F(LinkLabelTest, BackgroundIsTheButtonFace) {
@@ -208,7 +208,7 @@ struct ShrinkCase {
     std::function<QRect(int cx, int cy)> expected;
 };
 void PrintTo(const ShrinkCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 class ShrinkToTextCase : public LinkLabelTest, public ::testing::WithParamInterface<ShrinkCase> {};
@@ -319,7 +319,7 @@ TEST_F(LinkLabelTest, SuccessfulOpenIsVisitedAndAFailedOneClearsIt) {
     moveTo(inside());
     services.expectOpenUrl(true);
     click();
-    EXPECT_EQ(S(services.last().text), "http://www.example.org");
+    EXPECT_EQ(s(services.last().text), "http://www.example.org");
     EXPECT_TRUE(link.visited());
     EXPECT_FALSE(link.hovering());
     EXPECT_EQ(shown(), kVisited);
@@ -347,7 +347,7 @@ TEST_F(LinkLabelTest, FailedStartOfTheHandlerIsReportedWithItsCode) {
     services.expectMessage(LaunchFailureMessage(launch::FileNotFound), QStringLiteral("Examora"),
                            MessageIcon::Warning, MessageButtons::Ok, MessageResult::Ok);
     click();
-    EXPECT_EQ(S(services.asked()[1].text), "/nowhere/web");
+    EXPECT_EQ(s(services.asked()[1].text), "/nowhere/web");
     EXPECT_EQ(services.asked()[1].arguments, QStringList{QStringLiteral("http://www.example.org")});
     EXPECT_EQ(services.beeps(), 1);
     EXPECT_FALSE(link.visited());

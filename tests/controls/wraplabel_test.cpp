@@ -10,7 +10,7 @@ namespace examora {
 namespace {
 
 // Every character is 10 pixels wide, so the widths in the cases are easy to follow.
-int TenPerChar(const QString& s) {
+int tenPerChar(const QString& s) {
     return int(s.size()) * 10;
 }
 
@@ -28,7 +28,7 @@ TEST_P(WrapLabelLayout, BreaksAtBlanksBelowTheWidth) {
     QStringList expected;
     for (const char* l : c.lines)
         expected << QString::fromUtf8(l);
-    EXPECT_EQ(WrapLabelLines(QString::fromUtf8(c.text), c.width, TenPerChar), expected);
+    EXPECT_EQ(WrapLabelLines(QString::fromUtf8(c.text), c.width, tenPerChar), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Counts pixels close to a colour; anti-aliased edges are not required to match.
-int PixelsOf(const QImage& image, QColor colour) {
+int pixelsOf(const QImage& image, QColor colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -90,41 +90,41 @@ struct WrapLabelPaint : ::testing::Test {
 TEST_F(WrapLabelPaint, DrawsItsTextInItsColourOverTheParentsBackground) {
     label->setText(QStringLiteral("Пояснение к вопросу (Информация)"));
     const QImage image = labelImage();
-    EXPECT_GT(PixelsOf(image, QColor(200, 0, 0)), 20);
+    EXPECT_GT(pixelsOf(image, QColor(200, 0, 0)), 20);
     // No background of its own: what is not text is the parent's, and the label's own drawing
     // (black text) does not happen.
-    EXPECT_GT(PixelsOf(image, kGround), image.width() * image.height() / 2);
-    EXPECT_EQ(PixelsOf(image, Qt::black), 0);
+    EXPECT_GT(pixelsOf(image, kGround), image.width() * image.height() / 2);
+    EXPECT_EQ(pixelsOf(image, Qt::black), 0);
     // The text wraps into two lines: the first at the top, the second one line height lower,
     // nothing below them.
     const int lineHeight = QFontMetrics(StockGuiFont()).height();
     ASSERT_LT(3 * lineHeight, image.height());
     const auto inLine = [&](int line) {
-        return PixelsOf(image.copy(0, line * lineHeight, image.width(), lineHeight),
+        return pixelsOf(image.copy(0, line * lineHeight, image.width(), lineHeight),
                         QColor(200, 0, 0));
     };
     EXPECT_GT(inLine(0), 0);
     EXPECT_GT(inLine(1), 0);
     EXPECT_EQ(
-        PixelsOf(image.copy(0, 2 * lineHeight, image.width(), image.height()), QColor(200, 0, 0)),
+        pixelsOf(image.copy(0, 2 * lineHeight, image.width(), image.height()), QColor(200, 0, 0)),
         0);
 }
 
 TEST_F(WrapLabelPaint, EmptyTextDrawsNothing) {
     label->setText(QString());
-    EXPECT_EQ(PixelsOf(labelImage(), QColor(200, 0, 0)), 0);
+    EXPECT_EQ(pixelsOf(labelImage(), QColor(200, 0, 0)), 0);
 }
 
 TEST_F(WrapLabelPaint, TooWideWordPaintsAndEnds) {
     label->setText(QStringLiteral("Оченьоченьоченьдлинноеслово"));
-    EXPECT_GT(PixelsOf(labelImage(), QColor(200, 0, 0)), 0);
+    EXPECT_GT(pixelsOf(labelImage(), QColor(200, 0, 0)), 0);
 }
 
 TEST_F(WrapLabelPaint, SetLabelColourReturnsThePreviousOne) {
     EXPECT_EQ(wrap.SetLabelColour(Qt::black), QColor(200, 0, 0));
     EXPECT_EQ(wrap.SetLabelColour(Qt::blue), QColor(Qt::black));
     label->setText(QStringLiteral("Текст"));
-    EXPECT_GT(PixelsOf(labelImage(), Qt::blue), 0);
+    EXPECT_GT(pixelsOf(labelImage(), Qt::blue), 0);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace {
 using test::ReadBytes;
 using test::TempDir;
 
-std::set<std::string> Listing(const std::string& folder) {
+std::set<std::string> listing(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
@@ -31,7 +31,7 @@ std::set<std::string> Listing(const std::string& folder) {
     return names;
 }
 
-mode_t ModeOf(const std::string& path) {
+mode_t modeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
@@ -39,11 +39,11 @@ mode_t ModeOf(const std::string& path) {
 
 class Umask {
   public:
-    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-    ~Umask() { ::umask(old_); }
+    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
+    ~Umask() { ::umask(m_old); }
 
   private:
-    mode_t old_;
+    mode_t m_old;
 };
 
 TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
@@ -54,8 +54,8 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         ASSERT_FALSE(WriteFileAtomically(path, "new\r\nbytes"));
         EXPECT_EQ(ReadBytes(path), "new\r\nbytes");
-        EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
     }
 }
 
@@ -65,7 +65,7 @@ TEST(AtomicFile, NewFileGetsTheUsualModeAndEmptyBytesAreWritten) {
     const std::string path = dir.Path("new.exm");
     ASSERT_FALSE(WriteFileAtomically(path, ""));
     EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(modeOf(path), 0640u);
 }
 
 struct LinkCase {
@@ -98,14 +98,14 @@ TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
     after.resize(static_cast<std::size_t>(::readlink(link.c_str(), after.data(), after.size())));
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadBytes(target), "replaced");
-    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(modeOf(target), 0640u);
     // No temporary file left beside the link or the target.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }
 
-std::string Target(const TempDir& d, const std::string& name) {
+std::string makeTarget(const TempDir& d, const std::string& name) {
     const std::string path = d.Write(name, "old");
     ::chmod(path.c_str(), 0640);
     return path;
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     AtomicFile, SymbolicLinks,
     ::testing::Values(LinkCase{"Absolute",
                                [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
+                                   const std::string target = makeTarget(d, "target.exm");
                                    ::symlink(target.c_str(), d.Path("link.exm").c_str());
                                    return std::pair(d.Path("link.exm"), target);
                                }},
@@ -123,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const TempDir& d) {
                                    ::mkdir(d.Path("a").c_str(), 0755);
                                    ::mkdir(d.Path("b").c_str(), 0755);
-                                   const std::string target = Target(d, "b/target.exm");
+                                   const std::string target = makeTarget(d, "b/target.exm");
                                    ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
                                    return std::pair(d.Path("a/link.exm"), target);
                                }},
                       LinkCase{"ChainOfTwo",
                                [](const TempDir& d) {
-                                   const std::string target = Target(d, "target.exm");
+                                   const std::string target = makeTarget(d, "target.exm");
                                    ::symlink("target.exm", d.Path("second.exm").c_str());
                                    ::symlink("second.exm", d.Path("first.exm").c_str());
                                    return std::pair(d.Path("first.exm"), target);
@@ -161,7 +161,7 @@ class Failures : public ::testing::TestWithParam<FailureCase> {
 };
 
 // Every file in the folder tree with its bytes, to show that a failed save changed nothing.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
+std::map<std::string, std::string> snapshot(const std::string& folder) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -176,7 +176,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 TEST_P(Failures, LeaveEverythingAsItWas) {
     const FailureCase& c = GetParam();
     const std::string path = c.make(dir);
-    const auto before = Snapshot(dir.Path());
+    const auto before = snapshot(dir.Path());
 
     const auto error = WriteFileAtomically(path, std::string(100000, 'n'));
 
@@ -185,7 +185,7 @@ TEST_P(Failures, LeaveEverythingAsItWas) {
     EXPECT_EQ(error->path, path);
     EXPECT_EQ(error->code, c.code);
     EXPECT_EQ(error->cause, c.cause);
-    EXPECT_EQ(Snapshot(dir.Path()), before);
+    EXPECT_EQ(snapshot(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,13 +239,13 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, EFBIG);
     EXPECT_EQ(ReadBytes(path), "old bytes");
-    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+    EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
 }
 
 // ---- Temporary files left by killed saves ---------------------------------------------------
 
 // A save killed in the middle of its write, as by a signal: its temporary file stays behind.
-void KillSaveMidWrite(const std::string& path) {
+void killSaveMidWrite(const std::string& path) {
     test::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{4096, 4096};
@@ -259,9 +259,9 @@ void KillSaveMidWrite(const std::string& path) {
 TEST(AtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
     TempDir dir;
     const std::string path = dir.Write("t.exm", "old bytes");
-    KillSaveMidWrite(path);
-    KillSaveMidWrite(path);
-    const auto left = Listing(dir.Path());
+    killSaveMidWrite(path);
+    killSaveMidWrite(path);
+    const auto left = listing(dir.Path());
     ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
     for (const std::string& name : left) {
         EXPECT_TRUE(name == "t.exm" || name.starts_with(".t.exm.")) << name;
@@ -270,7 +270,7 @@ TEST(AtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
 
     ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
     EXPECT_EQ(ReadBytes(path), "new bytes");
-    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+    EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
 }
 
 // Only the stale temporary files of the saved file go: a live save's, other files' and anything
@@ -322,7 +322,7 @@ TEST(AtomicFile, CleanupTakesOnlyStaleTemporaryFilesOfTheSavedFile) {
 
     ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
 
-    const auto left = Listing(dir.Path());
+    const auto left = listing(dir.Path());
     for (const Entry& e : entries) {
         EXPECT_EQ(left.count(e.name), e.removed ? 0u : 1u) << e.name;
     }
@@ -354,7 +354,7 @@ TEST(AtomicFile, NoWritePermissionLeavesTheOldFile) {
         }
         EXPECT_EQ(*code, EACCES) << c.name;
         EXPECT_EQ(ReadBytes(path), "old bytes") << c.name;
-        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
+        EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
         ::chmod(dir.Path().c_str(), 0755);
     }
 }

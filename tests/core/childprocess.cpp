@@ -8,24 +8,24 @@ namespace examora::test {
 
 namespace {
 
-constexpr uid_t NobodyId = 65534;
-constexpr int NotRun = 255;
+constexpr uid_t kNobodyId = 65534;
+constexpr int kNotRun = 255;
 
-std::optional<int> Fork(const std::function<int()>& fn, bool dropPrivileges) {
+std::optional<int> fork(const std::function<int()>& fn, bool dropPrivileges) {
     const pid_t child = ::fork();
     if (child < 0) {
         return std::nullopt;
     }
     if (child == 0) {
-        if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 ||
-                               ::setuid(NobodyId) != 0 || ::geteuid() == 0)) {
-            ::_exit(NotRun);
+        if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyId) != 0 ||
+                               ::setuid(kNobodyId) != 0 || ::geteuid() == 0)) {
+            ::_exit(kNotRun);
         }
-        ::_exit(fn() % NotRun);
+        ::_exit(fn() % kNotRun);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == NotRun) {
+        WEXITSTATUS(status) == kNotRun) {
         return std::nullopt;
     }
     return WEXITSTATUS(status);
@@ -34,14 +34,14 @@ std::optional<int> Fork(const std::function<int()>& fn, bool dropPrivileges) {
 } // namespace
 
 std::optional<int> RunInChild(const std::function<int()>& fn) {
-    return Fork(fn, false);
+    return fork(fn, false);
 }
 
 std::optional<int> RunUnprivileged(const std::function<int()>& fn) {
     if (::geteuid() != 0) {
         return fn();
     }
-    return Fork(fn, true);
+    return fork(fn, true);
 }
 
 } // namespace examora::test

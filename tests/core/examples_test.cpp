@@ -11,12 +11,12 @@ namespace {
 
 using test::ReadBytes;
 
-std::string Stored(const std::string& fileName) {
+std::string stored(const std::string& fileName) {
     return ReadBytes(std::string(EXAMORA_EXAMPLES_DIR) + "/" + fileName);
 }
 
 TEST(Examples, CapitalsIsTheTwoQuestionExample) {
-    EXPECT_EQ(Stored("capitals.exm"), test::TestFileBytes(test::TwoQuestionExampleLines()));
+    EXPECT_EQ(stored("capitals.exm"), test::TestFileBytes(test::TwoQuestionExampleLines()));
 }
 
 // The stored files are what makeexamples writes; rerun it after changing exampletests.cpp.
@@ -25,7 +25,7 @@ TEST(Examples, StoredFilesAreWhatTheWritersProduce) {
     for (const auto& example : test::ExampleTests()) {
         const std::string path = dir.Path(example.fileName);
         ASSERT_FALSE(WriteTestFile(path, test::ExampleTestText(example)));
-        EXPECT_EQ(ReadBytes(path), Stored(example.fileName)) << example.fileName;
+        EXPECT_EQ(ReadBytes(path), stored(example.fileName)) << example.fileName;
     }
 }
 

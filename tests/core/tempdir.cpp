@@ -17,24 +17,24 @@ TempDir::TempDir() {
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed for " + pattern);
     }
-    path_ = pattern;
+    m_path = pattern;
 }
 
 TempDir::~TempDir() {
     namespace fs = std::filesystem;
     std::error_code ec;
     // Tests take permissions away; give them back so that a non-root run can clean up.
-    for (auto it = fs::recursive_directory_iterator(path_, ec);
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_symlink(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
     }
-    fs::remove_all(path_, ec);
+    fs::remove_all(m_path, ec);
 }
 
 std::string TempDir::Path(std::string_view name) const {
-    return path_ + "/" + std::string(name);
+    return m_path + "/" + std::string(name);
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {

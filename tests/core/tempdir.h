@@ -13,14 +13,14 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
     std::string Path(std::string_view name) const;
 
     // Writes bytes exactly as given and returns the file's path.
     std::string Write(std::string_view name, std::string_view bytes) const;
 
   private:
-    std::string path_;
+    std::string m_path;
 };
 
 // The whole content of a file; fails the calling test when it cannot be read.

@@ -20,11 +20,11 @@ using test::ReadBytes;
 using test::TempDir;
 using test::TestFileBytes;
 
-const std::string End(EndLine);
+const std::string kEnd(EndLine);
 
 // The lines of a file by the text-mode rules, written the slow and obvious way: an oracle for
 // inputs too large or too random to spell out.
-std::vector<std::string> ModelLines(std::string bytes) {
+std::vector<std::string> modelLines(std::string bytes) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -40,7 +40,7 @@ std::vector<std::string> ModelLines(std::string bytes) {
     return lines;
 }
 
-int ModelLineCount(const std::vector<std::string>& lines) {
+int modelLineCount(const std::vector<std::string>& lines) {
     int count = 0;
     while (count < static_cast<int>(lines.size()) &&
            lines[static_cast<std::size_t>(count)].find('~') == std::string::npos) {
@@ -49,12 +49,12 @@ int ModelLineCount(const std::vector<std::string>& lines) {
     return count;
 }
 
-std::vector<std::string> BlockAsVector(const QuestionBlockLines& block) {
+std::vector<std::string> blockAsVector(const QuestionBlockLines& block) {
     return {block.info,       block.question,   block.answers[0],
             block.answers[1], block.answers[2], block.answers[3]};
 }
 
-std::vector<std::string> ModelBlock(const std::vector<std::string>& lines, int readPos) {
+std::vector<std::string> modelBlock(const std::vector<std::string>& lines, int readPos) {
     std::vector<std::string> block;
     for (int i = readPos - 1; i <= readPos + 4; ++i) {
         block.push_back(i >= 0 && i < static_cast<int>(lines.size())
@@ -93,7 +93,7 @@ TEST_P(ReadingRules, CountAndBlockFollowTheTextModeRules) {
 
     QuestionBlockLines block;
     ASSERT_FALSE(ReadQuestionBlock(path, c.readPos, block));
-    EXPECT_EQ(BlockAsVector(block), c.block);
+    EXPECT_EQ(blockAsVector(block), c.block);
 
     // The one-pass reading of OpenTest gives the same count and the same first block.
     QuestionBlockLines first;
@@ -102,12 +102,12 @@ TEST_P(ReadingRules, CountAndBlockFollowTheTextModeRules) {
     ASSERT_FALSE(CountTestLinesAndReadFirstBlock(path, together, first));
     ASSERT_FALSE(ReadQuestionBlock(path, 1, firstAlone));
     EXPECT_EQ(together, c.lineCount);
-    EXPECT_EQ(BlockAsVector(first), BlockAsVector(firstAlone));
+    EXPECT_EQ(blockAsVector(first), blockAsVector(firstAlone));
 }
 
-const std::string TwoQuestions = TestFileBytes(test::TwoQuestionExampleLines());
+const std::string kTwoQuestions = TestFileBytes(test::TwoQuestionExampleLines());
 
-std::string Lines(int n) {
+std::string lines(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) {
         s += "line" + std::to_string(i) + "\r\n";
@@ -119,23 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
     TestFile, ReadingRules,
     ::testing::Values(
         ReadCase{"TwoQuestionsSecondBlock",
-                 TwoQuestions,
+                 kTwoQuestions,
                  12,
                  7,
                  {Cp1251("Сосчитайте."), Cp1251("2. Сколько будет два плюс два?"), Cp1251("1. Три"),
                   Cp1251("2. Пять"), Cp1251("3. Шесть"), Cp1251("`4. Четыре")}},
-        ReadCase{"TwoQuestionsBlockPastTheEnd", TwoQuestions, 12, 13, {End, "", "", "", "", ""}},
+        ReadCase{"TwoQuestionsBlockPastTheEnd", kTwoQuestions, 12, 13, {kEnd, "", "", "", "", ""}},
         ReadCase{"EmptyFile", "", 0, 1, {"", "", "", "", "", ""}},
-        ReadCase{"EndLineOnly", End, 0, 1, {End, "", "", "", "", ""}},
+        ReadCase{"EndLineOnly", kEnd, 0, 1, {kEnd, "", "", "", "", ""}},
         ReadCase{"NoTildeCountsEveryLine", "a\r\nb\r\nc", 3, 1, {"a", "b", "c", "", "", ""}},
         ReadCase{"NoTildeFinalLineFeedAddsNoLine", "a\r\nb\r\n", 2, 1, {"a", "b", "", "", "", ""}},
         ReadCase{
-            "TildeAloneEndsTheTest", "a\r\n~\r\nb\r\n" + End, 1, 1, {"a", "~", "b", End, "", ""}},
+            "TildeAloneEndsTheTest", "a\r\n~\r\nb\r\n" + kEnd, 1, 1, {"a", "~", "b", kEnd, "", ""}},
         ReadCase{"TildeInsideAQuestionOnLineEight",
-                 Lines(7) + "2. What ~ is\r\nx\r\n" + End,
+                 lines(7) + "2. What ~ is\r\nx\r\n" + kEnd,
                  7,
                  7,
-                 {"line6", "2. What ~ is", "x", End, "", ""}},
+                 {"line6", "2. What ~ is", "x", kEnd, "", ""}},
         ReadCase{
             "BlockReadGoesPastTheEndLine", "~\r\nafter\r\n", 0, 1, {"~", "after", "", "", "", ""}},
         ReadCase{"Byte1AEndsTheFile",
@@ -148,25 +148,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CrWithoutLfStays", "a\rb\r\nc\r", 2, 1, {"a\rb", "c\r", "", "", "", ""}},
         ReadCase{"OnlyTheCrBeforeLfIsDropped", "a\r\r\nb\n", 2, 1, {"a\r", "b", "", "", "", ""}},
         ReadCase{"BareLfEndsALine", "a\nb\n~", 2, 1, {"a", "b", "~", "", "", ""}},
-        ReadCase{"EmptyLinesCount", "\r\n\r\n\r\n" + End, 3, 1, {"", "", "", End, "", ""}},
+        ReadCase{"EmptyLinesCount", "\r\n\r\n\r\n" + kEnd, 3, 1, {"", "", "", kEnd, "", ""}},
         ReadCase{"NulBytesAreKept",
-                 std::string("a\0b\r\n\0\r\n", 8) + End,
+                 std::string("a\0b\r\n\0\r\n", 8) + kEnd,
                  2,
                  1,
-                 {std::string("a\0b", 3), std::string(1, '\0'), End, "", "", ""}},
+                 {std::string("a\0b", 3), std::string(1, '\0'), kEnd, "", "", ""}},
         ReadCase{"ReadPositionBeforeTheFile", "a\r\nb\r\n", 2, -2, {"", "", "", "a", "b", ""}},
         ReadCase{"ReadPositionFarPastTheEnd", "a\r\n", 1, 1000000, {"", "", "", "", "", ""}},
         // The CR is the last byte of one read and its LF the first of the next.
         ReadCase{"CrLfSplitAcrossReads",
-                 std::string(LineReader::BufferSize - 1, 'x') + "\r\nq\r\n" + End,
+                 std::string(LineReader::kBufferSize - 1, 'x') + "\r\nq\r\n" + kEnd,
                  2,
                  1,
-                 {std::string(LineReader::BufferSize - 1, 'x'), "q", End, "", "", ""}},
+                 {std::string(LineReader::kBufferSize - 1, 'x'), "q", kEnd, "", "", ""}},
         ReadCase{"TildeJustAfterAReadBoundary",
-                 std::string(LineReader::BufferSize + 5, 'x') + "~\r\n",
+                 std::string(LineReader::kBufferSize + 5, 'x') + "~\r\n",
                  0,
                  1,
-                 {std::string(LineReader::BufferSize + 5, 'x') + "~", "", "", "", "", ""}}),
+                 {std::string(LineReader::kBufferSize + 5, 'x') + "~", "", "", "", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes that no reader expects, checked against the model.
@@ -182,14 +182,14 @@ TEST(TestFileReading, RandomBytesMatchTheModel) {
                                   : static_cast<char>(random() % 256);
         }
         const std::string path = dir.Write("r.exm", bytes);
-        const auto model = ModelLines(bytes);
+        const auto model = modelLines(bytes);
         int lines = -1;
         ASSERT_FALSE(CountTestLines(path, lines));
-        ASSERT_EQ(lines, ModelLineCount(model)) << "round " << round;
+        ASSERT_EQ(lines, modelLineCount(model)) << "round " << round;
         for (int readPos : {1, 7, lines + 1, lines + 7}) {
             QuestionBlockLines block;
             ASSERT_FALSE(ReadQuestionBlock(path, readPos, block));
-            ASSERT_EQ(BlockAsVector(block), ModelBlock(model, readPos))
+            ASSERT_EQ(blockAsVector(block), modelBlock(model, readPos))
                 << "round " << round << " readPos " << readPos;
         }
     }
@@ -261,7 +261,7 @@ TEST_P(BadInputs, GiveADefinedResult) {
 }
 
 // A megabyte of random bytes without tilde or 1A, so that every line of it is read.
-std::string RandomLines() {
+std::string randomLines() {
     std::mt19937 random(7);
     std::string bytes(1 << 20, '\0');
     for (char& b : bytes) {
@@ -301,15 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  0, 0, FileError::Cause::NotAFile},
         BadInput{"EmptyFile", [](const TempDir& d) { return d.Write("t.exm", ""); }, 0, 0},
-        BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", End); }, 0, 0},
-        BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", Lines(20)); }, 0,
+        BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", kEnd); }, 0, 0},
+        BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", lines(20)); }, 0,
                  20},
         BadInput{
             "TildeInsideAQuestion",
-            [](const TempDir& d) { return d.Write("t.exm", Lines(7) + "2. a~b\r\n" + Lines(5)); },
+            [](const TempDir& d) { return d.Write("t.exm", lines(7) + "2. a~b\r\n" + lines(5)); },
             0, 7},
         BadInput{"Byte1AInTheMiddle",
-                 [](const TempDir& d) { return d.Write("t.exm", Lines(8) + "\x1A" + Lines(30)); },
+                 [](const TempDir& d) { return d.Write("t.exm", lines(8) + "\x1A" + lines(30)); },
                  0, 8},
         BadInput{"CrWithoutLf",
                  [](const TempDir& d) { return d.Write("t.exm", "a\rb\rc\rd\re\rf\rg\r"); }, 0, 1},
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) { return d.Write("t.exm", std::string(6000, '\0')); }, 0, 1},
         BadInput{"SingleLineOf50MB",
                  [](const TempDir& d) {
-                     return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a') + "\r\n" + End);
+                     return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a') + "\r\n" + kEnd);
                  },
                  0, 1},
         BadInput{
@@ -325,14 +325,14 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TempDir& d) { return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a')); },
             0, 1},
         BadInput{"RandomBinaryBytes",
-                 [](const TempDir& d) { return d.Write("t.exm", RandomLines()); }, 0,
-                 static_cast<int>(ModelLines(RandomLines()).size())}),
+                 [](const TempDir& d) { return d.Write("t.exm", randomLines()); }, 0,
+                 static_cast<int>(modelLines(randomLines()).size())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Line count: more lines than the bound make the file too large -------------------------
 
 // The bound is a parameter of the counting passes, so a dozen lines stand in for two billion.
-constexpr int SmallBound = 12;
+constexpr int kSmallBound = 12;
 
 struct LineCountCase {
     const char* name;
@@ -360,8 +360,8 @@ TEST_P(LineCounts, StopAtTheBoundWithAnError) {
         QuestionBlockLines block;
         block.info = "untouched";
         const auto error = withBlock ? CountTestLinesAndReadFirstBlockFrom(fd.Get(), path,
-                                                                           SmallBound, lines, block)
-                                     : CountTestLinesFrom(fd.Get(), path, SmallBound, lines);
+                                                                           kSmallBound, lines, block)
+                                     : CountTestLinesFrom(fd.Get(), path, kSmallBound, lines);
         if (c.lineCount >= 0) {
             ASSERT_FALSE(error);
             EXPECT_EQ(lines, c.lineCount);
@@ -371,7 +371,7 @@ TEST_P(LineCounts, StopAtTheBoundWithAnError) {
         EXPECT_EQ(error->action, FileError::Action::Open);
         EXPECT_EQ(error->path, path);
         EXPECT_EQ(error->cause, FileError::Cause::TooManyLines);
-        EXPECT_EQ(error->line, SmallBound + 1);
+        EXPECT_EQ(error->line, kSmallBound + 1);
         EXPECT_EQ(lines, -1);
         EXPECT_EQ(block.info, "untouched");
     }
@@ -379,18 +379,18 @@ TEST_P(LineCounts, StopAtTheBoundWithAnError) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestFile, LineCounts,
-    ::testing::Values(LineCountCase{"AtTheBound", Lines(SmallBound) + End, SmallBound},
-                      LineCountCase{"AtTheBoundWithoutEndLine", Lines(SmallBound), SmallBound},
-                      LineCountCase{"OneOver", Lines(SmallBound + 1) + End, -1},
-                      LineCountCase{"OneOverWithoutEndLine", Lines(SmallBound + 1), -1},
+    ::testing::Values(LineCountCase{"AtTheBound", lines(kSmallBound) + kEnd, kSmallBound},
+                      LineCountCase{"AtTheBoundWithoutEndLine", lines(kSmallBound), kSmallBound},
+                      LineCountCase{"OneOver", lines(kSmallBound + 1) + kEnd, -1},
+                      LineCountCase{"OneOverWithoutEndLine", lines(kSmallBound + 1), -1},
                       LineCountCase{"LinesAfterTheEndLineDoNotCount",
-                                    Lines(SmallBound) + End + "\r\n" + Lines(50), SmallBound}),
+                                    lines(kSmallBound) + kEnd + "\r\n" + lines(50), kSmallBound}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The opening reads the first block line by line rather than passing over it.
 TEST(LineCounts, TinyBoundIsReachedInsideTheFirstBlock) {
     TempDir dir;
-    const std::string path = dir.Write("t.exm", Lines(4) + End);
+    const std::string path = dir.Write("t.exm", lines(4) + kEnd);
     UniqueFd fd;
     ASSERT_FALSE(OpenTestFile(path, fd));
     int lines = -1;
@@ -452,17 +452,17 @@ TEST_P(LongLines, AreRefusedByNumberWithoutBeingHeld) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestFile, LongLines,
-    ::testing::Values(LongLineCase{"AtTheBoundIsRead", "", LineReader::MaxLineLength, 0},
-                      LongLineCase{"OneByteOverIsRefused", "", LineReader::MaxLineLength + 1, 1},
-                      LongLineCase{"FarOverIsRefused", "", 4 * LineReader::MaxLineLength, 1},
+    ::testing::Values(LongLineCase{"AtTheBoundIsRead", "", LineReader::kMaxLineLength, 0},
+                      LongLineCase{"OneByteOverIsRefused", "", LineReader::kMaxLineLength + 1, 1},
+                      LongLineCase{"FarOverIsRefused", "", 4 * LineReader::kMaxLineLength, 1},
                       LongLineCase{"NamedAfterShortLines", "a\r\nb\r\nc\r\n",
-                                   LineReader::MaxLineLength + 1, 4}),
+                                   LineReader::kMaxLineLength + 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
     TempDir dir;
     ::chmod(dir.Path().c_str(), 0755);
-    const std::string path = dir.Write("t.exm", TwoQuestions);
+    const std::string path = dir.Write("t.exm", kTwoQuestions);
     ::chmod(path.c_str(), 0);
     const auto code = test::RunUnprivileged([&] {
         int lines = -1;
@@ -482,7 +482,7 @@ TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
 
 TEST(TestFileWriting, OneBlockExampleIsExactlyFortyBytes) {
     TempDir dir;
-    const std::string path = dir.Write("t.exm", std::string(5000, 'z') + "\r\n" + TwoQuestions);
+    const std::string path = dir.Write("t.exm", std::string(5000, 'z') + "\r\n" + kTwoQuestions);
     const std::string text = FormatQuestionBlock(1, "A", "B", {"C", "D", "E", "F"}, 1);
     EXPECT_EQ(text, "A\n1. B\n1. C\n`2. D\n3. E\n4. F\n");
 
@@ -500,7 +500,7 @@ TEST(TestFileWriting, OneBlockExampleIsExactlyFortyBytes) {
     ASSERT_FALSE(CountTestLines(path, lines));
     ASSERT_FALSE(ReadQuestionBlock(path, 1, block));
     EXPECT_EQ(lines, 6);
-    EXPECT_EQ(BlockAsVector(block),
+    EXPECT_EQ(blockAsVector(block),
               (std::vector<std::string>{"A", "1. B", "1. C", "`2. D", "3. E", "4. F"}));
 }
 
@@ -537,7 +537,7 @@ TEST(TestFileWriting, LineBreaksBecomeCrLfAndNothingElseChanges) {
     TempDir dir;
     const std::string path = dir.Path("t.exm");
     ASSERT_FALSE(WriteTestFile(path, std::string("a\nb\r\n\xFF\0c\n", 9)));
-    EXPECT_EQ(ReadBytes(path), std::string("a\r\nb\r\r\n\xFF\0c\r\n", 12) + End);
+    EXPECT_EQ(ReadBytes(path), std::string("a\r\nb\r\r\n\xFF\0c\r\n", 12) + kEnd);
 }
 
 // ---- Formatting and splitting lines ----------------------------------------------------------

@@ -20,23 +20,23 @@ using test::Cp1251;
 using test::TempDir;
 using test::TestFileBytes;
 
-const std::string End(EndLine);
-const std::string TestOver = Cp1251("Тест завершен!");
+const std::string kEnd(EndLine);
+const std::string kTestOver = Cp1251("Тест завершен!");
 
-auto State(const TestRun& r) {
+auto state(const TestRun& r) {
     return std::tie(r.testPath, r.testFileName, r.lineCount, r.questionCount, r.remainingCount,
                     r.correctCount, r.nextQuestionLine, r.infoText, r.questionText, r.answerLines,
                     r.answersText, r.wrongCount, r.wrongAnswers, r.answerFacts);
 }
-using RunState = std::decay_t<decltype(std::tuple_cat(State(std::declval<TestRun>())))>;
+using RunState = std::decay_t<decltype(std::tuple_cat(state(std::declval<TestRun>())))>;
 
-RunState Copy(const TestRun& r) {
-    return RunState(State(r));
+RunState copy(const TestRun& r) {
+    return RunState(state(r));
 }
 
 const std::vector<std::string>& CapitalsLines = test::TwoQuestionExampleLines();
 
-std::string Answers(const std::vector<std::string>& utf8) {
+std::string answers(const std::vector<std::string>& utf8) {
     std::string text;
     for (const auto& a : utf8) {
         text += Cp1251(a) + "\r\n\r\n";
@@ -55,10 +55,10 @@ class TestRunTest : public ::testing::Test {
 
 TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     // Before any test: both refusals, and nothing changes.
-    const RunState start = Copy(run);
+    const RunState start = copy(run);
     EXPECT_EQ(run.RecordAnswer(0, ""), AnswerOutcome::NoTest);
     EXPECT_FALSE(run.MakeResult());
-    EXPECT_EQ(Copy(run), start);
+    EXPECT_EQ(copy(run), start);
 
     const std::string path = Write(CapitalsLines, "capitals.exm");
     ASSERT_FALSE(run.OpenTest(path, "capitals.exm"));
@@ -71,7 +71,7 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(run.infoText, Cp1251("Выберите одно слово."));
     EXPECT_EQ(run.questionText, Cp1251("1. Столица Франции — ..."));
     EXPECT_EQ(run.answerLines[1], Cp1251("`2. Париж"));
-    EXPECT_EQ(run.answersText, Answers({"1. Лион", "2. Париж", "3. Марсель", "4. Ницца"}));
+    EXPECT_EQ(run.answersText, answers({"1. Лион", "2. Париж", "3. Марсель", "4. Ницца"}));
     EXPECT_FALSE(run.MakeResult());
     EXPECT_FALSE(run.IsOver());
 
@@ -83,24 +83,24 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(run.nextQuestionLine, 13);
     EXPECT_EQ(run.infoText, Cp1251("Сосчитайте."));
     EXPECT_EQ(run.questionText, Cp1251("2. Сколько будет два плюс два?"));
-    EXPECT_EQ(run.answersText, Answers({"1. Три", "2. Пять", "3. Шесть", "4. Четыре"}));
+    EXPECT_EQ(run.answersText, answers({"1. Три", "2. Пять", "3. Шесть", "4. Четыре"}));
     EXPECT_FALSE(run.MakeResult());
 
     ASSERT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::Accepted);
     EXPECT_EQ(run.correctCount, 1);
     EXPECT_EQ(run.wrongCount, 1);
     EXPECT_EQ(run.remainingCount, 0);
-    EXPECT_EQ(run.infoText, TestOver);
-    EXPECT_EQ(run.answersText, TestOver);
+    EXPECT_EQ(run.infoText, kTestOver);
+    EXPECT_EQ(run.answersText, kTestOver);
     EXPECT_EQ(run.questionText, "");
     EXPECT_EQ(run.answerLines, (std::array<std::string, 4>{}));
     EXPECT_TRUE(run.IsOver());
 
     // Further answers are refused and record nothing.
-    const RunState over = Copy(run);
+    const RunState over = copy(run);
     EXPECT_EQ(run.RecordAnswer(1, ""), AnswerOutcome::TestOver);
     EXPECT_EQ(run.RecordAnswer(3, ""), AnswerOutcome::TestOver);
-    EXPECT_EQ(Copy(run), over);
+    EXPECT_EQ(copy(run), over);
 
     const auto result = run.MakeResult();
     ASSERT_TRUE(result);
@@ -116,7 +116,7 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(
         std::tie(again->correctCount, again->questionCount, again->mark, again->wrongListText),
         std::tie(result->correctCount, result->questionCount, result->mark, result->wrongListText));
-    EXPECT_EQ(Copy(run), over);
+    EXPECT_EQ(copy(run), over);
 }
 
 TEST_F(TestRunTest, TheTypedQuestionTextIsWhatTheListShows) {
@@ -155,14 +155,14 @@ class Walks : public ::testing::TestWithParam<WalkCase> {
     TempDir dir;
 };
 
-std::vector<std::string> Block(const std::string& info, const std::string& question,
-                               const std::vector<std::string>& answers) {
+std::vector<std::string> blockLines(const std::string& info, const std::string& question,
+                                    const std::vector<std::string>& answers) {
     std::vector<std::string> lines = {info, question};
     lines.insert(lines.end(), answers.begin(), answers.end());
     return lines;
 }
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& p : parts) {
         all.insert(all.end(), p.begin(), p.end());
@@ -170,11 +170,11 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-const auto Q1 = Block("i1", "1. q1", {"1. a", "`2. b", "3. c", "4. d"});
-const auto Q2 = Block("i2", "2. q2", {"`1. a", "2. b", "3. c", "4. d"});
+const auto kQ1 = blockLines("i1", "1. q1", {"1. a", "`2. b", "3. c", "4. d"});
+const auto kQ2 = blockLines("i2", "2. q2", {"`1. a", "2. b", "3. c", "4. d"});
 
-constexpr auto Ok = AnswerOutcome::Accepted;
-constexpr auto Over = AnswerOutcome::TestOver;
+constexpr auto kOk = AnswerOutcome::Accepted;
+constexpr auto kOver = AnswerOutcome::TestOver;
 
 TEST_P(Walks, EndWithTheseFigures) {
     const WalkCase& c = GetParam();
@@ -207,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Two stray lines after two blocks: a third block of them, the EndLine and empties.
         WalkCase{"FourteenLinesGiveAPartialThirdBlock",
-                 Concat({Q1, Q2, {"stray info", "3. stray ..."}}),
+                 concat({kQ1, kQ2, {"stray info", "3. stray ..."}}),
                  {1, 0, 2, 0},
-                 {Ok, Ok, Ok, Over},
+                 {kOk, kOk, kOk, kOver},
                  14,
                  2,
                  1,
@@ -219,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "3. stray ..."},
         // With 6N+1 lines the EndLine is the last block's question line: answers are refused.
         WalkCase{"SixNPlusOneShowsABlockButRefusesIt",
-                 Concat({Q1, Q2, {"stray"}}),
+                 concat({kQ1, kQ2, {"stray"}}),
                  {1, 0, 0},
-                 {Ok, Ok, Over},
+                 {kOk, kOk, kOver},
                  13,
                  2,
                  1,
@@ -231,9 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         // A tilde inside question 2 ends the test there; block 2 is shown, its answer refused.
         WalkCase{"TildeInsideTheSecondQuestion",
-                 Concat({Q1, Block("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
+                 concat({kQ1, blockLines("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
                  {1, 0},
-                 {Ok, Over},
+                 {kOk, kOver},
                  7,
                  1,
                  0,
@@ -244,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A partial block with a marked answer line is answered right: more right answers than
         // questions, and the mark stays at 20.
         WalkCase{"MarkIsCappedAtTheMaximum",
-                 Concat({Q1, {"extra", "2. extra", "`1. yes"}}),
+                 concat({kQ1, {"extra", "2. extra", "`1. yes"}}),
                  {1, 0, 0},
-                 {Ok, Ok, Over},
+                 {kOk, kOk, kOver},
                  9,
                  1,
                  0,
@@ -255,9 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                  20,
                  ""},
         WalkCase{"EveryFullStopOfTheAnswerChanges",
-                 Block("i", "1. Кто это?", {"1. Dr. No", "`2. Mr. Smith", "3. c", "4. d"}),
+                 blockLines("i", "1. Кто это?", {"1. Dr. No", "`2. Mr. Smith", "3. c", "4. d"}),
                  {0},
-                 {Ok},
+                 {kOk},
                  6,
                  1,
                  0,
@@ -266,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "1. Кто это?(2) MR) SMITH"},
         WalkCase{"EveryGapIsFilled",
-                 Block("i", "1. ... и ... и ....", {"1. a", "2. b", "`3. ёжик", "4. d"}),
+                 blockLines("i", "1. ... и ... и ....", {"1. a", "2. b", "`3. ёжик", "4. d"}),
                  {0},
-                 {Ok},
+                 {kOk},
                  6,
                  1,
                  0,
@@ -278,11 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "1. (3) ЁЖИК и (3) ЁЖИК и (3) ЁЖИК."},
         // Either marked answer is right; a wrong one lists the first in the gap, the second after.
         WalkCase{"TwoMarkedAnswers",
-                 Concat({Block("i", "1. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
-                         Block("i", "2. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
-                         Block("i", "3. x ... y", {"`1. a", "2. b", "`3. c", "4. d"})}),
+                 concat({blockLines("i", "1. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
+                         blockLines("i", "2. x ... y", {"`1. a", "2. b", "`3. c", "4. d"}),
+                         blockLines("i", "3. x ... y", {"`1. a", "2. b", "`3. c", "4. d"})}),
                  {0, 2, 1},
-                 {Ok, Ok, Ok},
+                 {kOk, kOk, kOk},
                  18,
                  3,
                  2,
@@ -291,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
                  13,
                  "3. x (1) A y(3) C"},
         WalkCase{"BackquoteAnywhereInTheAnswerLineMarksIt",
-                 Block("i", "1. q", {"1. a", "2. b", "3. c`c", "4. d"}),
+                 blockLines("i", "1. q", {"1. a", "2. b", "3. c`c", "4. d"}),
                  {2},
-                 {Ok},
+                 {kOk},
                  6,
                  1,
                  0,
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"FewerThanSixLines",
                  {"i", "1. q", "`1. a"},
                  {0, 0},
-                 {Ok, Over},
+                 {kOk, kOver},
                  3,
                  0,
                  -1,
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  0,
                  ""},
-        WalkCase{"EndLineOnlyIsOverAtOnce", {}, {0}, {Over}, 0, 0, -1, -1, 0, 0, ""}),
+        WalkCase{"EndLineOnlyIsOverAtOnce", {}, {0}, {kOver}, 0, 0, -1, -1, 0, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After the last full question, the lines that follow are shown as one more question, with the
@@ -328,15 +328,15 @@ TEST_F(TestRunTest, LinesAfterTheLastFullQuestionAreShownAsABlock) {
     const std::string endLine = "~Окay!";
     const Case cases[] = {
         {"six N plus one: the EndLine is the question",
-         Concat({Q1, Q2, {"stray"}}),
+         concat({kQ1, kQ2, {"stray"}}),
          2,
          {"stray", endLine, "", "", "", ""}},
         {"a tilde in question 2 ends the test, question 2 is still shown",
-         Concat({Q1, Block("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
+         concat({kQ1, blockLines("i2", "2. q~2", {"`1. a", "2. b", "3. c", "4. d"})}),
          1,
          {"i2", "2. q~2", "`1. a", "2. b", "3. c", "4. d"}},
         {"two stray lines: the EndLine is the first answer",
-         Concat({Q1, Q2, {"stray info", "3. stray ..."}}),
+         concat({kQ1, kQ2, {"stray info", "3. stray ..."}}),
          2,
          {"stray info", "3. stray ...", endLine, "", "", ""}},
     };
@@ -344,7 +344,7 @@ TEST_F(TestRunTest, LinesAfterTheLastFullQuestionAreShownAsABlock) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(run.OpenTest(Write(c.lines), "t.exm"));
         for (int n = 0; n < c.answersBefore; ++n) {
-            ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+            ASSERT_EQ(run.RecordAnswer(1, run.questionText), kOk);
         }
         EXPECT_EQ(run.infoText, Cp1251(c.shown[0]));
         EXPECT_EQ(run.questionText, Cp1251(c.shown[1]));
@@ -371,12 +371,12 @@ TEST_F(TestRunTest, MarkIsTwentyTimesTheShareTruncated) {
         std::vector<std::string> lines;
         for (int n = 1; n <= c.questions; ++n) {
             const auto block =
-                Block("i", std::to_string(n) + ". q", {"`1. right", "2. a", "3. b", "4. c"});
+                blockLines("i", std::to_string(n) + ". q", {"`1. right", "2. a", "3. b", "4. c"});
             lines.insert(lines.end(), block.begin(), block.end());
         }
         ASSERT_FALSE(run.OpenTest(Write(lines), "t.exm"));
         for (int n = 0; n < c.questions; ++n) {
-            ASSERT_EQ(run.RecordAnswer(n < c.right ? 0 : 1, run.questionText), Ok);
+            ASSERT_EQ(run.RecordAnswer(n < c.right ? 0 : 1, run.questionText), kOk);
         }
         const auto result = run.MakeResult();
         ASSERT_TRUE(result);
@@ -408,8 +408,8 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(CapitalsLines);
         ASSERT_FALSE(run.OpenTest(path, "t.exm"));
-        ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
-        const RunState before = Copy(run);
+        ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
+        const RunState before = copy(run);
 
         c.takeAway(path);
         FileError error;
@@ -417,33 +417,33 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         EXPECT_EQ(error.action, FileError::Action::Open);
         EXPECT_EQ(error.path, path);
         EXPECT_EQ(error.code, c.code);
-        EXPECT_EQ(Copy(run), before);
+        EXPECT_EQ(copy(run), before);
         EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
 
         // Put back, the run goes on where it was.
         ::rmdir(path.c_str());
         Write(CapitalsLines);
-        EXPECT_EQ(run.RecordAnswer(3, run.questionText), Ok);
+        EXPECT_EQ(run.RecordAnswer(3, run.questionText), kOk);
         EXPECT_EQ(run.correctCount, 1);
         ASSERT_TRUE(run.IsOver());
     }
 
     // Once over, a missing file is still reported as such, not as the end of the test.
     ASSERT_EQ(::unlink(run.testPath.c_str()), 0);
-    const RunState over = Copy(run);
+    const RunState over = copy(run);
     FileError error;
     EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);
     EXPECT_EQ(error.code, ENOENT);
-    EXPECT_EQ(Copy(run), over);
+    EXPECT_EQ(copy(run), over);
 }
 
 TEST_F(TestRunTest, EachAcceptedAnswerIsKeptWithItsQuestionAndButton) {
     // Two full blocks and a partial third: its answer lines are empty, so never right.
-    ASSERT_FALSE(run.OpenTest(Write(Concat({Q1, Q2, {"stray info", "3. stray ..."}})), "t.exm"));
-    EXPECT_EQ(run.RecordAnswer(1, run.questionText), Ok);
-    EXPECT_EQ(run.RecordAnswer(2, run.questionText), Ok);
-    EXPECT_EQ(run.RecordAnswer(0, run.questionText), Ok);
-    EXPECT_EQ(run.RecordAnswer(3, run.questionText), Over);
+    ASSERT_FALSE(run.OpenTest(Write(concat({kQ1, kQ2, {"stray info", "3. stray ..."}})), "t.exm"));
+    EXPECT_EQ(run.RecordAnswer(1, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(2, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(0, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(3, run.questionText), kOver);
     const std::vector<AnswerFact> expected = {{1, 2, true}, {2, 3, false}, {3, 1, false}};
     EXPECT_EQ(run.answerFacts, expected);
     EXPECT_EQ(run.correctCount, 1);
@@ -456,15 +456,15 @@ TEST_F(TestRunTest, FileEmptiedDuringTheRunReadsAsEmptyLines) {
     const std::string path = Write(CapitalsLines);
     ASSERT_FALSE(run.OpenTest(path, "t.exm"));
     dir.Write("t.exm", "");
-    ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(1, run.questionText), kOk);
     EXPECT_EQ(run.correctCount, 1);
     EXPECT_EQ(run.infoText, "");
     EXPECT_EQ(run.questionText, "");
     EXPECT_EQ(run.answersText, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     // The counts stay those of the opening; the next answer finds no marked line.
-    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
     EXPECT_TRUE(run.IsOver());
-    EXPECT_EQ(run.infoText, TestOver);
+    EXPECT_EQ(run.infoText, kTestOver);
     EXPECT_EQ(run.MakeResult()->mark, 10);
 }
 
@@ -476,53 +476,54 @@ TEST_F(TestRunTest, ChangeBetweenAnswersIsSeen) {
     changed[10] = "`3. Шесть";
     changed[11] = "4. Четыре";
     Write(changed);
-    ASSERT_EQ(run.RecordAnswer(1, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(1, run.questionText), kOk);
     EXPECT_EQ(run.questionText, Cp1251("2. Сколько будет три плюс три?"));
-    ASSERT_EQ(run.RecordAnswer(2, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(2, run.questionText), kOk);
     EXPECT_EQ(run.correctCount, 2);
 }
 
 TEST_F(TestRunTest, FailedOpenLeavesTheRunAsItWas) {
     ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
-    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
-    const RunState before = Copy(run);
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
+    const RunState before = copy(run);
     for (const std::string& bad : {dir.Path("missing.exm"), dir.Path("")}) {
         const auto error = run.OpenTest(bad, "missing.exm");
         ASSERT_TRUE(error) << bad;
         EXPECT_EQ(error->path, bad);
-        EXPECT_EQ(Copy(run), before) << bad;
+        EXPECT_EQ(copy(run), before) << bad;
     }
 }
 
 TEST_F(TestRunTest, OpeningAnotherTestStartsAfresh) {
     ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
-    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
-    ASSERT_EQ(run.RecordAnswer(3, run.questionText), Ok);
-    ASSERT_FALSE(run.OpenTest(Write(Q1, "other.exm"), "other.exm"));
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
+    ASSERT_EQ(run.RecordAnswer(3, run.questionText), kOk);
+    ASSERT_FALSE(run.OpenTest(Write(kQ1, "other.exm"), "other.exm"));
     EXPECT_EQ(run.testFileName, "other.exm");
     EXPECT_EQ(std::tie(run.questionCount, run.remainingCount, run.correctCount, run.wrongCount),
               std::tuple(1, 0, 0, 0));
     EXPECT_TRUE(run.wrongAnswers.empty());
     EXPECT_EQ(run.nextQuestionLine, 7);
     EXPECT_EQ(run.infoText, "i1");
-    ASSERT_EQ(run.RecordAnswer(0, run.questionText), Ok);
+    ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
     EXPECT_EQ(run.MakeResult()->wrongListText, "1. q1(2) B\r\n");
 }
 
 TEST_F(TestRunTest, EveryWrongAnswerIsKept) {
-    constexpr int Questions = 250; // more than the 199 a fixed table could hold
+    constexpr int kQuestions = 250; // more than the 199 a fixed table could hold
     std::vector<std::string> lines;
-    for (int n = 1; n <= Questions; ++n) {
-        const auto block = Block("i", std::to_string(n) + ". q", {"`1. a", "2. b", "3. c", "4. d"});
+    for (int n = 1; n <= kQuestions; ++n) {
+        const auto block =
+            blockLines("i", std::to_string(n) + ". q", {"`1. a", "2. b", "3. c", "4. d"});
         lines.insert(lines.end(), block.begin(), block.end());
     }
     ASSERT_FALSE(run.OpenTest(Write(lines), "t.exm"));
-    while (run.RecordAnswer(3, run.questionText) == Ok) {
+    while (run.RecordAnswer(3, run.questionText) == kOk) {
     }
-    ASSERT_EQ(run.wrongCount, Questions);
-    ASSERT_EQ(run.wrongAnswers.size(), static_cast<std::size_t>(Questions));
+    ASSERT_EQ(run.wrongCount, kQuestions);
+    ASSERT_EQ(run.wrongAnswers.size(), static_cast<std::size_t>(kQuestions));
     EXPECT_EQ(run.wrongAnswers.front(), "1. q(1) A");
-    EXPECT_EQ(run.wrongAnswers.back(), std::to_string(Questions) + ". q(1) A");
+    EXPECT_EQ(run.wrongAnswers.back(), std::to_string(kQuestions) + ". q(1) A");
 }
 
 TEST(TestRunFill, FillInRightAnswersChangesTheMarkedLines) {

@@ -15,7 +15,7 @@ struct Letters {
     const char* upper;
 };
 
-const Letters AllLetters[] = {
+const Letters kAllLetters[] = {
     {"Latin", "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
     {"Russian", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
     {"Ukrainian", "ґєії", "ҐЄІЇ"},
@@ -25,7 +25,7 @@ const Letters AllLetters[] = {
 };
 
 TEST(Cp1251Upper, LowerCaseLettersBecomeUpperCase) {
-    for (const Letters& l : AllLetters) {
+    for (const Letters& l : kAllLetters) {
         const std::string lower = Cp1251(l.lower);
         const std::string upper = Cp1251(l.upper);
         ASSERT_EQ(lower.size(), upper.size()) << l.alphabet;
@@ -39,7 +39,7 @@ TEST(Cp1251Upper, LowerCaseLettersBecomeUpperCase) {
 
 TEST(Cp1251Upper, EveryOtherByteIsUnchanged) {
     std::set<unsigned char> lowerCase;
-    for (const Letters& l : AllLetters) {
+    for (const Letters& l : kAllLetters) {
         for (char c : Cp1251(l.lower)) {
             lowerCase.insert(static_cast<unsigned char>(c));
         }

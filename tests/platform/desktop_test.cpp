@@ -16,12 +16,12 @@ using test::IsolatedDesktop;
 using test::kUserHtmlDefault;
 using test::ScriptedServices;
 
-std::string S(const QString& s) {
+std::string s(const QString& s) {
     return s.toStdString();
 }
 
 // Failures name the case instead of dumping its bytes.
-template <class Case> void PrintCase(const Case& c, std::ostream* os) {
+template <class Case> void printCase(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -90,13 +90,13 @@ struct CutCase {
     const char* cut;
 };
 void PrintTo(const CutCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 class CommandTemplate : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CommandTemplate, IsCutAtThePlaceholder) {
-    EXPECT_EQ(S(CutCommandTemplate(QString::fromUtf8(GetParam().command))), GetParam().cut);
+    EXPECT_EQ(s(CutCommandTemplate(QString::fromUtf8(GetParam().command))), GetParam().cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +124,7 @@ struct SplitCase {
     std::vector<const char*> words;
 };
 void PrintTo(const SplitCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 class ExecWords : public ::testing::TestWithParam<SplitCase> {};
@@ -162,7 +162,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureMessage, HeadingEmptyLineAndTheText) {
-    EXPECT_EQ(S(LaunchFailureMessage(GetParam().code)),
+    EXPECT_EQ(s(LaunchFailureMessage(GetParam().code)),
               std::string("Unable to open hyperlink:\n\n") + GetParam().text);
 }
 
@@ -199,7 +199,7 @@ struct SchemeCase {
     bool opens;
 };
 void PrintTo(const SchemeCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 class LinkScheme : public ::testing::TestWithParam<SchemeCase> {};
@@ -234,7 +234,7 @@ struct HandlerCase {
     const char* exec;    // what the lookup finds; "" for nothing
 };
 void PrintTo(const HandlerCase& c, std::ostream* os) {
-    PrintCase(c, os);
+    printCase(c, os);
 }
 
 class HtmlHandler : public ::testing::TestWithParam<HandlerCase> {};
@@ -245,7 +245,7 @@ TEST_P(HtmlHandler, IsTheFirstListedEntryThatExists) {
         desktop.write(QString::fromUtf8(file), content);
     if (GetParam().desktop)
         qputenv("XDG_CURRENT_DESKTOP", GetParam().desktop);
-    EXPECT_EQ(S(DefaultHandlerExec(QStringLiteral("text/html"))), GetParam().exec);
+    EXPECT_EQ(s(DefaultHandlerExec(QStringLiteral("text/html"))), GetParam().exec);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,7 +337,7 @@ TEST_F(LaunchLinkTest, TheDesktopOpensTheTargetFirst) {
     services.expectOpenUrl(true);
     EXPECT_TRUE(LaunchSucceeded(LaunchLink(QStringLiteral("http://www.example.org/a"))));
     ASSERT_EQ(services.asked().size(), 1u);
-    EXPECT_EQ(S(services.last().text), "http://www.example.org/a");
+    EXPECT_EQ(s(services.last().text), "http://www.example.org/a");
 }
 
 TEST_F(LaunchLinkTest, RefusedByTheDesktopStartsTheHtmlHandler) {
@@ -348,7 +348,7 @@ TEST_F(LaunchLinkTest, RefusedByTheDesktopStartsTheHtmlHandler) {
     const QString target = QStringLiteral("http://example.org/a b;ls");
     EXPECT_TRUE(LaunchSucceeded(LaunchLink(target)));
     ASSERT_EQ(services.asked().size(), 2u);
-    EXPECT_EQ(S(services.last().text), "/opt/My Web/run");
+    EXPECT_EQ(s(services.last().text), "/opt/My Web/run");
     EXPECT_EQ(services.last().arguments,
               (QStringList{QStringLiteral("--profile"), QStringLiteral("a b"), target}));
 }

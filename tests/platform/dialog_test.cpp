@@ -1,3 +1,4 @@
+#include "accessiblenames.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "dialog.h"
@@ -21,14 +22,12 @@
 namespace examora {
 namespace {
 
-enum : int {
-    kName = 100,
-    kNotes = 101,
-    kCount = 102,
-    kRatio = 103,
-    kFirstRadio = 110,
-    kApply = 120
-};
+constexpr int kName = 100;
+constexpr int kNotes = 101;
+constexpr int kCount = 102;
+constexpr int kRatio = 103;
+constexpr int kFirstRadio = 110;
+constexpr int kApply = 120;
 
 const DialogTemplate kTemplate{
     900,
@@ -116,10 +115,10 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string everyByteBut(std::string_view left_out) {
+std::string everyByteBut(std::string_view leftOut) {
     std::string s;
     for (int i = 0; i < 256; ++i)
-        if (left_out.find(char(i)) == std::string_view::npos)
+        if (leftOut.find(char(i)) == std::string_view::npos)
             s.push_back(char(i));
     return s;
 }
@@ -311,6 +310,22 @@ TEST(DialogUnitsTest, DialogFontFallsBackToAnInstalledFamily) {
     const DialogUnits u = DialogUnits::forFont(f);
     EXPECT_GT(u.baseX, 3);
     EXPECT_GT(u.baseY, 8);
+}
+
+} // namespace
+} // namespace examora
+
+namespace examora {
+namespace {
+
+// Captions are read without the mnemonic marker and the closing colon.
+TEST(SpokenCaption, DropsTheMnemonicAndTheColon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Файл", "Файл"},   {"Всего:", "Всего"},      {" Еще: ", "Еще"},
+        {"A && B", "A & B"}, {"Вопрос №", "Вопрос №"}, {"", ""},
+    };
+    for (const auto& [caption, spoken] : cases)
+        EXPECT_EQ(SpokenCaption(QString::fromUtf8(caption)).toStdString(), spoken) << caption;
 }
 
 } // namespace

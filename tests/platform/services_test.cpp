@@ -1,5 +1,4 @@
 #include "fileerrortext.h"
-#include "helpfile.h"
 #include "qtservices.h"
 #include "scriptedservices.h"
 #include "textcodec.h"
@@ -75,29 +74,6 @@ TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
         EXPECT_TRUE(t.contains(QString::fromStdString(c.error.path))) << t.toStdString();
         EXPECT_FALSE(t.contains(QStringLiteral("Системная ошибка"))) << t.toStdString();
     }
-}
-
-struct HelpFileTest : ::testing::Test {
-    QTemporaryDir dir;
-    QString previous = QDir::currentPath();
-    void SetUp() override { QDir::setCurrent(dir.path()); }
-    void TearDown() override { QDir::setCurrent(previous); }
-};
-
-TEST_F(HelpFileTest, FileInTheCurrentFolderIsOpened) {
-    QFile f(dir.filePath(QStringLiteral("help_edit.chm")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    test::ScriptedServices s;
-    s.expectOpenUrl();
-    OpenHelpFile(QStringLiteral("help_edit.chm"));
-    EXPECT_EQ(s.last().text, QUrl::fromLocalFile(f.fileName()).toString());
-}
-
-TEST_F(HelpFileTest, NothingFoundShowsNothing) {
-    test::ScriptedServices s; // fails the test on any question
-    OpenHelpFile(QStringLiteral("no_such_help_file.chm"));
-    EXPECT_TRUE(s.asked().empty());
 }
 
 // The real Qt dialogs, picking a file in another folder: the choice comes back whole, no

@@ -13,8 +13,8 @@
 
 namespace {
 
-const std::string item1 = "Q1\r\na\r\nb\r\nc\r\n2\r\n";
-const std::string item2 = "Q2\r\nd\r\ne\r\nf\r\n3\r\n";
+const std::string kItem1 = "Q1\r\na\r\nb\r\nc\r\n2\r\n";
+const std::string kItem2 = "Q2\r\nd\r\ne\r\nf\r\n3\r\n";
 
 // A file the text box cannot hold: over 4 MiB of characters.
 std::string tooLarge() {
@@ -61,7 +61,7 @@ class IntroFileFails : public Failures, public testing::WithParamInterface<FileC
 
 TEST_P(IntroFileFails, LeavesTheIntroEmptyAndTheQuizStarts) {
     makeBad(folder, "text.txt", GetParam().bad);
-    folder.write("questions.txt", item1);
+    folder.write("questions.txt", kItem1);
     start();
     EXPECT_EQ(sink.texts(), QStringList{GetParam().message});
     expectErrorBoxes();
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Failures, BadFifthLineOfTheFirstItemLeavesItsKeyZero) {
     folder.write("text.txt", "intro\r\n");
     // "один" in Windows-1251 as the first key.
-    folder.write("questions.txt", "Q1\r\na\r\nb\r\nc\r\n\xEE\xE4\xE8\xED\r\n" + item2);
+    folder.write("questions.txt", "Q1\r\na\r\nb\r\nc\r\n\xEE\xE4\xE8\xED\r\n" + kItem2);
     startQuiz();
     EXPECT_EQ(sink.texts(), QStringList{QString::fromUtf8("'один' is not a valid integer value.")});
     expectErrorBoxes();
@@ -139,7 +139,7 @@ TEST_F(Failures, BadFifthLineOfTheFirstItemLeavesItsKeyZero) {
 // The broken item is shown, but the quiz never moves past it.
 TEST_F(Failures, BadFifthLineOfALaterItemHoldsTheQuizThere) {
     folder.write("text.txt", "intro\r\n");
-    folder.write("questions.txt", item1 + "Q2\r\nd\r\ne\r\nf\r\n2 \r\n" + item2);
+    folder.write("questions.txt", kItem1 + "Q2\r\nd\r\ne\r\nf\r\n2 \r\n" + kItem2);
     startQuiz();
     EXPECT_TRUE(sink.shown.empty());
     for (int press = 1; press <= 3; ++press) {
@@ -197,7 +197,7 @@ class StrayLines : public Failures, public testing::WithParamInterface<int> {};
 // Two to four blank lines after the last item make an empty item that can never be passed.
 TEST_P(StrayLines, MakeAnEmptyItemThatReportsAtEveryPress) {
     folder.write("text.txt", "intro\r\n");
-    std::string text = item1;
+    std::string text = kItem1;
     for (int i = 0; i < GetParam(); ++i)
         text += "\r\n";
     folder.write("questions.txt", text);

@@ -34,19 +34,19 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const std::string long4096(4096, 'a');
+const std::string kLong4096(4096, 'a');
 
 class SplitLines : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLines, GivesTheLinesOfTheText) {
-    EXPECT_THAT(linesOf(player::splitLines(GetParam().bytes)), ElementsAreArray(GetParam().lines));
+    EXPECT_THAT(linesOf(player::SplitLines(GetParam().bytes)), ElementsAreArray(GetParam().lines));
 }
 
 // The same text read from a file gives the same lines.
 TEST_P(SplitLines, ReadsAFileAlike) {
     TempFolder folder;
     folder.write("lines.txt", GetParam().bytes);
-    EXPECT_THAT(linesOf(player::readLineFile("lines.txt")), ElementsAreArray(GetParam().lines));
+    EXPECT_THAT(linesOf(player::ReadLineFile("lines.txt")), ElementsAreArray(GetParam().lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,25 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"blankLinesKept", "\r\n\r\n\r\n", {"", "", ""}},
                     SplitCase{"nulEndsText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
                     SplitCase{"nulFirst", std::string("\0a\r\n", 4), {}},
-                    SplitCase{"lineCutAt4096", long4096 + "bc\r\nx", {long4096, "x"}},
-                    SplitCase{"line4096Kept", long4096, {long4096}},
+                    SplitCase{"lineCutAt4096", kLong4096 + "bc\r\nx", {kLong4096, "x"}},
+                    SplitCase{"line4096Kept", kLong4096, {kLong4096}},
                     SplitCase{"bytesKept", "\xC0\xFF\x98\t ", {"\xC0\xFF\x98\t "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineList, ReadsEmptyAtOrPastTheEndAndBeforeTheStart) {
-    const LineList list = player::splitLines("a\r\nb");
+    const LineList list = player::SplitLines("a\r\nb");
     EXPECT_EQ(list.line(1), "b");
     EXPECT_EQ(list.line(2), "");
     EXPECT_EQ(list.line(100), "");
     EXPECT_EQ(list.line(-1), "");
-    EXPECT_EQ(player::splitLines("").line(0), "");
+    EXPECT_EQ(player::SplitLines("").line(0), "");
 }
 
 // Each line takes its length plus a CR LF; one character over refuses the text.
 TEST(LineCapacity, RefusesTextLongerThanTheBox) {
-    EXPECT_EQ(player::splitLines("ab\r\ncd", 8).count(), 2);
+    EXPECT_EQ(player::SplitLines("ab\r\ncd", 8).count(), 2);
     try {
-        player::splitLines("ab\r\ncde", 8);
+        player::SplitLines("ab\r\ncde", 8);
         FAIL() << "no error";
     } catch (const FormError& e) {
         EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
@@ -92,10 +92,10 @@ TEST(LineCapacity, RefusesTextLongerThanTheBox) {
 TEST(LineCapacity, HoldsLongLinesWholeAndReadsThemCut) {
     TempFolder folder;
     folder.write("long.txt", std::string(5000, 'x') + "\r\n");
-    const LineList list = player::readLineFile("long.txt", 5002);
+    const LineList list = player::ReadLineFile("long.txt", 5002);
     EXPECT_EQ(list.wholeLine(0), std::string(5000, 'x'));
     EXPECT_EQ(list.line(0), std::string(4096, 'x'));
-    EXPECT_THROW(player::readLineFile("long.txt", 5001), FormError);
+    EXPECT_THROW(player::ReadLineFile("long.txt", 5001), FormError);
 }
 
 TEST(LineCapacity, RefusesAFileOverTheDefault) {
@@ -107,9 +107,9 @@ TEST(LineCapacity, RefusesAFileOverTheDefault) {
     for (int i = 0; i < 1025; ++i)
         text += line;
     folder.write("big.txt", text);
-    EXPECT_THROW(player::readLineFile("big.txt"), FormError);
+    EXPECT_THROW(player::ReadLineFile("big.txt"), FormError);
     folder.write("fits.txt", text.substr(0, text.size() - line.size()));
-    EXPECT_EQ(player::readLineFile("fits.txt").count(), 1024);
+    EXPECT_EQ(player::ReadLineFile("fits.txt").count(), 1024);
 }
 
 // A CR at the end of one read and the LF at the start of the next are still one break.
@@ -118,7 +118,7 @@ TEST(LineFile, JoinsCrLfAcrossReadPieces) {
     std::string text(65535, 'a');
     text += "\r\nb";
     folder.write("split.txt", text);
-    const LineList list = player::readLineFile("split.txt");
+    const LineList list = player::ReadLineFile("split.txt");
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.line(1), "b");
 }
@@ -131,7 +131,7 @@ TEST(LineFile, ReportsAnythingButARegularFileByName) {
     std::filesystem::create_symlink("/dev/zero", "zero.txt");
     for (const std::string name : {"missing.txt", "folder.txt", "fifo.txt", "zero.txt"}) {
         try {
-            player::readLineFile(name);
+            player::ReadLineFile(name);
             ADD_FAILURE() << name << ": no error";
         } catch (const FormError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Test case names stay plain ASCII: other bytes, blanks and quotes are written as \xNN.
-inline void printBytes(std::string_view bytes, std::ostream* os) {
+inline void PrintBytes(std::string_view bytes, std::ostream* os) {
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b > 0x20 && b < 0x7F && c != '\'' && c != '"' && c != '\\') {

@@ -56,7 +56,7 @@ std::string quiz(int count) {
 class Quiz : public testing::Test {
   protected:
     void load(const std::string& text) {
-        lines = player::splitLines(text);
+        lines = player::SplitLines(text);
         run.create();
         run.loadFirstQuestion(lines, screen);
     }
@@ -145,7 +145,7 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
     *os << "key ";
-    printBytes(c.key, os);
+    PrintBytes(c.key, os);
     *os << ", option " << c.option;
 }
 

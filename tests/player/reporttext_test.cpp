@@ -15,13 +15,13 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os) {
     *os << "text ";
-    printBytes(c.text, os);
+    PrintBytes(c.text, os);
 }
 
 class ReportText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
-    EXPECT_EQ(player::reportText(GetParam().text), GetParam().shown);
+    EXPECT_EQ(player::ReportText(GetParam().text), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"\xEE\xE4\xE8\xED", "\xEE\xE4\xE8\xED."}, TextCase{"", ""}));
 
 TEST(ProgramTitle, IsTheExecutableNameWithoutExtension) {
-    EXPECT_EQ(player::programTitle("/usr/local/bin/player"), "player");
-    EXPECT_EQ(player::programTitle("player"), "player");
-    EXPECT_EQ(player::programTitle("C:\\Quiz\\player.exe"), "player");
-    EXPECT_EQ(player::programTitle("/opt/quiz.d/player"), "player");
-    EXPECT_EQ(player::programTitle("/opt/my.player.bin"), "my.player");
+    EXPECT_EQ(player::ProgramTitle("/usr/local/bin/player"), "player");
+    EXPECT_EQ(player::ProgramTitle("player"), "player");
+    EXPECT_EQ(player::ProgramTitle("C:\\Quiz\\player.exe"), "player");
+    EXPECT_EQ(player::ProgramTitle("/opt/quiz.d/player"), "player");
+    EXPECT_EQ(player::ProgramTitle("/opt/my.player.bin"), "my.player");
 }
 
 } // namespace

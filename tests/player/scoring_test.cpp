@@ -26,9 +26,9 @@ class Mark : public testing::TestWithParam<MarkCase> {};
 
 TEST_P(Mark, ComesFromTheRoundedShare) {
     const MarkCase& c = GetParam();
-    const std::int64_t rounded = player::roundHalfEven(player::percentOf(c.right, c.questions));
+    const std::int64_t rounded = player::RoundHalfEven(player::PercentOf(c.right, c.questions));
     EXPECT_EQ(rounded, c.rounded) << c.right << " of " << c.questions;
-    EXPECT_EQ(player::markFor(rounded), c.mark) << c.right << " of " << c.questions;
+    EXPECT_EQ(player::MarkFor(rounded), c.mark) << c.right << " of " << c.questions;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,21 +46,21 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{1, 3, 33, "2"}, MarkCase{89, 100, 89, "4"}, MarkCase{74, 100, 74, "3"}));
 
 TEST(RoundHalfEven, TakesHalvesToTheEvenNeighbour) {
-    EXPECT_EQ(player::roundHalfEven(0.5), 0);
-    EXPECT_EQ(player::roundHalfEven(1.5), 2);
-    EXPECT_EQ(player::roundHalfEven(2.5), 2);
-    EXPECT_EQ(player::roundHalfEven(2.5000001), 3);
-    EXPECT_EQ(player::roundHalfEven(2.4999999), 2);
-    EXPECT_EQ(player::roundHalfEven(-0.5), 0);
-    EXPECT_EQ(player::roundHalfEven(-1.5), -2);
+    EXPECT_EQ(player::RoundHalfEven(0.5), 0);
+    EXPECT_EQ(player::RoundHalfEven(1.5), 2);
+    EXPECT_EQ(player::RoundHalfEven(2.5), 2);
+    EXPECT_EQ(player::RoundHalfEven(2.5000001), 3);
+    EXPECT_EQ(player::RoundHalfEven(2.4999999), 2);
+    EXPECT_EQ(player::RoundHalfEven(-0.5), 0);
+    EXPECT_EQ(player::RoundHalfEven(-1.5), -2);
 }
 
 TEST(Scoring, ZeroQuestionsIsAnInvalidOperation) {
     for (const double value : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        EXPECT_THROW(player::roundHalfEven(value), player::FormError);
+        EXPECT_THROW(player::RoundHalfEven(value), player::FormError);
     }
     try {
-        player::percentOf(0, 0);
+        player::PercentOf(0, 0);
         FAIL() << "no error";
     } catch (const player::FormError& e) {
         EXPECT_STREQ(e.what(), "Invalid floating point operation");

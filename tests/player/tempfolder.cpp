@@ -4,22 +4,22 @@
 #include <fstream>
 #include <stdexcept>
 
-TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
+TempFolder::TempFolder() : m_previous(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "player-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    m_path = pattern;
+    std::filesystem::current_path(m_path);
 }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::current_path(m_previous, ignored);
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 void TempFolder::write(const std::string& name, std::string_view bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary);
+    std::ofstream out(m_path / name, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + name);

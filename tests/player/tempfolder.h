@@ -15,9 +15,9 @@ class TempFolder {
 
     // Writes bytes exactly as given, no line-end translation.
     void write(const std::string& name, std::string_view bytes) const;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return m_path; }
 
   private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
+    std::filesystem::path m_previous;
+    std::filesystem::path m_path;
 };

@@ -18,13 +18,13 @@ struct NumberCase {
 
 void PrintTo(const NumberCase& c, std::ostream* os) {
     *os << "text ";
-    printBytes(c.text, os);
+    PrintBytes(c.text, os);
 }
 
 class WholeNumber : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(WholeNumber, FollowsTheFileRule) {
-    EXPECT_EQ(player::parseWholeNumber(GetParam().text), GetParam().value)
+    EXPECT_EQ(player::ParseWholeNumber(GetParam().text), GetParam().value)
         << "text '" << GetParam().text << "'";
 }
 
@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"\xB3", std::nullopt}));
 
 TEST(ReadWholeNumber, NamesTheLineAsReadWhenItIsNoNumber) {
-    EXPECT_EQ(player::readWholeNumber(" 3"), 3);
+    EXPECT_EQ(player::ReadWholeNumber(" 3"), 3);
     for (const std::string text : {"", " 3 ", "\xEE\xE4\xE8\xED"}) {
         try {
-            player::readWholeNumber(text);
+            player::ReadWholeNumber(text);
             ADD_FAILURE() << "no error for '" << text << "'";
         } catch (const player::FormError& e) {
             EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid integer value");

@@ -26,7 +26,7 @@ struct QuestionTexts {
     int right;
 };
 
-void FillQuestion(Dialog& dlg, const QuestionTexts& q) {
+void fillQuestion(Dialog& dlg, const QuestionTexts& q) {
     dlg.control<QLineEdit>(IDC_INFO_TEXT)->setText(q.info);
     dlg.control<QLineEdit>(IDC_QUESTION_TEXT)->setText(q.question);
     for (int k = 0; k < 4; ++k)
@@ -34,11 +34,11 @@ void FillQuestion(Dialog& dlg, const QuestionTexts& q) {
     dlg.radioGroup(IDC_RIGHT_ANSWER1)[q.right]->setChecked(true);
 }
 
-void Click(const Dialog& dlg, int id) {
+void click(const Dialog& dlg, int id) {
     QTest::mouseClick(dlg.control(id), Qt::LeftButton);
 }
 
-QString Field(const Dialog& dlg, int id) {
+QString field(const Dialog& dlg, int id) {
     return ControlText(dlg.control(id));
 }
 
@@ -67,13 +67,13 @@ TEST_F(AuthoringJourney, BuildThreeQuestionsSaveAndTakeTheNewTest) {
 
     services.expectModal(QStringLiteral("Examora ::: TestCreat"), [&](Dialog& builder) {
         for (const QuestionTexts& q : questions) {
-            FillQuestion(builder, q);
-            Click(builder, IDC_REMEMBER);
+            fillQuestion(builder, q);
+            click(builder, IDC_REMEMBER);
         }
-        EXPECT_EQ(Field(builder, IDC_IN_MEMORY), QStringLiteral("3"));
-        EXPECT_EQ(Field(builder, IDC_QUESTION_NO), QStringLiteral("4"));
-        Click(builder, IDC_SAVE_TEST);
-        Click(builder, IDOK);
+        EXPECT_EQ(field(builder, IDC_IN_MEMORY), QStringLiteral("3"));
+        EXPECT_EQ(field(builder, IDC_QUESTION_NO), QStringLiteral("4"));
+        click(builder, IDC_SAVE_TEST);
+        click(builder, IDOK);
     });
     services.expectSaveFile(path);
     menu(ID_BUILD_TEST);
@@ -81,24 +81,24 @@ TEST_F(AuthoringJourney, BuildThreeQuestionsSaveAndTakeTheNewTest) {
 
     services.expectOpenFile(path);
     menu(ID_FILE_OPEN);
-    EXPECT_EQ(Field(main, IDC_TOTAL), QStringLiteral("3"));
-    EXPECT_EQ(Field(main, IDC_QUESTION), QStringLiteral("1. Самая длинная река Европы — ..."));
-    EXPECT_EQ(Field(main, IDC_INFO), QStringLiteral("Выберите одно слово."));
+    EXPECT_EQ(field(main, IDC_TOTAL), QStringLiteral("3"));
+    EXPECT_EQ(field(main, IDC_QUESTION), QStringLiteral("1. Самая длинная река Европы — ..."));
+    EXPECT_EQ(field(main, IDC_INFO), QStringLiteral("Выберите одно слово."));
 
-    Click(main, IDC_ANSWER1);     // Дунай: wrong
-    Click(main, IDC_ANSWER1 + 2); // Восемь: right
-    Click(main, IDC_ANSWER1);     // Пингвин: right
-    EXPECT_EQ(Field(main, IDC_INFO), QStringLiteral("Тест завершен!"));
+    click(main, IDC_ANSWER1);     // Дунай: wrong
+    click(main, IDC_ANSWER1 + 2); // Восемь: right
+    click(main, IDC_ANSWER1);     // Пингвин: right
+    EXPECT_EQ(field(main, IDC_INFO), QStringLiteral("Тест завершен!"));
 
     services.expectModal(QStringLiteral("Examora ::: Результаты"), [&](Dialog& results) {
-        EXPECT_EQ(Field(results, IDC_RESULT_CORRECT), QStringLiteral("2"));
-        EXPECT_EQ(Field(results, IDC_RESULT_TOTAL), QStringLiteral("3"));
-        EXPECT_EQ(Field(results, IDC_RESULT_MARK), QStringLiteral("13"));
-        EXPECT_EQ(Field(results, IDC_WRONG_LIST),
+        EXPECT_EQ(field(results, IDC_RESULT_CORRECT), QStringLiteral("2"));
+        EXPECT_EQ(field(results, IDC_RESULT_TOTAL), QStringLiteral("3"));
+        EXPECT_EQ(field(results, IDC_RESULT_MARK), QStringLiteral("13"));
+        EXPECT_EQ(field(results, IDC_WRONG_LIST),
                   QStringLiteral("1. Самая длинная река Европы — (2) ВОЛГА\n"));
-        Click(results, IDOK);
+        click(results, IDOK);
     });
-    Click(main, IDC_RESULTS);
+    click(main, IDC_RESULTS);
 }
 
 // The editor rewrites the test a pupil is taking; the pupil's next answers read the new file.
@@ -108,25 +108,25 @@ TEST_F(AuthoringJourney, EditTheTestOfARunningRunAndTheRunReadsTheNewContent) {
 
     services.expectOpenFile(path);
     menu(ID_FILE_OPEN);
-    Click(main, IDC_ANSWER1 + 2); // 15: right
-    EXPECT_TRUE(Field(main, IDC_QUESTION).startsWith(QStringLiteral("2. Чему равно произведение")));
+    click(main, IDC_ANSWER1 + 2); // 15: right
+    EXPECT_TRUE(field(main, IDC_QUESTION).startsWith(QStringLiteral("2. Чему равно произведение")));
 
     const QuestionTexts added{"Вычитание.", "Сколько будет 20 - 7?", {"12", "13", "14", "17"}, 1};
     services.expectModal(QStringLiteral("Examora ::: TestEdit"), [&](Dialog& editor) {
-        Click(editor, IDC_OPEN_TEST);
-        EXPECT_EQ(Field(editor, IDC_TEST_TOTAL), QStringLiteral("5"));
+        click(editor, IDC_OPEN_TEST);
+        EXPECT_EQ(field(editor, IDC_TEST_TOTAL), QStringLiteral("5"));
         // Question 1: the right answer becomes "13".
         editor.radioGroup(IDC_RIGHT_ANSWER1)[0]->setChecked(true);
-        Click(editor, IDC_NEXT_QUESTION);
+        click(editor, IDC_NEXT_QUESTION);
         // Question 2 goes.
-        Click(editor, IDC_DELETE_QUESTION);
-        EXPECT_EQ(Field(editor, IDC_TEST_TOTAL), QStringLiteral("4"));
+        click(editor, IDC_DELETE_QUESTION);
+        EXPECT_EQ(field(editor, IDC_TEST_TOTAL), QStringLiteral("4"));
         // Questions 3 to 5 stay; after the last comes the end step, and "Да" adds one.
         for (int i = 0; i < 3; ++i)
-            Click(editor, IDC_NEXT_QUESTION);
-        EXPECT_EQ(Field(editor, IDC_QUESTION_NO), QStringLiteral("5"));
-        FillQuestion(editor, added);
-        Click(editor, IDC_ADD_QUESTION);
+            click(editor, IDC_NEXT_QUESTION);
+        EXPECT_EQ(field(editor, IDC_QUESTION_NO), QStringLiteral("5"));
+        fillQuestion(editor, added);
+        click(editor, IDC_ADD_QUESTION);
     });
     services.expectOpenFile(path);
     services.expectQuestion(QStringLiteral("Вы действительно хотите удалить этот вопрос?"),
@@ -147,24 +147,24 @@ TEST_F(AuthoringJourney, EditTheTestOfARunningRunAndTheRunReadsTheNewContent) {
               std::string::npos);
 
     // The answer to the question on screen is judged by the lines read when it was shown.
-    Click(main, IDC_ANSWER1 + 1); // 42: right
+    click(main, IDC_ANSWER1 + 1); // 42: right
     // The file now holds four questions before the new one: block 3 is the former question 4.
-    EXPECT_EQ(Field(main, IDC_QUESTION), QStringLiteral("3. Сколько будет 2 + 2 * 2?"));
-    EXPECT_EQ(Field(main, IDC_TOTAL), QStringLiteral("5"));
-    Click(main, IDC_ANSWER1); // 6: right
-    Click(main, IDC_ANSWER1); // 40: wrong
-    EXPECT_EQ(Field(main, IDC_QUESTION), QStringLiteral("5. Сколько будет 20 - 7?"));
-    Click(main, IDC_ANSWER1 + 1); // 13: right
-    EXPECT_EQ(Field(main, IDC_INFO), QStringLiteral("Тест завершен!"));
+    EXPECT_EQ(field(main, IDC_QUESTION), QStringLiteral("3. Сколько будет 2 + 2 * 2?"));
+    EXPECT_EQ(field(main, IDC_TOTAL), QStringLiteral("5"));
+    click(main, IDC_ANSWER1); // 6: right
+    click(main, IDC_ANSWER1); // 40: wrong
+    EXPECT_EQ(field(main, IDC_QUESTION), QStringLiteral("5. Сколько будет 20 - 7?"));
+    click(main, IDC_ANSWER1 + 1); // 13: right
+    EXPECT_EQ(field(main, IDC_INFO), QStringLiteral("Тест завершен!"));
 
     services.expectModal(QStringLiteral("Examora ::: Результаты"), [&](Dialog& results) {
-        EXPECT_EQ(Field(results, IDC_RESULT_CORRECT), QStringLiteral("4"));
-        EXPECT_EQ(Field(results, IDC_RESULT_MARK), QStringLiteral("16"));
-        EXPECT_EQ(Field(results, IDC_WRONG_LIST),
+        EXPECT_EQ(field(results, IDC_RESULT_CORRECT), QStringLiteral("4"));
+        EXPECT_EQ(field(results, IDC_RESULT_MARK), QStringLiteral("16"));
+        EXPECT_EQ(field(results, IDC_WRONG_LIST),
                   QStringLiteral("4. Половина числа (4) 50 равна 25.\n"));
-        Click(results, IDOK);
+        click(results, IDOK);
     });
-    Click(main, IDC_RESULTS);
+    click(main, IDC_RESULTS);
 }
 
 } // namespace

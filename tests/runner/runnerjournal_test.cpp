@@ -1,5 +1,6 @@
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examoraversion.h"
 #include "journal.h"
 #include "journalentry.h"
 #include "journalids.h"

@@ -33,6 +33,8 @@ const char* kindName(ScriptedServices::Kind k) {
         return "program start";
     case ScriptedServices::Kind::OpenUrl:
         return "link open";
+    case ScriptedServices::Kind::HelpWindow:
+        return "help window";
     case ScriptedServices::Kind::Modal:
         return "modal dialog";
     }
@@ -95,6 +97,10 @@ void ScriptedServices::expectOpenUrl(bool succeeds) {
     Expected e = make<Expected>(Kind::OpenUrl, {});
     e.succeeds = succeeds;
     m_script.push_back(std::move(e));
+}
+
+void ScriptedServices::expectHelpWindow() {
+    m_script.push_back(make<Expected>(Kind::HelpWindow, {}));
 }
 
 void ScriptedServices::expectModal(const QString& caption, std::function<void(Dialog&)> act) {
@@ -176,6 +182,11 @@ bool ScriptedServices::openUrl(const QUrl& url) {
     m_asked.push_back(make<Asked>(Kind::OpenUrl, url.toString()));
     auto e = next(Kind::OpenUrl, url.toString());
     return e && e->succeeds;
+}
+
+void ScriptedServices::showHelpWindow(QWidget*, const QUrl& page) {
+    m_asked.push_back(make<Asked>(Kind::HelpWindow, page.toString()));
+    next(Kind::HelpWindow, page.toString());
 }
 
 int ScriptedServices::runModal(Dialog& dialog) {

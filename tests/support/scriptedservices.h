@@ -13,7 +13,16 @@ namespace examora::test {
 // the test on anything it was not told to expect. Installs itself for its lifetime.
 class ScriptedServices : public Services {
   public:
-    enum class Kind { Message, FileError, OpenFile, SaveFile, StartProgram, OpenUrl, Modal };
+    enum class Kind {
+        Message,
+        FileError,
+        OpenFile,
+        SaveFile,
+        StartProgram,
+        OpenUrl,
+        Modal,
+        HelpWindow
+    };
 
     struct Asked {
         using KindType = Kind;
@@ -41,6 +50,8 @@ class ScriptedServices : public Services {
     void expectSaveFile(const QString& path); // empty path: the user cancels
     void expectStartProgram(bool succeeds = true);
     void expectOpenUrl(bool succeeds = true);
+    // The program's own help window; what it was shown on is recorded as the text.
+    void expectHelpWindow();
     // A modal dialog with this caption; act works on it while it is up and ends it.
     void expectModal(const QString& caption, std::function<void(Dialog&)> act = {});
 
@@ -58,6 +69,7 @@ class ScriptedServices : public Services {
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool openUrl(const QUrl& url) override;
     void beep() override { ++m_beeps; }
+    void showHelpWindow(QWidget* owner, const QUrl& page) override;
     int runModal(Dialog& dialog) override;
 
   private:

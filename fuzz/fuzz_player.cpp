@@ -1,0 +1,179 @@
+// Arbitrary bytes through the player's line loader and its rule for whole numbers, each checked
+// against a plain model of the rule. Input: byte 0 picks the text box's capacity, the rest is the
+// file's bytes; every line of it, and the bytes themselves, are also read as whole numbers.
+#include "logic/formerror.h"
+#include "logic/linereader.h"
+#include "logic/wholenumber.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Lines end at CR LF, a lone CR or a lone LF; a NUL ends the text; a break at the very end
+// starts no further line.
+std::vector<std::string> ModelLines(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            current.push_back(c);
+            open = true;
+        }
+    }
+    if (open) {
+        lines.push_back(current);
+    }
+    return lines;
+}
+
+std::optional<std::int32_t> ModelNumber(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text.remove_prefix(start);
+    int base = 10;
+    if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
+        text.remove_prefix(1);
+        base = 16;
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    bool negative = false;
+    if (base == 10 && (text.starts_with('+') || text.starts_with('-'))) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars takes no sign or prefix of its own here: digits only, all of them.
+    if (text.empty() || text.front() == '-' || text.front() == '+') {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    if (base == 16) {
+        if (value > 0xFFFFFFFFu) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
+    if (value > (negative ? 2147483648u : 2147483647u)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value)
+                                              : static_cast<std::int64_t>(value));
+}
+
+void CheckNumber(std::string_view text) {
+    const auto parsed = player::parseWholeNumber(text);
+    Check(parsed == ModelNumber(text));
+    try {
+        Check(player::readWholeNumber(text) == parsed);
+    } catch (const player::FormError& e) {
+        Check(!parsed);
+        // Compared as C strings: the text may hold a NUL, and what() ends there.
+        const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
+        Check(std::strcmp(e.what(), expected.c_str()) == 0);
+    }
+}
+
+// The loaded lines as the model has them, or the capacity refusal when they take more.
+void CheckLoaded(const std::vector<std::string>& model, std::size_t capacity,
+                 const std::optional<player::LineList>& loaded, const std::string& error) {
+    std::size_t length = 0;
+    for (const std::string& line : model) {
+        length += line.size() + 2;
+    }
+    if (length > capacity) {
+        Check(!loaded && error == "Text exceeds memo capacity");
+        return;
+    }
+    Check(loaded.has_value());
+    Check(loaded->count() == static_cast<int>(model.size()));
+    Check(loaded->textLength() == length);
+    for (int i = 0; i < loaded->count(); ++i) {
+        const std::string& line = model[static_cast<std::size_t>(i)];
+        Check(loaded->wholeLine(i) == line);
+        Check(loaded->line(i) == line.substr(0, player::maxLineLength));
+    }
+    Check(loaded->line(-1).empty() && loaded->line(loaded->count()).empty());
+}
+
+const std::string& WorkPath() {
+    static const std::string path =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_player-" +
+        std::to_string(::getpid()) + ".txt";
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    // Small capacities reach the refusal; 255 stands for the real box.
+    const std::size_t capacity = data[0] == 255 ? player::textBoxCapacity : data[0] * 16u;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::vector<std::string> model = ModelLines(bytes);
+
+    std::optional<player::LineList> split;
+    std::string splitError;
+    try {
+        split = player::splitLines(bytes, capacity);
+    } catch (const player::FormError& e) {
+        splitError = e.what();
+    }
+    CheckLoaded(model, capacity, split, splitError);
+
+    {
+        std::FILE* out = std::fopen(WorkPath().c_str(), "wb");
+        Check(out != nullptr);
+        Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        std::fclose(out);
+    }
+    std::optional<player::LineList> read;
+    std::string readError;
+    try {
+        read = player::readLineFile(WorkPath(), capacity);
+    } catch (const player::FormError& e) {
+        readError = e.what();
+    }
+    ::unlink(WorkPath().c_str());
+    CheckLoaded(model, capacity, read, readError);
+
+    CheckNumber(bytes.substr(0, 64));
+    for (std::size_t i = 0; i < model.size() && i < 16; ++i) {
+        CheckNumber(model[i]);
+    }
+    return 0;
+}

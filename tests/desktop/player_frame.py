@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""player_frame.py PLAYER
+
+Runs the player under a real window manager (openbox) and checks that each of its three windows
+has its designed outer frame, position and size, once the window manager has framed it."""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktopsession import DesktopSession, Timeout, wait_for  # noqa: E402
+
+# Outer frame: left, top, width, height; and a point of the button that leads on.
+FORMS = [
+    ('Form2', (171, 119, 546, 388), (224 + 37, 328 + 12)),
+    ('Form1', (184, 113, 547, 396), (392 + 37, 336 + 12)),
+    ('Form3', (323, 180, 208, 110), None),
+]
+
+
+def run(session, *args):
+    return subprocess.run(args, env=session.env, capture_output=True, text=True,
+                          timeout=30).stdout
+
+
+def window(session, title):
+    ids = run(session, 'xdotool', 'search', '--onlyvisible', '--name', f'^{title}$').split()
+    return ids[0] if ids else None
+
+
+def outer(session, wid):
+    """The frame's left, top, width, height, or None while the frame is not known yet."""
+    extents = re.search(r'= (\d+), (\d+), (\d+), (\d+)',
+                        run(session, 'xprop', '-id', wid, '_NET_FRAME_EXTENTS'))
+    if not extents:
+        return None
+    left, right, top, bottom = map(int, extents.groups())
+    info = run(session, 'xwininfo', '-id', wid)
+    num = lambda key: int(re.search(key + r':\s+(-?\d+)', info).group(1))
+    return (num('Absolute upper-left X') - left, num('Absolute upper-left Y') - top,
+            num('Width') + left + right, num('Height') + top + bottom)
+
+
+def main():
+    player = os.path.abspath(sys.argv[1])
+    failures = []
+    with DesktopSession(window_manager=True) as session:
+        quiz = os.path.join(session.tmp, 'quiz')
+        os.mkdir(quiz)
+        with open(os.path.join(quiz, 'text.txt'), 'wb') as f:
+            f.write('Вступление.\r\n'.encode('cp1251'))
+        with open(os.path.join(quiz, 'questions.txt'), 'wb') as f:
+            f.write('Вопрос?\r\nа\r\nб\r\nв\r\n1\r\n'.encode('cp1251'))
+        session.start([player], cwd=quiz)
+        for title, designed, button in FORMS:
+            try:
+                wid = wait_for(title, lambda: window(session, title))
+                # Framing and fitting take a few round trips; the result must settle on the design.
+                last = [None]
+
+                def settled():
+                    last[0] = outer(session, wid)
+                    return last[0] == designed
+                wait_for(f'{title} at {designed}', settled, 10)
+                print(f'{title}: outer frame {last[0]}')
+            except Timeout as e:
+                failures.append(f'{e}; last seen {last[0]}')
+                break
+            if button:
+                run(session, 'xdotool', 'mousemove', '--window', wid, str(button[0]),
+                    str(button[1]), 'click', '1')
+    for f in failures:
+        print('FAIL: ' + f)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
