@@ -12,6 +12,7 @@
 #include "scriptedservices.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
@@ -168,6 +169,29 @@ TEST_F(RunnerJournalTest, WithTheNameAskedStartAsksFirstAndRefusesAnEmptyName) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records.front().pupilName, QStringLiteral("Петрова Аня"));
     EXPECT_EQ(records.front().mark, 20);
+}
+
+TEST_F(RunnerJournalTest, ATestNamedOnTheCommandLineAsksTheNameFirstToo) {
+    openJournal();
+    AppSettings settings;
+    settings.askPupilName = true;
+    main.SetSettings(settings);
+    main.SetStartupTest(test::ExamplePath("capitals.exm"));
+    services.expectModal(kNameCaption, [](Dialog& d) {
+        test::TypeText(d.control(IDC_PUPIL_NAME), QStringLiteral("Орлов Миша"));
+        d.SendCommand(IDOK);
+    });
+    start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main.run().testFileName, "capitals.exm");
+    click(IDC_ANSWER1);
+    click(IDC_ANSWER1 + 3);
+    expectResults();
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    const auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().pupilName, QStringLiteral("Орлов Миша"));
 }
 
 TEST_F(RunnerJournalTest, WithTheServerAwayTheRunEndsAsUsualAndTheRecordWaits) {
