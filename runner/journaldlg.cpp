@@ -64,8 +64,8 @@ QString DetailsText(const JournalRecord& r) {
 
 } // namespace
 
-CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* parent)
-    : QDialog(parent), m_store(store) {
+CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent)
+    : QDialog(parent), m_reader(std::make_unique<JournalReader>(std::move(open))) {
     // The same face and size as the program's other dialogs.
     setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Журнал результатов (%1)").arg(where));
@@ -172,13 +172,52 @@ CJournalDlg::CJournalDlg(JournalStore& store, const QString& where, QWidget* par
     reload();
 }
 
-bool CJournalDlg::reload() {
-    auto rows = m_store.list();
+CJournalDlg::~CJournalDlg() {
+    // No answer may arrive for a window that is going.
+    m_reader.reset();
+}
+
+void CJournalDlg::ask(std::function<void(JournalStore*, const QString&)> job) {
+    ++m_pending;
+    m_reader->post(std::move(job));
+}
+
+void CJournalDlg::finished(std::function<void()> done) {
+    // Called on the reader's thread; the window is there until the reader has stopped.
+    QMetaObject::invokeMethod(
+        this,
+        [this, done = std::move(done)] {
+            done();
+            if (--m_pending == 0)
+                emit idle();
+        },
+        Qt::QueuedConnection);
+}
+
+void CJournalDlg::reload() {
+    m_status->setText(QStringLiteral("Чтение журнала..."));
+    ask([this](JournalStore* store, const QString& openError) {
+        std::optional<std::vector<JournalRecord>> rows;
+        QString error = openError;
+        if (store) {
+            rows = store->list();
+            if (!rows)
+                error = store->lastError();
+        }
+        finished(
+            [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); });
+    });
+}
+
+void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows, const QString& error) {
     if (!rows) {
-        ShowWarning(this, QStringLiteral("Журнал не читается: %1").arg(m_store.lastError()));
-        return false;
+        // Said in the window, not in a box: the teacher may look again with "Обновить".
+        m_readError = QStringLiteral("Журнал не читается: ") + error;
+        m_model.setRecords({});
+    } else {
+        m_readError.clear();
+        m_model.setRecords(std::move(*rows));
     }
-    m_model.setRecords(std::move(*rows));
     const QString chosen = m_test->currentText();
     {
         const QSignalBlocker block(m_test);
@@ -190,7 +229,16 @@ bool CJournalDlg::reload() {
     }
     applyFilter();
     m_table->resizeColumnsToContents();
-    return true;
+}
+
+void CJournalDlg::updateStatus() {
+    QString status = m_readError.isEmpty() ? QStringLiteral("Показано записей: %1 из %2")
+                                                 .arg(m_model.rowCount())
+                                                 .arg(m_model.totalCount())
+                                           : m_readError;
+    if (!m_note.isEmpty())
+        status += QStringLiteral(". ") + m_note;
+    m_status->setText(status);
 }
 
 void CJournalDlg::applyFilter() {
@@ -205,29 +253,35 @@ void CJournalDlg::applyFilter() {
     }
     f.nameText = m_name->text().trimmed();
     m_model.setFilter(f);
-    QString status = QStringLiteral("Показано записей: %1 из %2")
-                         .arg(m_model.rowCount())
-                         .arg(m_model.totalCount());
-    if (!m_note.isEmpty())
-        status += QStringLiteral(". ") + m_note;
-    m_status->setText(status);
+    updateStatus();
     updateAnalysis();
 }
 
 void CJournalDlg::setNote(const QString& note) {
     m_note = note;
-    applyFilter();
+    updateStatus();
 }
 
 void CJournalDlg::showDetails() {
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     if (rows.size() != 1) {
+        m_shownDetails = QUuid();
         m_details->clear();
         return;
     }
-    const auto record = m_store.details(m_model.recordAt(rows.front().row()).id);
-    m_details->setPlainText(record ? DetailsText(*record)
-                                   : QStringLiteral("Запись не читается: ") + m_store.lastError());
+    const QUuid id = m_model.recordAt(rows.front().row()).id;
+    m_shownDetails = id;
+    ask([this, id](JournalStore* store, const QString& openError) {
+        const auto record = store ? store->details(id) : std::nullopt;
+        const QString text = record ? DetailsText(*record)
+                             : store ? QStringLiteral("Запись не читается: ") + store->lastError()
+                                     : QStringLiteral("Запись не читается: ") + openError;
+        finished([this, id, text] {
+            // Another row may have been chosen meanwhile.
+            if (id == m_shownDetails)
+                m_details->setPlainText(text);
+        });
+    });
 }
 
 void CJournalDlg::exportCsv() {
@@ -258,27 +312,48 @@ void CJournalDlg::deleteChosen() {
     std::vector<QUuid> ids;
     for (int row : rows)
         ids.push_back(m_model.recordAt(row).id);
-    if (!m_store.remove(ids))
-        ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(m_store.lastError()));
-    reload();
+    ask([this, ids](JournalStore* store, const QString& openError) {
+        const bool removed = store && store->remove(ids);
+        const QString error = store ? store->lastError() : openError;
+        finished([this, removed, error] {
+            if (!removed)
+                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error));
+            reload();
+        });
+    });
 }
 
 void CJournalDlg::updateAnalysis() {
     m_analysis->setRowCount(0);
-    if (m_model.filter().testFileName.isEmpty()) {
+    const QString test = m_model.filter().testFileName;
+    if (test.isEmpty()) {
         m_analysisNote->setText(QStringLiteral("Выберите тест в списке «Тест», чтобы увидеть, "
                                                "на какие вопросы класс ответил неверно."));
         return;
     }
-    const auto stats = m_store.itemAnalysis(m_model.filter().testFileName);
+    m_analysisNote->setText(QStringLiteral("Подсчёт..."));
+    ask([this, test](JournalStore* store, const QString& openError) {
+        auto stats = store ? store->itemAnalysis(test) : std::nullopt;
+        const QString error = store ? store->lastError() : openError;
+        finished([this, test, stats = std::move(stats), error] {
+            if (test != m_model.filter().testFileName)
+                return; // another test was chosen meanwhile
+            showAnalysis(test, stats, error);
+        });
+    });
+}
+
+void CJournalDlg::showAnalysis(const QString& test,
+                               const std::optional<std::vector<ItemStat>>& stats,
+                               const QString& error) {
     if (!stats) {
-        m_analysisNote->setText(QStringLiteral("Анализ не получен: ") + m_store.lastError());
+        m_analysisNote->setText(QStringLiteral("Анализ не получен: ") + error);
         return;
     }
     m_analysisNote->setText(QStringLiteral("Тест «%1», все записи; чаще всего ошибались — "
                                            "вверху. В столбцах кнопок — сколько раз нажата "
                                            "неверная кнопка.")
-                                .arg(m_model.filter().testFileName));
+                                .arg(test));
     m_analysis->setRowCount(static_cast<int>(stats->size()));
     int row = 0;
     for (const ItemStat& s : *stats) {

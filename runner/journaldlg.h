@@ -1,8 +1,14 @@
 #pragma once
 
 #include "journalmodel.h"
+#include "journalreader.h"
 
 #include <QDialog>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -17,18 +23,20 @@ class QTabWidget;
 
 namespace examora {
 
-class JournalStore;
-
-// "Дополнительно → Журнал результатов...": the teacher's view of the journal. It reads and
-// deletes through the store it is given; the SQL stays in the journal module.
+// "Дополнительно → Журнал результатов...": the teacher's view of the journal. Everything it
+// reads or deletes goes through a reader on its own thread, so the window never waits for the
+// server; the SQL stays in the journal module.
 class CJournalDlg : public QDialog {
     Q_OBJECT
   public:
-    // where: a few words on which journal this is, for the title.
-    CJournalDlg(JournalStore& store, const QString& where, QWidget* parent = nullptr);
+    // open makes the connection (on the reader's thread); where names the journal in the title.
+    CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent = nullptr);
+    ~CJournalDlg() override;
 
-    // Reads the journal again; false (after saying so) when it cannot be read.
-    bool reload();
+    // Reads the journal again; what it found shows when the reader is done.
+    void reload();
+    // True while the reader has work of this window in hand.
+    bool isBusy() const { return m_pending > 0; }
     // A line beside the counts, e.g. what still waits to be sent to the server.
     void setNote(const QString& note);
 
@@ -42,18 +50,29 @@ class CJournalDlg : public QDialog {
     QPlainTextEdit* details() const { return m_details; }
     QTableWidget* analysis() const { return m_analysis; }
     QTabWidget* tabs() const { return m_tabs; }
+    QLabel* analysisNote() const { return m_analysisNote; }
     QLabel* status() const { return m_status; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* deleteButton() const { return m_delete; }
 
+  signals:
+    // The reader has finished everything asked of it so far.
+    void idle();
+
   private:
+    // Runs job on the reader's thread; then, back on this window's thread, done.
+    void ask(std::function<void(JournalStore*, const QString&)> job);
+    void finished(std::function<void()> done);
+    void listed(std::optional<std::vector<JournalRecord>> rows, const QString& error);
+    void updateStatus();
     void applyFilter();
     void showDetails();
     void exportCsv();
     void deleteChosen();
     void updateAnalysis();
+    void showAnalysis(const QString& test, const std::optional<std::vector<ItemStat>>& stats,
+                      const QString& error);
 
-    JournalStore& m_store;
     JournalModel m_model;
     QComboBox* m_test;
     QCheckBox* m_period;
@@ -69,6 +88,10 @@ class CJournalDlg : public QDialog {
     QPushButton* m_export;
     QPushButton* m_delete;
     QString m_note;
+    QString m_readError;
+    int m_pending = 0;
+    QUuid m_shownDetails;
+    std::unique_ptr<JournalReader> m_reader; // last: stopped first, before the widgets go
 };
 
 } // namespace examora

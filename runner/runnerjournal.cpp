@@ -79,28 +79,23 @@ void CRunnerDlg::ShowSettings() {
 }
 
 void CRunnerDlg::ShowJournal() {
-    std::unique_ptr<JournalStore> server;
-    JournalStore* store = nullptr;
-    QString where = QStringLiteral("этот компьютер");
+    // The window makes its own connection on its reader's thread: to the server as the
+    // settings say, or to this computer's journal.
+    JournalReader::Opener open;
+    QString where;
     if (m_settings.useServer) {
-        QString error;
-        server = JournalStore::OpenServer(m_settings.server, &error, false);
-        if (server) {
-            store = server.get();
-            where = QStringLiteral("сервер");
-        } else {
-            ShowWarning(window(), error + QStringLiteral("\nПоказан журнал этого компьютера."));
-        }
+        const ServerSettings server = m_settings.server;
+        open = [server](QString* error) { return JournalStore::OpenServer(server, error, false); };
+        where = QStringLiteral("сервер");
+    } else {
+        const QString path =
+            m_journal ? m_journal->config().localPath : Journal::DefaultLocalPath();
+        open = [path](QString* error) {
+            return JournalStore::OpenLocal(path, error, nullptr, false);
+        };
+        where = QStringLiteral("этот компьютер");
     }
-    if (!store && m_journal)
-        store = m_journal->local();
-    if (!store) {
-        ShowWarning(window(),
-                    QStringLiteral("Журнал результатов недоступен: ") +
-                        (m_journal ? m_journal->lastLocalError() : QStringLiteral("он не открыт")));
-        return;
-    }
-    CJournalDlg dlg(*store, where, window());
+    CJournalDlg dlg(std::move(open), where, window());
     // The records of this computer that the server has not got yet, and why.
     if (m_journal && m_journal->config().useServer && m_journal->local()) {
         const int waiting = m_journal->local()->outboxCount();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -123,17 +124,32 @@ struct JournalDlgTest : ::testing::Test {
             ASSERT_EQ(store->insert(records.back()), InsertOutcome::Inserted);
         }
     }
+    JournalReader::Opener opener() const {
+        const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+        return
+            [path](QString* error) { return JournalStore::OpenLocal(path, error, nullptr, false); };
+    }
+    // The window's reader works on its own thread; its answers come through the event loop.
+    static void waitIdle(CJournalDlg& dlg) {
+        QElapsedTimer clock;
+        clock.start();
+        while (dlg.isBusy() && clock.elapsed() < 20000)
+            QTest::qWait(5);
+        ASSERT_FALSE(dlg.isBusy()) << "the journal window's reader did not answer";
+    }
     void select(CJournalDlg& dlg, std::initializer_list<int> rows) {
         auto* selection = dlg.table()->selectionModel();
         selection->clear();
         for (int row : rows)
             selection->select(dlg.model().index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        waitIdle(dlg);
     }
 };
 
 TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
-    CJournalDlg dlg(*store, QStringLiteral("этот компьютер"));
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
     dlg.show();
     EXPECT_EQ(dlg.model().rowCount(), 9);
     EXPECT_EQ(dlg.model().recordAt(0).id, records.back().id);
@@ -163,10 +179,30 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     EXPECT_TRUE(details.contains(records.back().testSha256));
 }
 
+TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
+    ServerSettings away;
+    away.host = QStringLiteral("127.0.0.1");
+    away.port = 1; // nothing listens there
+    away.database = QStringLiteral("examora");
+    away.user = QStringLiteral("ivanova");
+    away.connectTimeoutSeconds = 1;
+    CJournalDlg dlg([away](QString* error) { return JournalStore::OpenServer(away, error, false); },
+                    QStringLiteral("сервер"));
+    EXPECT_TRUE(dlg.isBusy()) << "the window is up before the server answers";
+    waitIdle(dlg);
+    EXPECT_TRUE(dlg.status()->text().startsWith(
+        QStringLiteral("Журнал не читается: Нет связи с сервером журнала")))
+        << dlg.status()->text().toStdString();
+    EXPECT_EQ(dlg.model().rowCount(), 0);
+    EXPECT_TRUE(services.asked().empty());
+}
+
 TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {
-    CJournalDlg dlg(*store, QStringLiteral("этот компьютер"));
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
     EXPECT_EQ(dlg.analysis()->rowCount(), 0) << "no single test chosen";
     dlg.testBox()->setCurrentText(QStringLiteral("тест 0.exm"));
+    waitIdle(dlg);
     const auto stats = store->itemAnalysis(QStringLiteral("тест 0.exm"));
     ASSERT_TRUE(stats);
     ASSERT_EQ(dlg.analysis()->rowCount(), static_cast<int>(stats->size()));
@@ -182,7 +218,8 @@ TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {
 }
 
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
-    CJournalDlg dlg(*store, QStringLiteral("этот компьютер"));
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
     dlg.testBox()->setCurrentText(QStringLiteral("тест 2.exm"));
     const QString path = dir.filePath(QStringLiteral("оценки.csv"));
     services.expectSaveFile(path);
@@ -200,7 +237,8 @@ TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
 }
 
 TEST_F(JournalDlgTest, DeleteAsksFirstAndRemovesOnlyTheChosen) {
-    CJournalDlg dlg(*store, QStringLiteral("этот компьютер"));
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
     dlg.show();
     services.expectWarning(QStringLiteral("Выберите записи, которые нужно удалить!"));
     QTest::mouseClick(dlg.deleteButton(), Qt::LeftButton);
@@ -216,6 +254,7 @@ TEST_F(JournalDlgTest, DeleteAsksFirstAndRemovesOnlyTheChosen) {
     services.expectQuestion(QStringLiteral("Удалить выбранные записи (2) из журнала?"),
                             QStringLiteral("УДАЛЕНИЕ!"), true);
     QTest::mouseClick(dlg.deleteButton(), Qt::LeftButton);
+    waitIdle(dlg);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(store->list()->size(), 7u);
     EXPECT_EQ(dlg.model().rowCount(), 7);
