@@ -1,5 +1,6 @@
 #include "pgserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -132,6 +133,18 @@ bool PgServer::ensureStarted() {
         return false;
     }
     m_started = start();
+    if (m_started) {
+        // Should this program die before its end, the server and its folder go with it.
+        const QString stop = (AsRoot() ? QStringLiteral("runuser -u postgres -- ") : QString()) +
+                             kBin + QStringLiteral("pg_ctl -D '%1' -m fast -w stop").arg(m_data);
+        QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("while [ -d /proc/%1 ]; do sleep 1; done; %2 >/dev/null 2>&1; "
+                            "rm -rf '%3'")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(stop, m_dir->path())});
+    }
     return m_started;
 }
 
