@@ -64,7 +64,8 @@ const QStringList& Steps(Dialect dialect, int version) {
 
 QString Describe(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return text.trimmed();
+    // libpq splits its messages over indented lines; one line reads better in a window.
+    return text.simplified();
 }
 
 bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {

@@ -21,7 +21,8 @@ QString NewConnectionName() {
 
 QString Describe(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return text.trimmed();
+    // libpq splits its messages over indented lines; one line reads better in a window.
+    return text.simplified();
 }
 
 // SQLite's primary result code of an error, 0 when there is none.
