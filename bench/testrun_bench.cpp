@@ -141,16 +141,18 @@ void Baseline(benchmark::State& state) {
 }
 
 // A wrong answer fills the right answer into every "..." of the question; a question of 10 MB is
-// measured beside copying it, the least that listing it costs. Arg 0: a gap every 40 bytes of
-// text; arg 1: nothing but gaps.
+// measured beside copying it, the least that listing it costs. Arg 0: ten gaps in the whole
+// text; arg 1: a gap every 40 bytes; arg 2: nothing but gaps (the filled text is three times
+// as long).
 const std::string& GapQuestion(int shape) {
-    static std::string questions[2];
+    static std::string questions[3];
     std::string& q = questions[shape];
     if (q.empty()) {
         const std::string piece =
-            shape == 0 ? "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 of the country is ... , and " : "...";
+            shape == 2 ? "..." : "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 of the country is ... , and ";
+        const std::string plain = "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 of the country is , and ";
         while (q.size() < 10'000'000) {
-            q += piece;
+            q += shape != 0 || q.size() % 1'000'000 < plain.size() ? piece : plain;
         }
     }
     return q;
@@ -159,11 +161,17 @@ const std::string& GapQuestion(int shape) {
 void FillIn(benchmark::State& state) {
     const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        // Only the fill-in is timed: handing the question to the run is a copy of its own.
+        state.PauseTiming();
         TestRun run;
         run.answerLines = {"1. Lyon", "`2. Paris", "3. Marseille", "4. Nice"};
         run.wrongAnswers.push_back(question);
+        state.ResumeTiming();
         run.FillInRightAnswers(1);
         benchmark::DoNotOptimize(run.wrongAnswers.front().data());
+        state.PauseTiming();
+        run = TestRun();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
 }
@@ -179,8 +187,8 @@ void CopyQuestion(benchmark::State& state) {
 }
 
 BENCHMARK(Walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FillIn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyQuestion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "testrun.h"
 
-#include "uppercp1251.h"
 #include "testfile.h"
+#include "uppercp1251.h"
 
 #include <algorithm>
 
@@ -18,6 +18,31 @@ void removeBackquotes(std::string& text) {
 }
 
 } // namespace
+
+std::string FillGaps(std::string_view text, std::string_view answer, std::size_t maxLength) {
+    constexpr std::string_view gap = "...";
+    std::size_t gaps = 0;
+    for (std::size_t at = text.find(gap); at != std::string_view::npos;
+         at = text.find(gap, at + gap.size())) {
+        ++gaps;
+    }
+    std::size_t fills = gaps;
+    if (answer.size() > gap.size()) {
+        const std::size_t room = maxLength > text.size() ? maxLength - text.size() : 0;
+        fills = std::min(gaps, room / (answer.size() - gap.size()));
+    }
+    // Built anew and sized once: replacing in place would move the rest of the text every gap.
+    std::string filled;
+    filled.reserve(text.size() - gap.size() * fills + answer.size() * fills);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < fills; ++i) {
+        const std::size_t at = text.find(gap, from);
+        filled.append(text.substr(from, at - from)).append(answer);
+        from = at + gap.size();
+    }
+    filled.append(text.substr(from));
+    return filled;
+}
 
 std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::string& fileName) {
     int lines = 0;
@@ -118,28 +143,11 @@ void TestRun::FillInRightAnswers(int slot) {
         std::replace(line.begin(), line.end(), '.', ')');
         line = UpperCp1251(line);
 
-        // Built anew: replacing in place would move the rest of the text for every gap.
-        const std::size_t first = text.find("...");
-        if (first == std::string::npos) {
+        if (text.find("...") == std::string::npos) {
             text.append(line);
-            continue;
+        } else {
+            text = FillGaps(text, line);
         }
-        std::size_t gaps = 0;
-        for (std::size_t at = first; at != std::string::npos; at = text.find("...", at + 3)) {
-            ++gaps;
-        }
-        std::string filled;
-        // Sized once, so that a long text is not copied again as it grows.
-        if (line.size() <= (filled.max_size() - text.size()) / gaps) {
-            filled.reserve(text.size() - 3 * gaps + line.size() * gaps);
-        }
-        std::size_t from = 0;
-        for (std::size_t at = first; at != std::string::npos; at = text.find("...", from)) {
-            filled.append(text, from, at - from).append(line);
-            from = at + 3;
-        }
-        filled.append(text, from);
-        text = std::move(filled);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "fileerror.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace examora {
@@ -25,6 +27,15 @@ struct AnswerFact {
     bool right = false;
     friend bool operator==(const AnswerFact&, const AnswerFact&) = default;
 };
+
+// Longest entry the fill-in makes of one wrong answer. Far above any real test, it keeps a
+// question of many gaps and a long right answer from asking for terabytes.
+inline constexpr std::size_t kMaxFilledLength = std::size_t{256} << 20;
+
+// text with each "..." replaced by answer, left to right, as long as the result stays within
+// maxLength; the gaps past that stay "...".
+std::string FillGaps(std::string_view text, std::string_view answer,
+                     std::size_t maxLength = kMaxFilledLength);
 
 enum class AnswerOutcome { Accepted, NoTest, TestOver, FileError };
 

@@ -94,10 +94,10 @@ std::optional<std::int32_t> ModelNumber(std::string_view text) {
 }
 
 void CheckNumber(std::string_view text) {
-    const auto parsed = player::parseWholeNumber(text);
+    const auto parsed = player::ParseWholeNumber(text);
     Check(parsed == ModelNumber(text));
     try {
-        Check(player::readWholeNumber(text) == parsed);
+        Check(player::ReadWholeNumber(text) == parsed);
     } catch (const player::FormError& e) {
         Check(!parsed);
         // Compared as C strings: the text may hold a NUL, and what() ends there.
@@ -123,7 +123,7 @@ void CheckLoaded(const std::vector<std::string>& model, std::size_t capacity,
     for (int i = 0; i < loaded->count(); ++i) {
         const std::string& line = model[static_cast<std::size_t>(i)];
         Check(loaded->wholeLine(i) == line);
-        Check(loaded->line(i) == line.substr(0, player::maxLineLength));
+        Check(loaded->line(i) == line.substr(0, player::kMaxLineLength));
     }
     Check(loaded->line(-1).empty() && loaded->line(loaded->count()).empty());
 }
@@ -142,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Small capacities reach the refusal; 255 stands for the real box.
-    const std::size_t capacity = data[0] == 255 ? player::textBoxCapacity : data[0] * 16u;
+    const std::size_t capacity = data[0] == 255 ? player::kTextBoxCapacity : data[0] * 16u;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string> model = ModelLines(bytes);
 
     std::optional<player::LineList> split;
     std::string splitError;
     try {
-        split = player::splitLines(bytes, capacity);
+        split = player::SplitLines(bytes, capacity);
     } catch (const player::FormError& e) {
         splitError = e.what();
     }
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<player::LineList> read;
     std::string readError;
     try {
-        read = player::readLineFile(WorkPath(), capacity);
+        read = player::ReadLineFile(WorkPath(), capacity);
     } catch (const player::FormError& e) {
         readError = e.what();
     }

@@ -359,9 +359,10 @@ TEST_P(LineCounts, StopAtTheBoundWithAnError) {
         int lines = -1;
         QuestionBlockLines block;
         block.info = "untouched";
-        const auto error = withBlock ? CountTestLinesAndReadFirstBlockFrom(fd.Get(), path,
-                                                                           kSmallBound, lines, block)
-                                     : CountTestLinesFrom(fd.Get(), path, kSmallBound, lines);
+        const auto error =
+            withBlock
+                ? CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, kSmallBound, lines, block)
+                : CountTestLinesFrom(fd.Get(), path, kSmallBound, lines);
         if (c.lineCount >= 0) {
             ASSERT_FALSE(error);
             EXPECT_EQ(lines, c.lineCount);

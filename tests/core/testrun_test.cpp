@@ -576,5 +576,42 @@ TEST(TestRunFill, GapsAreFilledAsByReplacingEachInTurn) {
     }
 }
 
+struct BoundedFillCase {
+    const char* name;
+    std::string text;
+    std::string answer;
+    std::size_t maxLength;
+    std::string filled;
+};
+
+class BoundedFill : public ::testing::TestWithParam<BoundedFillCase> {};
+
+TEST_P(BoundedFill, GapsPastTheBoundStayAsTheyAre) {
+    const BoundedFillCase& c = GetParam();
+    const std::string filled = FillGaps(c.text, c.answer, c.maxLength);
+    EXPECT_EQ(filled, c.filled);
+    EXPECT_LE(filled.size(), std::max(c.maxLength, c.text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestRunFill, BoundedFill,
+    ::testing::Values(BoundedFillCase{"RoomForAll", "a...b...c", "12345", 13, "a12345b12345c"},
+                      BoundedFillCase{"RoomForOne", "a...b...c", "12345", 12, "a12345b...c"},
+                      BoundedFillCase{"RoomForNone", "a...b", "12345", 6, "a...b"},
+                      // A right answer no longer than the gap never grows the text.
+                      BoundedFillCase{"ShortAnswerAlwaysFits", "......", "x", 0, "xx"},
+                      BoundedFillCase{"NoGap", "abc", "12345", 0, "abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ten thousand gaps and a right answer of a megabyte would ask for ten gigabytes.
+TEST(TestRunFill, ManyGapsAndALongAnswerStayWithinTheBound) {
+    const std::string text(30000, '.');
+    const std::string answer(std::size_t{1} << 20, 'a');
+    const std::string filled = FillGaps(text, answer);
+    EXPECT_LE(filled.size(), kMaxFilledLength);
+    EXPECT_GE(filled.size(), kMaxFilledLength - answer.size());
+    EXPECT_TRUE(filled.ends_with("..."));
+}
+
 } // namespace
 } // namespace examora
