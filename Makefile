@@ -46,10 +46,13 @@ bench: deps
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_testfile fuzz_player
-	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-player
-	$(FUZZ_BUILD)/bin/fuzz_testfile -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus fuzz/seeds
-	$(FUZZ_BUILD)/bin/fuzz_player -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-player fuzz/seeds-player
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds; do \
+	    name=$${t%%:*}; seeds=$${t#*:}; \
+	    mkdir -p $(FUZZ_BUILD)/corpus-$$name; \
+	    echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/bin/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-$$name fuzz/$$seeds || exit 1; \
+	done
 
 player: build
 	cd examples/player && ../../$(BUILD)/bin/player

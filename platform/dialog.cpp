@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -254,6 +255,19 @@ void Dialog::buildControls() {
             auto* l = new QLabel(m_window);
             l->setPixmap(QPixmap(text));
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            w = l;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* l = new QListWidget(m_window);
+            l->setSelectionMode(QAbstractItemView::SingleSelection);
+            // Lines are shown whole, wrapped to the list's width, rather than cut or scrolled.
+            l->setWordWrap(true);
+            l->setTextElideMode(Qt::ElideNone);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            // The template's text names the list for screen readers; a list shows no caption.
+            l->setAccessibleName(text);
             w = l;
             break;
         }

@@ -4,7 +4,16 @@
 
 namespace examora {
 
-enum class ControlKind { PushButton, DefPushButton, Edit, Static, GroupBox, Picture, RadioButton };
+enum class ControlKind {
+    PushButton,
+    DefPushButton,
+    Edit,
+    Static,
+    GroupBox,
+    Picture,
+    RadioButton,
+    ListBox, // a list of lines to read and pick from, wrapped to its width; its owner fills it
+};
 
 // Control style flags of a template entry.
 namespace cs {

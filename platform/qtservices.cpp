@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <algorithm>
 
 namespace examora {
 
@@ -33,6 +34,20 @@ QStringList QtFileFilters(const QString& classicFilter) {
         filters << entry;
     }
     return filters;
+}
+
+QString FilterSuffix(const QString& qtFilter) {
+    // "GIFT (*.gift)": the extension of the first pattern, when it is a plain "*.ext".
+    const qsizetype open = qtFilter.indexOf(QLatin1Char('('));
+    const qsizetype close = qtFilter.indexOf(QLatin1Char(')'), open);
+    if (open < 0 || close < 0)
+        return {};
+    const QString first = qtFilter.mid(open + 1, close - open - 1).section(QLatin1Char(' '), 0, 0);
+    if (!first.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString suffix = first.mid(2);
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString()
+                                                                                  : suffix;
 }
 
 MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& title,
@@ -74,12 +89,32 @@ void QtServices::fileError(QWidget* owner, const FileError& error) {
 
 namespace {
 
+// A name typed into a save dialog without extension takes the extension of the type chosen in
+// the list; decided on accepting, before the dialog's own overwrite question looks at the name.
+class TypedFileDialog : public QFileDialog {
+  public:
+    TypedFileDialog(QWidget* owner, QString fallback)
+        : QFileDialog(owner), m_fallback(std::move(fallback)) {}
+
+    void accept() override {
+        if (acceptMode() == QFileDialog::AcceptSave) {
+            const QString suffix = FilterSuffix(selectedNameFilter());
+            setDefaultSuffix(suffix.isEmpty() ? m_fallback : suffix);
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    QString m_fallback;
+};
+
 FileChoice runFileDialog(QWidget* owner, const FileDialogOptions& options, bool save) {
-    QFileDialog dialog(owner);
+    TypedFileDialog dialog(owner, options.defaultExtension);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Open does not insist on an existing file: a bad name ends in the reader's file error.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(QtFileFilters(options.filter));
+    const QStringList filters = QtFileFilters(options.filter);
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(options.defaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.confirmOverwrite));
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -90,6 +125,8 @@ FileChoice runFileDialog(QWidget* owner, const FileDialogOptions& options, bool 
     choice.accepted = true;
     choice.path = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
     choice.fileName = QFileInfo(choice.path).fileName();
+    choice.filterIndex =
+        std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     return choice;
 }
 

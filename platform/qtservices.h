@@ -21,5 +21,8 @@ class QtServices : public Services {
 
 // " Text Files (*.txt) |*.txt||" -> "Text Files (*.txt)" entries for a Qt file dialog.
 QStringList QtFileFilters(const QString& classicFilter);
+// "GIFT (*.gift)" -> "gift": the extension a name typed without one gets; empty when the first
+// pattern is no plain "*.ext".
+QString FilterSuffix(const QString& qtFilter);
 
 } // namespace examora

@@ -28,8 +28,9 @@ struct FileDialogOptions {
 
 struct FileChoice {
     bool accepted = false;
-    QString path;     // full path
-    QString fileName; // with extension, without folders
+    QString path;        // full path
+    QString fileName;    // with extension, without folders
+    int filterIndex = 0; // which type of the filter was chosen, 0 for the first
 };
 
 // Everything a dialog asks of the desktop goes through here, so tests can answer from a script.

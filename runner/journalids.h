@@ -2,9 +2,9 @@
 
 namespace examora {
 
-// Menu items of the journal, in "Дополнительно".
-inline constexpr int ID_SETTINGS = 32790;
-inline constexpr int ID_JOURNAL = 32791;
+// Menu items of the journal, in "Дополнительно" (after the exchange commands of runnerids.h).
+inline constexpr int ID_SETTINGS = 32795;
+inline constexpr int ID_JOURNAL = 32796;
 
 // The pupil-name question.
 inline constexpr int IDC_PUPIL_NAME = 1101;

@@ -5,6 +5,7 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
+#include "exchangeflow.h"
 #include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
@@ -70,6 +71,9 @@ const DialogTemplate kRunnerTemplate{
         {"&Файл", "Выход", ID_FILE_EXIT},
         {"Дополнительно", "Создать тест", ID_BUILD_TEST},
         {"Дополнительно", "Редактировать тест", ID_EDIT_TEST},
+        {"Дополнительно", "Импорт теста...", ID_IMPORT_TEST},
+        {"Дополнительно", "Экспорт теста...", ID_EXPORT_TEST},
+        {"Дополнительно", "Проверить тест...", ID_CHECK_TEST},
         {"Дополнительно", "Настройки...", ID_SETTINGS},
         {"Дополнительно", "Журнал результатов...", ID_JOURNAL},
         {"&?", "Помощь", ID_HELP_CONTENTS},
@@ -92,6 +96,9 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_FILE_EXIT, [this] { OnOK(); });
     OnCommand(ID_BUILD_TEST, [this] { ShowBuilder(); });
     OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
+    OnCommand(ID_IMPORT_TEST, [this] { ImportTestFile(window()); });
+    OnCommand(ID_EXPORT_TEST, [this] { ExportTestFile(window()); });
+    OnCommand(ID_CHECK_TEST, [this] { CheckTestFile(window()); });
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });

@@ -24,6 +24,9 @@ inline constexpr int ID_HELP_CONTENTS = 32777;
 inline constexpr int ID_SUPPORT = 32778;
 inline constexpr int ID_BUILD_TEST = 32779;
 inline constexpr int ID_EDIT_TEST = 32781;
+inline constexpr int ID_IMPORT_TEST = 32790;
+inline constexpr int ID_EXPORT_TEST = 32791;
+inline constexpr int ID_CHECK_TEST = 32792;
 
 // The item the main window adds to its system menu.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;

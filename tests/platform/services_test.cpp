@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,43 @@ TEST_P(QtFileDialog, ChoosingElsewhereLeavesTheCurrentFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QtFileDialog, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Save" : "Open"; });
+
+// The type picked in the save dialog's list comes back, and a name typed without extension
+// takes that type's extension.
+TEST(QtSaveDialog, ChosenTypeGivesItsIndexAndExtension) {
+    QTemporaryDir folder;
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setCurrentIndex(1); // as the user picks it
+        dialog->selectFile(QDir(folder.path()).filePath(QStringLiteral("вопросы")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(10);
+
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" GIFT |*.gift| Aiken |*.txt||");
+    options.defaultExtension = QStringLiteral("gift");
+    const FileChoice choice = QtServices().saveFileDialog(nullptr, options);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(choice.accepted);
+    EXPECT_EQ(choice.filterIndex, 1);
+    EXPECT_EQ(choice.fileName, QStringLiteral("вопросы.txt"));
+}
+
+TEST(FileFilters, SuffixOfTheFirstPlainPattern) {
+    EXPECT_EQ(FilterSuffix(QStringLiteral("GIFT (*.gift)")), QStringLiteral("gift"));
+    EXPECT_EQ(FilterSuffix(QStringLiteral("GIFT, Aiken (*.gift *.txt)")), QStringLiteral("gift"));
+    EXPECT_EQ(FilterSuffix(QStringLiteral("All (*.*)")), QString());
+    EXPECT_EQ(FilterSuffix(QStringLiteral("All (*)")), QString());
+    EXPECT_EQ(FilterSuffix(QStringLiteral("Plain")), QString());
+}
 
 } // namespace
 } // namespace examora

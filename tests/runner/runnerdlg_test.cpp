@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -109,6 +110,9 @@ TEST_F(RunnerDlgTest, DecorationMenuAndTooltips) {
                                       {ID_FILE_EXIT, QStringLiteral("Выход")},
                                       {ID_BUILD_TEST, QStringLiteral("Создать тест")},
                                       {ID_EDIT_TEST, QStringLiteral("Редактировать тест")},
+                                      {ID_IMPORT_TEST, QStringLiteral("Импорт теста...")},
+                                      {ID_EXPORT_TEST, QStringLiteral("Экспорт теста...")},
+                                      {ID_CHECK_TEST, QStringLiteral("Проверить тест...")},
                                       {ID_HELP_CONTENTS, QStringLiteral("Помощь")},
                                       {ID_SUPPORT, QStringLiteral("Поддержка...")},
                                       {ID_APP_ABOUT, QStringLiteral("О программе...")}};
@@ -425,6 +429,34 @@ INSTANTIATE_TEST_SUITE_P(
                   &ProbeRunner::about},
         RouteCase{"OtherSystemCommand", [](ProbeRunner& d) { d.SendSysCommand(0xF020); }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The exchange commands follow the builder and the editor in their menu, and each starts by
+// asking for its file; a cancel there ends it.
+TEST_F(RunnerDlgTest, ExchangeCommandsFollowTheAuthoringOnesAndAskForTheirFile) {
+    QMenu* more = dlg.menuAction(ID_BUILD_TEST)->associatedObjects().isEmpty()
+                      ? nullptr
+                      : qobject_cast<QMenu*>(dlg.menuAction(ID_BUILD_TEST)->associatedObjects()[0]);
+    ASSERT_NE(more, nullptr);
+    QStringList items;
+    for (QAction* a : more->actions())
+        items << a->text();
+    EXPECT_EQ(items.mid(0, 5),
+              (QStringList{QStringLiteral("Создать тест"), QStringLiteral("Редактировать тест"),
+                           QStringLiteral("Импорт теста..."), QStringLiteral("Экспорт теста..."),
+                           QStringLiteral("Проверить тест...")}));
+    const std::pair<int, QString> commands[] = {
+        {ID_IMPORT_TEST, QStringLiteral(" GIFT, Aiken |*.gift;*.txt| Все файлы |*.*||")},
+        {ID_EXPORT_TEST, QStringLiteral(" Examora Files (*.exm) |*.exm||")},
+        {ID_CHECK_TEST, QStringLiteral(" Examora Files (*.exm) |*.exm||")},
+    };
+    for (const auto& [command, filter] : commands) {
+        services.expectOpenFile(QString());
+        dlg.menuAction(command)->trigger();
+        EXPECT_EQ(services.last().options.filter, filter) << command;
+    }
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_FALSE(dlg.isEnded());
+}
 
 TEST_F(RunnerDlgTest, SystemCloseStillCloses) {
     dlg.SendSysCommand(SC_CLOSE);

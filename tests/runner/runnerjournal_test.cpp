@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 
 namespace examora {
 namespace {
@@ -249,6 +251,16 @@ TEST_F(RunnerJournalTest, TheExtrasMenuReachesSettingsAndTheJournal) {
     main.menuAction(ID_JOURNAL)->trigger();
     EXPECT_EQ(main.settingsShown, 1);
     EXPECT_EQ(main.journalShown, 1);
+    // Each item of the menu has a command of its own.
+    std::set<QAction*> actions;
+    const int ids[] = {ID_FILE_OPEN,   ID_FILE_EXIT,  ID_APP_ABOUT, ID_HELP_CONTENTS,
+                       ID_SUPPORT,     ID_BUILD_TEST, ID_EDIT_TEST, ID_IMPORT_TEST,
+                       ID_EXPORT_TEST, ID_CHECK_TEST, ID_SETTINGS,  ID_JOURNAL};
+    for (int id : ids) {
+        ASSERT_NE(main.menuAction(id), nullptr) << id;
+        actions.insert(main.menuAction(id));
+    }
+    EXPECT_EQ(actions.size(), std::size(ids));
 }
 
 } // namespace

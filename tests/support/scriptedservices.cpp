@@ -83,8 +83,10 @@ void ScriptedServices::expectOpenFile(const QString& path) {
     m_script.push_back(make<Expected>(Kind::OpenFile, path));
 }
 
-void ScriptedServices::expectSaveFile(const QString& path) {
-    m_script.push_back(make<Expected>(Kind::SaveFile, path));
+void ScriptedServices::expectSaveFile(const QString& path, int filterIndex) {
+    Expected e = make<Expected>(Kind::SaveFile, path);
+    e.filterIndex = filterIndex;
+    m_script.push_back(std::move(e));
 }
 
 void ScriptedServices::expectStartProgram(bool succeeds) {
@@ -167,7 +169,7 @@ FileChoice ScriptedServices::saveFileDialog(QWidget*, const FileDialogOptions& o
     auto e = next(Kind::SaveFile, options.filter);
     if (!e || e->text.isEmpty())
         return {};
-    return {true, e->text, QFileInfo(e->text).fileName()};
+    return {true, e->text, QFileInfo(e->text).fileName(), e->filterIndex};
 }
 
 bool ScriptedServices::startProgram(const QString& program, const QStringList& arguments) {

@@ -47,7 +47,8 @@ class ScriptedServices : public Services {
     // The file-error box for this native path.
     void expectFileError(const std::string& path);
     void expectOpenFile(const QString& path); // empty path: the user cancels
-    void expectSaveFile(const QString& path); // empty path: the user cancels
+    // empty path: the user cancels; filterIndex: the type chosen in the dialog's list
+    void expectSaveFile(const QString& path, int filterIndex = 0);
     void expectStartProgram(bool succeeds = true);
     void expectOpenUrl(bool succeeds = true);
     // The program's own help window; what it was shown on is recorded as the text.
@@ -83,6 +84,7 @@ class ScriptedServices : public Services {
         MessageResult answer = MessageResult::Ok;
         std::string path;
         bool succeeds = true;
+        int filterIndex = 0;
         std::function<void(Dialog&)> act;
     };
 

@@ -1,0 +1,128 @@
+#include "exchangeflow.h"
+
+#include "aiken.h"
+#include "atomicfile.h"
+#include "commandids.h"
+#include "exchange.h"
+#include "gift.h"
+#include "reportdlg.h"
+#include "services.h"
+#include "testcheck.h"
+#include "testfileoptions.h"
+
+namespace examora {
+namespace {
+
+using namespace formats;
+
+QString utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList reportLines(const QString& fileName, const Diagnostics& diagnostics) {
+    QStringList lines;
+    const std::string file = fileName.toStdString();
+    for (const Diagnostic& d : diagnostics)
+        lines << utf8(FormatDiagnostic(file, d));
+    return lines;
+}
+
+QString conversionSummary(const QString& fileName, const Conversion& c) {
+    QString text = QStringLiteral("«%1»: вопросов %2, переносится %3.")
+                       .arg(fileName)
+                       .arg(c.found)
+                       .arg(c.written);
+    if (c.written == 0)
+        return text + QStringLiteral(" Записывать нечего.");
+    return text + (c.diagnostics.empty() ? QStringLiteral(" Всё переносится как есть.")
+                                         : QStringLiteral(" Что не перенесено или изменено:"));
+}
+
+// Shows the report; true when the user chose to go on and write.
+bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
+                const QStringList& lines, bool canWrite) {
+    CReportDlg dlg(kind, canWrite);
+    dlg.m_strSummary = summary;
+    dlg.m_lines = lines;
+    return dlg.DoModal(owner) == IDOK && canWrite;
+}
+
+} // namespace
+
+void ImportTestFile(QWidget* owner) {
+    FileDialogOptions open;
+    open.filter = QStringLiteral(" GIFT, Aiken |*.gift;*.txt| Все файлы |*.*||");
+    const FileChoice source = services().openFileDialog(owner, open);
+    if (!source.accepted)
+        return;
+    std::string bytes;
+    if (auto error = ReadFileBytes(NativePath(source.path), bytes)) {
+        services().fileError(owner, *error);
+        return;
+    }
+    const Conversion read =
+        DetectFormat(bytes) == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    const bool canWrite = read.written > 0;
+    if (!showReport(owner, CReportDlg::Kind::Import, conversionSummary(source.fileName, read),
+                    reportLines(source.fileName, read.diagnostics), canWrite))
+        return;
+    const FileChoice target = services().saveFileDialog(owner, TestFileDialogOptions(true));
+    if (!target.accepted)
+        return;
+    if (auto error = WriteImportedTest(NativePath(target.path), read))
+        services().fileError(owner, *error);
+}
+
+void ExportTestFile(QWidget* owner) {
+    const FileChoice source = services().openFileDialog(owner, TestFileDialogOptions(false));
+    if (!source.accepted)
+        return;
+    Conversion test;
+    if (auto error = ReadTestQuestions(NativePath(source.path), test)) {
+        services().fileError(owner, *error);
+        return;
+    }
+    FileDialogOptions save;
+    save.filter = QStringLiteral(" GIFT |*.gift| Aiken |*.txt||");
+    save.defaultExtension = QStringLiteral("gift");
+    save.confirmOverwrite = true;
+    const FileChoice target = services().saveFileDialog(owner, save);
+    if (!target.accepted)
+        return;
+    Conversion written =
+        target.filterIndex == 1 ? WriteAiken(test.questions) : WriteGift(test.questions);
+    written.diagnostics.insert(written.diagnostics.begin(), test.diagnostics.begin(),
+                               test.diagnostics.end());
+    written.found = test.found;
+    const bool canWrite = written.written > 0;
+    if (!showReport(owner, CReportDlg::Kind::Export, conversionSummary(source.fileName, written),
+                    reportLines(source.fileName, written.diagnostics), canWrite))
+        return;
+    if (auto error = WriteFileAtomically(NativePath(target.path), written.text))
+        services().fileError(owner, *error);
+}
+
+void CheckTestFile(QWidget* owner) {
+    const FileChoice source = services().openFileDialog(owner, TestFileDialogOptions(false));
+    if (!source.accepted)
+        return;
+    std::string bytes;
+    if (auto error = ReadFileBytes(NativePath(source.path), bytes)) {
+        services().fileError(owner, *error);
+        return;
+    }
+    const Diagnostics found = CheckTestBytes(bytes);
+    int counts[3] = {0, 0, 0};
+    for (const Diagnostic& d : found)
+        ++counts[static_cast<int>(d.severity)];
+    const QString summary =
+        found.empty() ? QStringLiteral("«%1»: ничего не найдено.").arg(source.fileName)
+                      : QStringLiteral("«%1»: ошибок %2, предупреждений %3, замечаний %4.")
+                            .arg(source.fileName)
+                            .arg(counts[0])
+                            .arg(counts[1])
+                            .arg(counts[2]);
+    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false);
+}
+
+} // namespace examora

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace examora {
+
+// "Импорт теста...": a GIFT or Aiken file, the report of what it gives, then the test file.
+void ImportTestFile(QWidget* owner);
+// "Экспорт теста...": a test file, the GIFT or Aiken file chosen in the save dialog's type list,
+// the report of what was dropped, then the write.
+void ExportTestFile(QWidget* owner);
+// "Проверить тест...": a test file and the list of what the checker found in it.
+void CheckTestFile(QWidget* owner);
+
+} // namespace examora

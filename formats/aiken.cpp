@@ -1,0 +1,229 @@
+#include "aiken.h"
+
+#include "sourcetext.h"
+#include "textcarry.h"
+#include "unicode1251.h"
+
+#include <algorithm>
+#include <array>
+
+namespace examora::formats {
+
+namespace {
+
+// "A. text" or "A) text": the letter, or 0 when the line is no option.
+char optionLetter(std::string_view line) {
+    if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' &&
+        (line[1] == '.' || line[1] == ')') && (line.size() == 2 || line[2] == ' ')) {
+        return line[0];
+    }
+    return 0;
+}
+
+bool isAnswerLine(std::string_view line) {
+    return line.substr(0, 7) == "ANSWER:";
+}
+
+class AikenReader {
+  public:
+    AikenReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+
+    void Run() {
+        const std::size_t lines = m_src.LineCount();
+        std::size_t i = 0;
+        while (i < lines) {
+            if (IsBlank(m_src.LineAt(i))) {
+                ++i;
+                continue;
+            }
+            // A question runs to its ANSWER line or to a blank line.
+            std::size_t end = i;
+            while (end < lines && !IsBlank(m_src.LineAt(end)) &&
+                   !isAnswerLine(Trim(m_src.LineAt(end)))) {
+                ++end;
+            }
+            const bool answered = end < lines && isAnswerLine(Trim(m_src.LineAt(end)));
+            Question(i, end, answered);
+            i = answered ? end + 1 : end;
+        }
+    }
+
+  private:
+    void Skip(std::size_t line, const Label& label, const std::string& why) {
+        m_out.diagnostics.push_back(m_src.AtLine(m_src.LineStart(line), Severity::Error,
+                                                 label.Text() + ": " + why + ": не перенесён"));
+    }
+
+    // The text of a line from byte offset `from` on, as test text.
+    std::optional<std::string> Text(std::size_t line, std::size_t from, bool isAnswer,
+                                    const Label& label) {
+        const std::string_view raw = m_src.LineAt(line);
+        from = std::min(from, raw.size());
+        if (auto bytes = PlainTestText(Trim(raw.substr(from)), isAnswer)) {
+            return bytes;
+        }
+        const std::size_t base = m_src.LineStart(line);
+        CarriedText text;
+        for (std::size_t k = from; k < raw.size();) {
+            char32_t c = 0;
+            const std::size_t n = DecodeUtf8(raw, k, c);
+            if (n == 0) {
+                m_out.diagnostics.push_back(
+                    m_src.At(base + k, Severity::Error,
+                             label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                return std::nullopt;
+            }
+            text.Push(c, base + k);
+            k += n;
+        }
+        text.TrimBlanks();
+        return ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
+    }
+
+    void Question(std::size_t first, std::size_t end, bool answered) {
+        ++m_out.found;
+        const Label label = Label::FromUtf8(Trim(m_src.LineAt(first)));
+        if (optionLetter(Trim(m_src.LineAt(first))) != 0) {
+            Skip(first, label, "нет строки вопроса перед вариантами");
+            return;
+        }
+        if (!answered) {
+            Skip(first, label, "нет строки «ANSWER: X» после вариантов");
+            return;
+        }
+        std::vector<std::size_t> options;
+        for (std::size_t k = first + 1; k < end; ++k) {
+            const std::string_view line = Trim(m_src.LineAt(k));
+            if (optionLetter(line) == 0) {
+                Skip(k, label,
+                     "строка не вариант «A. …» или «A) …»: вопрос должен занимать одну строку");
+                return;
+            }
+            options.push_back(k);
+        }
+        if (options.size() != 4) {
+            Skip(first, label,
+                 "вариантов " + std::to_string(options.size()) + ", а в тесте их ровно четыре");
+            return;
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (optionLetter(Trim(m_src.LineAt(options[k]))) != static_cast<char>('A' + k)) {
+                Skip(options[k], label, "варианты должны идти по порядку: A, B, C, D");
+                return;
+            }
+        }
+        const std::string_view answerLine = Trim(m_src.LineAt(end));
+        const std::string_view letter = Trim(answerLine.substr(7));
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'D') {
+            Skip(end, label, "в строке ANSWER должна стоять одна буква от A до D");
+            return;
+        }
+
+        ExchangeQuestion q;
+        q.line = static_cast<int>(first) + 1;
+        q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
+        const std::string_view questionLine = m_src.LineAt(first);
+        auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);
+        if (!question) {
+            return;
+        }
+        q.question = std::move(*question);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string_view raw = m_src.LineAt(options[k]);
+            auto answer = Text(options[k], raw.find_first_not_of(" \t") + 3, true, label);
+            if (!answer) {
+                return;
+            }
+            q.answers[k] = std::move(*answer);
+        }
+        m_out.questions.push_back(std::move(q));
+        ++m_out.written;
+    }
+
+    const SourceText& m_src;
+    Conversion& m_out;
+};
+
+bool hasEdgeBlank(std::string_view s) {
+    return !s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t');
+}
+
+} // namespace
+
+Conversion ReadAiken(std::string_view bytes) {
+    Conversion out;
+    const SourceText source(bytes);
+    if (source.RejectForeignEncoding(out.diagnostics)) {
+        return out;
+    }
+    out.questions.reserve(source.LineCount() / 7 + 1);
+    AikenReader(source, out).Run();
+    return out;
+}
+
+Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
+    Conversion out;
+    out.text.reserve(questions.size() * 120);
+    for (const ExchangeQuestion& q : questions) {
+        ++out.found;
+        if (!ReportByte98(q, out.diagnostics)) {
+            continue;
+        }
+        const Label label = Label::FromCp1251(q.question);
+        const int rights = q.RightCount();
+        if (rights != 1) {
+            out.diagnostics.push_back(
+                {q.line + 1, 0, Severity::Error,
+                 label.Text() + ": " +
+                     (rights == 0 ? std::string("нет верного ответа")
+                                  : "верных ответов " + std::to_string(rights)) +
+                     ", а в Aiken верный ответ ровно один: не перенесён"});
+            continue;
+        }
+        const std::string_view question = q.question;
+        if (IsBlank(question) || optionLetter(question) != 0 || isAnswerLine(question)) {
+            out.diagnostics.push_back(
+                {q.line + 1, 0, Severity::Error,
+                 label.Text() + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на "
+                                "вариант или на «ANSWER:»): не перенесён"});
+            continue;
+        }
+        if (!q.info.empty()) {
+            out.diagnostics.push_back({q.line, 0, Severity::Warning,
+                                       label.Text() + ": пояснение «" +
+                                           Excerpt(Cp1251ToUtf8(q.info)) +
+                                           "» не переносится: в Aiken его нет"});
+        }
+        const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
+                                                      &q.answers[2], &q.answers[3]};
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (hasEdgeBlank(*texts[k]) || (k > 0 && texts[k]->empty())) {
+                out.diagnostics.push_back({q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
+                                           label.Text() +
+                                               ": пустой текст или пробелы по краям текста Aiken "
+                                               "не сохраняет"});
+                break;
+            }
+        }
+        AppendCp1251AsUtf8(out.text, q.question);
+        out.text += '\n';
+        for (std::size_t k = 0; k < 4; ++k) {
+            out.text.push_back(static_cast<char>('A' + k));
+            out.text += ". ";
+            AppendCp1251AsUtf8(out.text, q.answers[k]);
+            out.text += '\n';
+        }
+        out.text += "ANSWER: ";
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (q.right[k]) {
+                out.text.push_back(static_cast<char>('A' + k));
+            }
+        }
+        out.text += "\n\n";
+        ++out.written;
+    }
+    return out;
+}
+
+} // namespace examora::formats

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "exchange.h"
+
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+// Moodle's Aiken text: a question on one line, options "A." or "A)" and a blank, then
+// "ANSWER: X"; blank lines between questions. Questions with other than four options are
+// reported and left out.
+Conversion ReadAiken(std::string_view bytes);
+
+// The questions as Aiken (UTF-8, LF). Aiken has no info line (reported as dropped) and exactly
+// one right answer (a question with several or none is reported and left out).
+Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions);
+
+} // namespace examora::formats

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+enum class Severity { Error, Warning, Note };
+
+// One finding about a place in a file. Windows and the tool only show these; the format code
+// never prints. text is UTF-8.
+struct Diagnostic {
+    int line = 0;   // 1-based; 0 for the file as a whole
+    int column = 0; // 1-based character column; 0 when the finding is about the whole line
+    Severity severity = Severity::Error;
+    std::string text;
+};
+
+using Diagnostics = std::vector<Diagnostic>;
+
+// "ошибка", "предупреждение", "замечание".
+std::string_view SeverityWord(Severity severity);
+
+// "FILE:LINE:COLUMN: ошибка: text", the form editors and terminals jump to; the parts that are 0
+// are left out.
+std::string FormatDiagnostic(std::string_view file, const Diagnostic& d);
+
+bool HasErrors(const Diagnostics& diagnostics);
+
+} // namespace examora::formats

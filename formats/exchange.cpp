@@ -1,0 +1,197 @@
+#include "exchange.h"
+
+#include "linereader.h"
+#include "testfile.h"
+#include "uniquefd.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace examora::formats {
+
+namespace {
+
+constexpr int kLinesPerBlock = 6;
+
+// Columns after "N. " and "k. " (with a mark in front when the line starts with one).
+int questionTextColumn(const std::string& line, const std::string& text) {
+    return static_cast<int>(line.size() - text.size()) + 1;
+}
+
+} // namespace
+
+int ExchangeQuestion::RightCount() const {
+    int n = 0;
+    for (bool r : right) {
+        n += r ? 1 : 0;
+    }
+    return n;
+}
+
+std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
+    std::string text;
+    text.reserve(questions.size() * 128);
+    int number = 0;
+    for (const ExchangeQuestion& q : questions) {
+        int first = -1;
+        for (int k = 0; k < 4; ++k) {
+            if (q.right[static_cast<std::size_t>(k)]) {
+                first = k;
+                break;
+            }
+        }
+        std::string block = FormatQuestionBlock(++number, q.info, q.question, q.answers, first);
+        // FormatQuestionBlock marks one answer; the others that were right get their mark in
+        // front of the answer number the same way.
+        if (q.RightCount() > 1) {
+            std::size_t pos = block.find('\n'); // end of the info line
+            pos = block.find('\n', pos + 1);    // end of the question line
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t lineStart = pos + 1;
+                if (k != first && q.right[static_cast<std::size_t>(k)]) {
+                    block.insert(lineStart, 1, CorrectMark);
+                }
+                pos = block.find('\n', lineStart);
+            }
+        }
+        text += block;
+    }
+    return text;
+}
+
+std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    LineReader reader(fd.Get());
+    std::array<std::string, kLinesPerBlock> lines;
+    int lineNumber = 0;
+    int filled = 0;
+    bool ended = false;
+    bool endIsEndLine = false;
+    for (;;) {
+        std::string& line = lines[static_cast<std::size_t>(filled)];
+        if (!reader.ReadLine(line)) {
+            break;
+        }
+        ++lineNumber;
+        if (line.find('~') != std::string::npos) {
+            ended = true;
+            endIsEndLine = line == EndLine;
+            break;
+        }
+        if (++filled < kLinesPerBlock) {
+            continue;
+        }
+        filled = 0;
+        ExchangeQuestion q;
+        q.line = lineNumber - kLinesPerBlock + 1;
+        q.info = std::move(lines[0]);
+        q.question = StripQuestionNumber(lines[1]);
+        q.column[1] = questionTextColumn(lines[1], q.question);
+        for (int k = 0; k < 4; ++k) {
+            const std::string& answerLine = lines[static_cast<std::size_t>(k + 2)];
+            SplitAnswer split = SplitAnswerLine(answerLine);
+            q.column[static_cast<std::size_t>(k + 2)] = questionTextColumn(answerLine, split.text);
+            q.answers[static_cast<std::size_t>(k)] = std::move(split.text);
+            q.right[static_cast<std::size_t>(k)] = split.right;
+        }
+        out.questions.push_back(std::move(q));
+        ++out.found;
+    }
+    // What stands behind the end is no part of the test for any reader, but an export must not
+    // drop it without a word.
+    const int tildeLine = lineNumber;
+    bool behind = false;
+    if (ended) {
+        std::string rest;
+        while (!behind && reader.ReadLine(rest)) {
+            behind = !rest.empty();
+        }
+    }
+    if (reader.Error() != 0) {
+        return FileError{FileError::Action::Open, path, reader.Error()};
+    }
+    if (reader.TooLongLine() != 0) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::LineTooLong,
+                         reader.TooLongLine()};
+    }
+    if (filled > 0) {
+        ++out.found;
+        out.diagnostics.push_back({lineNumber - filled + (ended ? 0 : 1), 0, Severity::Error,
+                                   "последний вопрос неполон (" + std::to_string(filled) +
+                                       " строк из шести): не перенесён"});
+    }
+    if (behind) {
+        out.diagnostics.push_back(
+            {tildeLine, 0, endIsEndLine ? Severity::Warning : Severity::Error,
+             endIsEndLine ? std::string("после конечной строки есть текст: он не переносится")
+                          : std::string("тильда внутри текста: тест кончается на этой строке, "
+                                        "вопросы после неё не перенесены")});
+    }
+    if (!ended) {
+        out.diagnostics.push_back(
+            {0, 0, Severity::Warning, "в файле нет конечной строки «~Окay!»: прочитан до конца"});
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes) {
+    UniqueFd fd;
+    if (auto error = OpenTestFile(path, fd)) {
+        return error;
+    }
+    std::string data;
+    struct stat st;
+    if (::fstat(fd.Get(), &st) == 0 && st.st_size > 0) {
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[256 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return FileError{FileError::Action::Open, path, errno};
+        }
+        if (n == 0) {
+            break;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    bytes = std::move(data);
+    return std::nullopt;
+}
+
+std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
+    return WriteTestFile(path, TestTextOf(imported.questions));
+}
+
+ExchangeFormat DetectFormat(std::string_view bytes) {
+    bool answerLine = false;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(pos, end - pos);
+        const std::size_t first = line.find_first_not_of(" \t\xEF\xBB\xBF");
+        if (first != std::string_view::npos) {
+            line.remove_prefix(first);
+            if (line.substr(0, 7) == "ANSWER:") {
+                answerLine = true;
+            } else if (line.substr(0, 2) != "//" && line.find('{') != std::string_view::npos) {
+                return ExchangeFormat::Gift;
+            }
+        }
+        pos = end + 1;
+    }
+    return answerLine ? ExchangeFormat::Aiken : ExchangeFormat::Gift;
+}
+
+} // namespace examora::formats

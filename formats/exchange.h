@@ -1,0 +1,57 @@
+#pragma once
+
+#include "diagnostic.h"
+#include "fileerror.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+// One question on its way between a test file and another format. Texts are Windows-1251, one
+// line each, without the question number or the answer prefixes.
+struct ExchangeQuestion {
+    std::string info;
+    std::string question;
+    std::array<std::string, 4> answers;
+    std::array<bool, 4> right{};
+    int line = 0; // where the question starts in its source (a test file: its info line)
+    // 1-based column where each text starts in its line (info, question, answers 1..4), so that
+    // a character in it can be pointed at; test files only.
+    std::array<int, 6> column{1, 1, 1, 1, 1, 1};
+
+    int RightCount() const;
+};
+
+// What an import or an export carried over, and what it could not.
+struct Conversion {
+    std::vector<ExchangeQuestion> questions; // import: the questions that will be written
+    std::string text;                        // export: the UTF-8 text to be written
+    Diagnostics diagnostics;
+    int found = 0;   // questions seen in the source
+    int written = 0; // questions carried over
+};
+
+// The test-file text of the questions, numbered 1..N afresh: blocks from FormatQuestionBlock
+// with every marked answer marked.
+std::string TestTextOf(const std::vector<ExchangeQuestion>& questions);
+
+// The questions of a test file in one pass, as every reader takes them apart (lines up to the
+// first one with a tilde, six to a block). An incomplete last block is reported and left out.
+std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out);
+
+// The whole file; the error names path.
+std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Saves an import's questions as a test file through the core's atomic save.
+std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported);
+
+enum class ExchangeFormat { Gift, Aiken };
+
+// GIFT unless the text has Aiken's "ANSWER:" lines and no GIFT answer braces.
+ExchangeFormat DetectFormat(std::string_view bytes);
+
+} // namespace examora::formats

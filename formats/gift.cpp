@@ -1,0 +1,574 @@
+#include "gift.h"
+
+#include "sourcetext.h"
+#include "textcarry.h"
+#include "unicode1251.h"
+
+#include <charconv>
+#include <optional>
+
+namespace examora::formats {
+
+namespace {
+
+// The characters a backslash takes the special meaning from.
+constexpr std::string_view kSpecials = "~=#{}:";
+
+bool isSpecial(char c) {
+    return kSpecials.find(c) != std::string_view::npos;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first unescaped position in [from, to) where match(i) holds. A backslash escapes a special
+// character and the "n" of a line break; before anything else it is an ordinary character.
+template <class Match>
+std::size_t findUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (t[i] == '\\' && i + 1 < to && (isSpecial(t[i + 1]) || t[i + 1] == 'n')) {
+            ++i;
+            continue;
+        }
+        if (match(i)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
+    while (i < to && isSpace(t[i])) {
+        ++i;
+    }
+    return i;
+}
+
+enum class TextFormat { Moodle, Plain, Html, Markdown };
+
+struct Answer {
+    bool equals = false; // "=" rather than "~"
+    std::optional<double> weight;
+    std::size_t at = 0; // the "=" or "~"
+    std::size_t textBegin = 0;
+    std::size_t textEnd = 0;
+    bool feedback = false;
+};
+
+class GiftReader {
+  public:
+    GiftReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+
+    void Run() {
+        const std::size_t lines = m_src.LineCount();
+        bool inBlock = false;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        m_comments.clear();
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::string_view line = m_src.LineAt(i);
+            const std::size_t start = m_src.LineStart(i);
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos) {
+                if (inBlock) {
+                    Block(begin, end);
+                    inBlock = false;
+                }
+                continue;
+            }
+            const std::string_view rest = line.substr(first);
+            if (rest.substr(0, 2) == "//") {
+                if (inBlock) {
+                    m_comments.emplace_back(start - begin, line.size());
+                }
+                continue;
+            }
+            if (rest.substr(0, 10) == "$CATEGORY:") {
+                if (inBlock) {
+                    Block(begin, end);
+                    inBlock = false;
+                }
+                m_out.diagnostics.push_back(
+                    m_src.AtLine(start, Severity::Note,
+                                 "категория «" + std::string(Trim(rest.substr(10))) +
+                                     "» не переносится: в тесте нет категорий"));
+                continue;
+            }
+            if (!inBlock) {
+                inBlock = true;
+                begin = start;
+                m_comments.clear();
+            }
+            end = start + line.size();
+        }
+        if (inBlock) {
+            Block(begin, end);
+        }
+    }
+
+  private:
+    void Block(std::size_t begin, std::size_t end) {
+        m_view = m_src.Text().substr(begin, end - begin);
+        if (!m_comments.empty()) {
+            // Comment lines inside a question are blanked, so offsets still match the source.
+            m_block.assign(m_view);
+            for (const auto& [at, length] : m_comments) {
+                for (std::size_t k = at; k < at + length && k < m_block.size(); ++k) {
+                    if (m_block[k] != '\n') {
+                        m_block[k] = ' ';
+                    }
+                }
+            }
+            m_view = m_block;
+            m_comments.clear();
+        }
+        m_base = begin;
+        Question();
+    }
+
+    std::size_t Src(std::size_t i) const { return m_base + i; }
+
+    void Skip(std::size_t at, const Label& label, const std::string& why) {
+        m_out.diagnostics.push_back(
+            m_src.AtLine(Src(at), Severity::Error, label.Text() + ": " + why + ": не перенесён"));
+    }
+
+    // The characters of [from, to) with the escapes taken off and line breaks joined; nullopt
+    // after a report.
+    std::optional<CarriedText> Carry(std::size_t from, std::size_t to, TextFormat format,
+                                     const Label& label) {
+        CarriedText text;
+        const std::string_view t = m_view;
+        for (std::size_t i = from; i < to;) {
+            if (t[i] == '\\' && i + 1 < to) {
+                if (isSpecial(t[i + 1])) {
+                    text.Push(static_cast<unsigned char>(t[i + 1]), Src(i));
+                    i += 2;
+                    continue;
+                }
+                if (t[i + 1] == 'n') {
+                    m_out.diagnostics.push_back(
+                        m_src.At(Src(i), Severity::Error,
+                                 label.Text() +
+                                     ": перевод строки «\\n» внутри текста: в тесте текст занимает "
+                                     "одну строку, соединить его нельзя: не перенесён"));
+                    return std::nullopt;
+                }
+            }
+            char32_t c = 0;
+            const std::size_t n = DecodeUtf8(t, i, c);
+            if (n == 0) {
+                m_out.diagnostics.push_back(
+                    m_src.At(Src(i), Severity::Error,
+                             label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
+                return std::nullopt;
+            }
+            text.Push(c, Src(i));
+            i += n;
+        }
+        text.JoinLines();
+        if (format == TextFormat::Html) {
+            text.StripHtml();
+        }
+        return text;
+    }
+
+    std::optional<std::string> TestText(std::size_t from, std::size_t to, TextFormat format,
+                                        bool isAnswer, const Label& label) {
+        // Most texts are one plain line: converted at once; the rest, and anything that has to
+        // be reported, go the careful way that knows where each character came from.
+        const std::string_view plain = Trim(m_view.substr(from, to - from));
+        if (format != TextFormat::Html && plain.find('\n') == std::string_view::npos &&
+            plain.find('\r') == std::string_view::npos) {
+            if (auto bytes = PlainTestText(plain, isAnswer, true)) {
+                return bytes;
+            }
+        }
+        auto text = Carry(from, to, format, label);
+        if (!text) {
+            return std::nullopt;
+        }
+        return ToTestText(*text, isAnswer, m_src, m_out.diagnostics, label);
+    }
+
+    void Question() {
+        const std::string_view t = m_view;
+        const std::size_t n = t.size();
+        ++m_out.found;
+        std::size_t i = skipSpace(t, 0, n);
+        const std::size_t questionAt = i;
+
+        std::size_t titleBegin = 0;
+        std::size_t titleEnd = 0;
+        if (t.substr(i, 2) == "::") {
+            const std::size_t close = findUnescaped(
+                t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
+            if (close == std::string_view::npos) {
+                Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
+                return;
+            }
+            titleBegin = i + 2;
+            titleEnd = close;
+            i = skipSpace(t, close + 2, n);
+        }
+
+        TextFormat format = TextFormat::Moodle;
+        static constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
+            {"[moodle]", TextFormat::Moodle},
+            {"[plain]", TextFormat::Plain},
+            {"[html]", TextFormat::Html},
+            {"[markdown]", TextFormat::Markdown},
+        };
+        for (const auto& [marker, kind] : kMarkers) {
+            if (t.substr(i, marker.size()) == marker) {
+                format = kind;
+                i += marker.size();
+                break;
+            }
+        }
+
+        const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
+        Label label = Label::FromUtf8(
+            titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
+                                  : t.substr(i, open == std::string_view::npos ? n - i : open - i));
+        label.SetHtml(format == TextFormat::Html);
+        if (open == std::string_view::npos) {
+            Skip(questionAt, label,
+                 "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        const std::size_t close =
+            findUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
+        if (close == std::string_view::npos) {
+            Skip(open, label, "ответы не закрыты знаком «}»");
+            return;
+        }
+        if (findUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
+            std::string_view::npos) {
+            Skip(close, label, "больше одного набора ответов в фигурных скобках");
+            return;
+        }
+
+        const std::string_view inside = Trim(t.substr(open + 1, close - open - 1));
+        if (inside.empty()) {
+            Skip(open, label, "вопрос-эссе; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        if (inside.front() == '#') {
+            Skip(open, label, "числовой вопрос; переносятся только вопросы с выбором ответа");
+            return;
+        }
+        {
+            std::string_view head =
+                inside.substr(0, std::min(inside.size(), inside.find('#') == std::string_view::npos
+                                                             ? inside.size()
+                                                             : inside.find('#')));
+            head = Trim(head);
+            if (head == "T" || head == "F" || head == "TRUE" || head == "FALSE") {
+                Skip(open, label,
+                     "вопрос «верно/неверно»; переносятся только вопросы с выбором ответа");
+                return;
+            }
+        }
+
+        const std::size_t general = findUnescaped(
+            t, open + 1, close, [&](std::size_t k) { return t.substr(k, 4) == "####"; });
+        const std::size_t answersEnd = general == std::string_view::npos ? close : general;
+        const auto isMarker = [&](std::size_t k) { return t[k] == '=' || t[k] == '~'; };
+        std::size_t j = findUnescaped(t, open + 1, answersEnd, isMarker);
+        if (j == std::string_view::npos) {
+            Skip(open, label, "ответы не помечены знаками «=» и «~»");
+            return;
+        }
+        if (!IsBlank(t.substr(open + 1, j - open - 1))) {
+            Skip(open, label, "текст перед первым ответом");
+            return;
+        }
+        std::vector<Answer>& answers = m_answers;
+        answers.clear();
+        while (j != std::string_view::npos) {
+            const std::size_t next = findUnescaped(t, j + 1, answersEnd, isMarker);
+            const std::size_t end = next == std::string_view::npos ? answersEnd : next;
+            Answer a;
+            a.equals = t[j] == '=';
+            a.at = j;
+            std::size_t body = j + 1;
+            if (body < end && t[body] == '%') {
+                const std::size_t percent = t.find('%', body + 1);
+                if (percent != std::string_view::npos && percent < end) {
+                    double value = 0;
+                    const char* first = t.data() + body + 1;
+                    const char* last = t.data() + percent;
+                    const auto result = std::from_chars(first, last, value);
+                    if (result.ec == std::errc() && result.ptr == last && first != last) {
+                        a.weight = value;
+                        body = percent + 1;
+                    }
+                }
+            }
+            const std::size_t hash =
+                findUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+            a.textBegin = body;
+            a.textEnd = hash == std::string_view::npos ? end : hash;
+            a.feedback = hash != std::string_view::npos;
+            answers.push_back(a);
+            j = next;
+        }
+
+        bool anyWrong = false;
+        for (const Answer& a : answers) {
+            anyWrong = anyWrong || !a.equals;
+        }
+        if (!anyWrong) {
+            for (const Answer& a : answers) {
+                if (t.substr(a.textBegin, a.textEnd - a.textBegin).find("->") !=
+                    std::string_view::npos) {
+                    Skip(open, label,
+                         "вопрос на соответствие; переносятся только вопросы с выбором ответа");
+                    return;
+                }
+            }
+            Skip(open, label,
+                 "вопрос с кратким ответом (нет неверных ответов «~»); переносятся только "
+                 "вопросы с выбором ответа");
+            return;
+        }
+        if (answers.size() != 4) {
+            Skip(open, label,
+                 "ответов " + std::to_string(answers.size()) + ", а в тесте их ровно четыре");
+            return;
+        }
+
+        ExchangeQuestion q;
+        q.line = m_src.Line(Src(questionAt));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Answer& a = answers[k];
+            const double weight = a.weight.value_or(a.equals ? 100.0 : 0.0);
+            if (weight != 0.0 && weight != 100.0) {
+                m_out.diagnostics.push_back(
+                    m_src.At(Src(a.at), Severity::Error,
+                             label.Text() + ": частичный вес ответа (" +
+                                 std::string(t.substr(a.at + 1, a.textBegin - a.at - 1)) +
+                                 "): в тесте ответ либо верен, либо нет: не перенесён"));
+                return;
+            }
+            q.right[k] = weight == 100.0;
+        }
+        if (q.RightCount() == 0) {
+            Skip(open, label, "нет верного ответа");
+            return;
+        }
+
+        if (titleEnd > titleBegin) {
+            auto info = TestText(titleBegin, titleEnd, TextFormat::Plain, false, label);
+            if (!info) {
+                return;
+            }
+            q.info = std::move(*info);
+        }
+        std::optional<std::string> question;
+        if (IsBlank(t.substr(close + 1))) {
+            question = TestText(i, open, format, false, label);
+        } else {
+            // Answers in the middle of the text leave a gap, which a test writes as "...".
+            auto before = Carry(i, open, format, label);
+            if (!before) {
+                return;
+            }
+            auto after = Carry(close + 1, n, format, label);
+            if (!after) {
+                return;
+            }
+            if (!before->chars.empty() && open > i && isSpace(t[open - 1])) {
+                before->Push(' ', Src(open));
+            }
+            for (int k = 0; k < 3; ++k) {
+                before->Push('.', Src(open));
+            }
+            if (close + 1 < n && isSpace(t[close + 1]) && !after->chars.empty()) {
+                before->Push(' ', Src(close));
+            }
+            before->chars += after->chars;
+            before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
+            question = ToTestText(*before, false, m_src, m_out.diagnostics, label);
+            if (question) {
+                m_out.diagnostics.push_back(m_src.AtLine(
+                    Src(questionAt), Severity::Note,
+                    label.Text() + ": ответы стояли внутри текста; на их месте теперь «...»"));
+            }
+        }
+        if (!question) {
+            return;
+        }
+        q.question = std::move(*question);
+        bool feedback = general != std::string_view::npos;
+        for (std::size_t k = 0; k < 4; ++k) {
+            auto answer = TestText(answers[k].textBegin, answers[k].textEnd, format, true, label);
+            if (!answer) {
+                return;
+            }
+            q.answers[k] = std::move(*answer);
+            feedback = feedback || answers[k].feedback;
+        }
+
+        if (q.RightCount() > 1) {
+            m_out.diagnostics.push_back(m_src.AtLine(Src(questionAt), Severity::Warning,
+                                                     label.Text() + ": верных ответов " +
+                                                         std::to_string(q.RightCount()) +
+                                                         ": каждый из них засчитывается верным"));
+        }
+        if (format == TextFormat::Html) {
+            m_out.diagnostics.push_back(m_src.AtLine(
+                Src(questionAt), Severity::Warning,
+                label.Text() + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
+        }
+        if (feedback) {
+            m_out.diagnostics.push_back(
+                m_src.AtLine(Src(questionAt), Severity::Warning,
+                             label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
+        }
+        m_out.questions.push_back(std::move(q));
+        ++m_out.written;
+    }
+
+    const SourceText& m_src;
+    Conversion& m_out;
+    std::string m_block;
+    std::string_view m_view; // the question's bytes: the source, or block_ when it had comments
+    std::size_t m_base = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> m_comments;
+    std::vector<Answer> m_answers;
+};
+
+std::size_t findBackslashN(std::string_view s) {
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == '\\' && s[i + 1] == 'n') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Windows-1251 text as UTF-8 with GIFT's special characters escaped.
+void appendEscaped(std::string& out, std::string_view cp1251) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < cp1251.size(); ++i) {
+        if (isSpecial(cp1251[i])) {
+            AppendCp1251AsUtf8(out, cp1251.substr(run, i - run));
+            out.push_back('\\');
+            out.push_back(cp1251[i]);
+            run = i + 1;
+        }
+    }
+    AppendCp1251AsUtf8(out, cp1251.substr(run));
+}
+
+bool hasEdgeBlank(std::string_view s) {
+    return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
+}
+
+} // namespace
+
+Conversion ReadGift(std::string_view bytes) {
+    Conversion out;
+    const SourceText source(bytes);
+    if (source.RejectForeignEncoding(out.diagnostics)) {
+        return out;
+    }
+    // About one question to every six lines: saves moving the questions as the list grows.
+    out.questions.reserve(source.LineCount() / 6 + 1);
+    GiftReader(source, out).Run();
+    return out;
+}
+
+Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
+    Conversion out;
+    out.text.reserve(questions.size() * 160);
+    for (const ExchangeQuestion& q : questions) {
+        ++out.found;
+        if (!ReportByte98(q, out.diagnostics)) {
+            continue;
+        }
+        const Label label = Label::FromCp1251(q.question);
+        const auto skip = [&](int lineOffset, const std::string& why) {
+            out.diagnostics.push_back({q.line + lineOffset, 0, Severity::Error,
+                                       label.Text() + ": " + why + ": не перенесён"});
+        };
+        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
+        const int rights = q.RightCount();
+        if (rights == 0) {
+            skip(1, "нет верного ответа, а вопрос GIFT без верного ответа не записать");
+            continue;
+        }
+        if (rights == 4) {
+            skip(1, "все четыре ответа верны: GIFT прочтёт такой вопрос как вопрос с кратким "
+                    "ответом");
+            continue;
+        }
+        bool lineBreak = false;
+        for (std::size_t k = 0; k < texts.size() && !lineBreak; ++k) {
+            const std::size_t at = findBackslashN(*texts[k]);
+            if (at != std::string::npos) {
+                out.diagnostics.push_back(
+                    {q.line + static_cast<int>(k), q.column[k] + static_cast<int>(at),
+                     Severity::Error,
+                     label.Text() +
+                         ": «\\n» в тексте GIFT прочтёт как перевод строки: не перенесён"});
+                lineBreak = true;
+            }
+        }
+        if (lineBreak) {
+            continue;
+        }
+        if (!q.info.empty() && q.info.back() == '\\') {
+            skip(0, "пояснение кончается обратной косой чертой: в GIFT она спрячет конец "
+                    "названия «::»");
+            continue;
+        }
+        const std::string_view start = q.question;
+        const bool noTitle = q.info.empty();
+        if ((noTitle && (start.substr(0, 2) == "//" || start.substr(0, 10) == "$CATEGORY:")) ||
+            start.substr(0, 6) == "[html]" || start.substr(0, 7) == "[plain]" ||
+            start.substr(0, 8) == "[moodle]" || start.substr(0, 10) == "[markdown]") {
+            skip(1, "текст вопроса начинается так, что GIFT прочтёт его как комментарий, "
+                    "категорию или метку формата");
+            continue;
+        }
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            if (hasEdgeBlank(*texts[k])) {
+                out.diagnostics.push_back(
+                    {q.line + static_cast<int>(k), 0, Severity::Warning,
+                     label.Text() + ": пробелы в начале или в конце текста GIFT не сохраняет"});
+                break;
+            }
+        }
+        if (rights > 1) {
+            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                       label.Text() + ": верных ответов " + std::to_string(rights) +
+                                           ", каждый записан верным («=»)"});
+        }
+        if (!q.info.empty()) {
+            out.text += "::";
+            appendEscaped(out.text, q.info);
+            out.text += ":: ";
+        }
+        appendEscaped(out.text, q.question);
+        out.text += " {\n";
+        for (std::size_t k = 0; k < 4; ++k) {
+            out.text += q.right[k] ? "\t=" : "\t~";
+            // A text that starts like a weight gets its weight written out in front.
+            if (!q.answers[k].empty() && q.answers[k].front() == '%') {
+                out.text += q.right[k] ? "%100%" : "%0%";
+            }
+            appendEscaped(out.text, q.answers[k]);
+            out.text += '\n';
+        }
+        out.text += "}\n\n";
+        ++out.written;
+    }
+    return out;
+}
+
+} // namespace examora::formats

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "diagnostic.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+// A UTF-8 text file split into lines (LF or CR LF), with the way back from a byte offset to the
+// line and character column that a report names. A byte-order mark in front is skipped.
+class SourceText {
+  public:
+    explicit SourceText(std::string_view bytes);
+
+    std::string_view Text() const { return m_text; }
+    std::size_t LineCount() const { return m_starts.size(); }
+    // Line i (0-based) without its line end.
+    std::string_view LineAt(std::size_t i) const;
+    std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
+
+    int Line(std::size_t pos) const;   // 1-based
+    int Column(std::size_t pos) const; // 1-based, in characters
+
+    // A diagnostic pointing at pos.
+    Diagnostic At(std::size_t pos, Severity severity, std::string text) const;
+    Diagnostic AtLine(std::size_t pos, Severity severity, std::string text) const;
+
+    // Reports a file that is UTF-16 or not UTF-8 at all; true when it cannot be read as text.
+    bool RejectForeignEncoding(Diagnostics& out) const;
+
+  private:
+    std::string_view m_text;
+    std::vector<std::size_t> m_starts;
+    bool m_utf16 = false;
+};
+
+// Space, tab, CR, LF.
+bool IsBlankByte(char c);
+bool IsBlank(std::string_view line);
+std::string_view Trim(std::string_view s);
+
+// Up to max characters of a UTF-8 text, for naming a question in a report.
+std::string Excerpt(std::string_view utf8, std::size_t max = 40);
+
+} // namespace examora::formats

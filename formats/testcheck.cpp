@@ -1,0 +1,344 @@
+#include "testcheck.h"
+
+#include "testfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace examora::formats {
+
+namespace {
+
+constexpr int kLinesPerBlock = 6;
+
+struct Line {
+    std::string_view text; // without LF and the CR before it
+    int number = 0;        // 1-based
+};
+
+std::string range(int first, int last) {
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "–" + std::to_string(last);
+}
+
+// Bytes the per-byte pass has to look at; all others pass at once.
+constexpr std::array<bool, 256> makeInteresting() {
+    std::array<bool, 256> table{};
+    table['\r'] = true;
+    table[0x98] = true;
+    table[0xD0] = true;
+    table[0xD1] = true;
+    return table;
+}
+constexpr auto kInteresting = makeInteresting();
+
+class Checker {
+  public:
+    explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
+
+    Diagnostics Run() {
+        Encoding();
+        SplitLines();
+        Blocks();
+        // In file order, as an editor walks them; findings about the whole file first.
+        std::stable_sort(m_out.begin(), m_out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+            return a.line != b.line ? a.line < b.line : a.column < b.column;
+        });
+        return std::move(m_out);
+    }
+
+  private:
+    void Add(int line, int column, Severity severity, std::string text) {
+        m_out.push_back({line, column, severity, std::move(text)});
+    }
+
+    void Encoding() {
+        if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+            Add(1, 1, Severity::Error,
+                "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
+                "первая строка читается с лишними знаками");
+        } else if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF") {
+            Add(1, 1, Severity::Error,
+                "в начале файла метка порядка байтов UTF-16: файл сохранён не в Windows-1251 и "
+                "не читается");
+        }
+    }
+
+    // Lines as the readers see them, with the bytes around them looked at on the way.
+    void SplitLines() {
+        const std::size_t eof = m_bytes.find('\x1A');
+        m_lines.reserve(m_bytes.size() / 24 + 1);
+        const std::string_view readable = m_bytes.substr(0, eof);
+        std::size_t pos = 0;
+        int number = 0;
+        int lfOnly = 0;
+        int loneCr = 0;
+        int utf8 = 0;
+        while (pos < readable.size()) {
+            const void* lf = std::memchr(readable.data() + pos, '\n', readable.size() - pos);
+            const std::size_t end =
+                lf == nullptr
+                    ? readable.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(lf) - readable.data());
+            std::string_view text = readable.substr(pos, end - pos);
+            ++number;
+            if (lf != nullptr) {
+                if (!text.empty() && text.back() == '\r') {
+                    text.remove_suffix(1);
+                } else if (lfOnly++ == 0) {
+                    m_firstLfOnly = number;
+                }
+            }
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const auto b = static_cast<unsigned char>(text[k]);
+                if (!kInteresting[b]) {
+                    continue;
+                }
+                const int column = static_cast<int>(k) + 1;
+                if (b == '\r') {
+                    if (loneCr++ == 0) {
+                        m_firstLoneCr = {number, column};
+                    }
+                } else if (b == 0x98) {
+                    Add(number, column, Severity::Error,
+                        "байт 0x98 не обозначает в Windows-1251 никакого знака");
+                } else if (k + 1 < text.size()) {
+                    // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
+                    const auto next = static_cast<unsigned char>(text[k + 1]);
+                    if ((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+                        (b == 0xD1 && next >= 0x80 && next <= 0x8F)) {
+                        if (utf8++ == 0) {
+                            m_firstUtf8 = {number, column};
+                        }
+                        ++k;
+                    }
+                }
+            }
+            m_lines.push_back({text, number});
+            if (lf == nullptr) {
+                break;
+            }
+            pos = end + 1;
+        }
+        if (lfOnly > 0) {
+            Add(m_firstLfOnly, 0, Severity::Warning,
+                "строка кончается одним LF вместо CR LF" +
+                    (lfOnly > 1 ? " (и ещё строк: " + std::to_string(lfOnly - 1) + ")"
+                                : std::string()));
+        }
+        if (loneCr > 0) {
+            Add(m_firstLoneCr.first, m_firstLoneCr.second, Severity::Warning,
+                "одиночный CR внутри строки: в тексте он остаётся" +
+                    (loneCr > 1 ? " (всего таких: " + std::to_string(loneCr) + ")"
+                                : std::string()));
+        }
+        if (utf8 > 0) {
+            Add(m_firstUtf8.first, m_firstUtf8.second, Severity::Error,
+                "русские буквы в кодировке UTF-8 (пар байтов таких: " + std::to_string(utf8) +
+                    "): файл сохранён не в той кодировке, нужна Windows-1251");
+        }
+        if (eof != std::string_view::npos) {
+            const std::size_t lastLf = readable.rfind('\n');
+            m_eofAt = {
+                number + (lastLf == std::string_view::npos || lastLf + 1 < readable.size() ? 0 : 1),
+                static_cast<int>(eof - (lastLf == std::string_view::npos ? 0 : lastLf + 1)) + 1};
+            if (number == 0) {
+                m_eofAt.first = 1;
+            }
+            m_hiddenTilde = m_bytes.find('~', eof) != std::string_view::npos;
+        }
+    }
+
+    void Blocks() {
+        std::size_t end = 0; // index of the first line with a tilde
+        while (end < m_lines.size() && m_lines[end].text.find('~') == std::string_view::npos) {
+            ++end;
+        }
+        const bool hasEnd = end < m_lines.size();
+        if (m_eofAt.first > 0 && !hasEnd) {
+            Add(m_eofAt.first, m_eofAt.second, Severity::Error,
+                "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
+        }
+        if (!hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
+            Add(m_lines.empty() ? 1 : m_lines.back().number, 0, Severity::Error,
+                "нет конечной строки «~Окay!» (строки с тильдой)");
+        }
+
+        // Lines behind the tilde that hold something: those the readers never reach.
+        std::size_t lastContent = end;
+        for (std::size_t k = end + 1; k < m_lines.size(); ++k) {
+            if (!m_lines[k].text.empty()) {
+                lastContent = k;
+            }
+        }
+        // A tilde line with more to come is a tilde inside a text, not the end of the test.
+        const bool textTilde = hasEnd && m_lines[end].text != EndLine && lastContent > end;
+
+        std::unordered_map<std::string_view, int> questions;
+        questions.reserve(end / kLinesPerBlock);
+        const std::size_t full = end / kLinesPerBlock;
+        for (std::size_t b = 0; b < full; ++b) {
+            Block(static_cast<int>(b) + 1, b * kLinesPerBlock, questions);
+        }
+        const std::size_t rest = end % kLinesPerBlock;
+        if (rest != 0 && !textTilde) {
+            Add(m_lines[full * kLinesPerBlock].number, 0, Severity::Error,
+                "последний вопрос из " + std::to_string(rest) +
+                    " строк вместо шести: программа покажет его с пустыми строками");
+        }
+        if (hasEnd) {
+            CheckEndLine(end, lastContent, full, rest);
+        }
+    }
+
+    void Block(int number, std::size_t first,
+               std::unordered_map<std::string_view, int>& questions) {
+        const Line& questionLine = m_lines[first + 1];
+        const std::string_view q = questionLine.text;
+        std::size_t digits = 0;
+        while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
+            ++digits;
+        }
+        // The question text as StripQuestionNumber takes it, without a copy.
+        std::string_view questionText = q;
+        if (digits == 0 || q.substr(digits, 2) != ". ") {
+            Add(questionLine.number, 1, Severity::Warning,
+                "нет номера вопроса «" + std::to_string(number) + ". » в начале строки");
+        } else {
+            questionText = q.substr(digits + 2);
+            if (!SameNumber(q.substr(0, digits), number)) {
+                Add(questionLine.number, 1, Severity::Warning,
+                    "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
+                        std::to_string(number));
+            }
+        }
+        if (questionText.empty()) {
+            Add(questionLine.number, 0, Severity::Warning, "пустой текст вопроса");
+        } else {
+            const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
+            if (!fresh) {
+                Add(questionLine.number, 0, Severity::Warning,
+                    "такой же вопрос уже есть в строке " + std::to_string(it->second));
+            }
+        }
+
+        int marks = 0;
+        std::array<std::string_view, 4> texts;
+        std::array<std::string, 4> split; // only for lines with a backquote past the front
+        for (int k = 0; k < 4; ++k) {
+            const Line& line = m_lines[first + 2 + static_cast<std::size_t>(k)];
+            std::string_view a = line.text;
+            const bool markInFront = !a.empty() && a.front() == CorrectMark;
+            if (markInFront) {
+                a.remove_prefix(1);
+            }
+            const char prefix[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
+            if (a.substr(0, 3) != prefix) {
+                Add(line.number, markInFront ? 2 : 1, Severity::Error,
+                    "строка ответа должна начинаться с «" + std::string(prefix) + "»");
+            }
+            const std::size_t inner = a.find(CorrectMark);
+            const std::size_t at = static_cast<std::size_t>(k);
+            if (inner == std::string_view::npos) {
+                texts[at] = a.size() > 3 ? a.substr(3) : std::string_view();
+            } else {
+                // SplitAnswerLine drops every backquote before it takes the prefix off.
+                split[at] = SplitAnswerLine(line.text).text;
+                texts[at] = split[at];
+                Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1), Severity::Warning,
+                    "обратная кавычка внутри строки ответа делает этот ответ верным");
+            }
+            if (markInFront || inner != std::string_view::npos) {
+                ++marks;
+            }
+            if (texts[at].empty()) {
+                Add(line.number, 0, Severity::Warning, "пустой текст ответа");
+            } else {
+                for (std::size_t j = 0; j < at; ++j) {
+                    if (texts[j] == texts[at]) {
+                        Add(line.number, 0, Severity::Warning,
+                            "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
+                                std::to_string(j + 1));
+                        break;
+                    }
+                }
+            }
+        }
+        if (marks == 0) {
+            Add(questionLine.number, 0, Severity::Error,
+                "у вопроса " + std::to_string(number) +
+                    " нет верного ответа (обратной кавычки перед номером)");
+        } else if (marks > 1) {
+            Add(questionLine.number, 0, Severity::Warning,
+                "у вопроса " + std::to_string(number) + " верных ответов " + std::to_string(marks) +
+                    ": каждый засчитывается верным");
+        }
+    }
+
+    // Decimal digits equal to number, leading zeros or not as the writers would write it.
+    static bool SameNumber(std::string_view digits, int number) {
+        if (digits.size() > 9 || (digits.size() > 1 && digits.front() == '0')) {
+            return false;
+        }
+        int value = 0;
+        for (char d : digits) {
+            value = value * 10 + (d - '0');
+        }
+        return value == number;
+    }
+
+    void CheckEndLine(std::size_t end, std::size_t lastContent, std::size_t full,
+                      std::size_t rest) {
+        const Line& line = m_lines[end];
+        if (lastContent == end) {
+            if (line.text != EndLine) {
+                Add(line.number, 0, Severity::Note,
+                    "конечная строка не «~Окay!»: тест кончается на ней, как и на «~Окay!»");
+            }
+            return;
+        }
+        if (line.text == EndLine) {
+            Add(m_lines[end + 1].number, 0, Severity::Note,
+                "после конечной строки есть текст: программа его не читает");
+            return;
+        }
+        // A tilde inside a text: the test ends here. Count the blocks the writer meant.
+        std::size_t meantLines = lastContent + 1;
+        if (m_lines[lastContent].text.find('~') != std::string_view::npos) {
+            --meantLines; // the real end line
+        }
+        const int meant = static_cast<int>((meantLines + kLinesPerBlock - 1) / kLinesPerBlock);
+        const int cut = static_cast<int>(full) + 1; // the block the tilde line falls into
+        std::string text = "тильда внутри текста: для программы тест кончается на этой строке";
+        int hiddenFrom = cut;
+        if (rest != 0) {
+            text += "; вопрос " + std::to_string(cut) + " будет показан не полностью";
+            hiddenFrom = cut + 1;
+        }
+        if (hiddenFrom <= meant) {
+            text += "; не будут показаны никогда вопросы " + range(hiddenFrom, meant);
+        }
+        Add(line.number, static_cast<int>(line.text.find('~')) + 1, Severity::Error, text);
+    }
+
+    std::string_view m_bytes;
+    std::vector<Line> m_lines;
+    Diagnostics m_out;
+    int m_firstLfOnly = 0;
+    std::pair<int, int> m_firstLoneCr{0, 0};
+    std::pair<int, int> m_firstUtf8{0, 0};
+    std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
+    bool m_hiddenTilde = false;
+};
+
+} // namespace
+
+Diagnostics CheckTestBytes(std::string_view bytes) {
+    return Checker(bytes).Run();
+}
+
+} // namespace examora::formats

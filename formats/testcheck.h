@@ -1,0 +1,14 @@
+#pragma once
+
+#include "diagnostic.h"
+
+#include <string_view>
+
+namespace examora::formats {
+
+// Everything in a test file's bytes that makes the readers take it otherwise than its writer
+// meant: block structure, marks, prefixes and numbers, code page and line ends, the end line
+// and what hides behind it, empty and repeated texts. Lines and columns are 1-based bytes.
+Diagnostics CheckTestBytes(std::string_view bytes);
+
+} // namespace examora::formats

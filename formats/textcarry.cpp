@@ -1,0 +1,303 @@
+#include "textcarry.h"
+
+#include "testfile.h"
+#include "unicode1251.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace examora::formats {
+
+namespace {
+
+bool isBlankChar(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+struct NamedEntity {
+    std::u32string_view name;
+    char32_t c;
+};
+
+// The entities that texts written in an HTML editor commonly hold.
+constexpr NamedEntity kEntities[] = {
+    {U"amp", '&'},      {U"lt", '<'},        {U"gt", '>'},        {U"quot", '"'},
+    {U"apos", '\''},    {U"nbsp", 0x00A0},   {U"laquo", 0x00AB},  {U"raquo", 0x00BB},
+    {U"mdash", 0x2014}, {U"ndash", 0x2013},  {U"hellip", 0x2026}, {U"minus", 0x2212},
+    {U"times", 0x00D7}, {U"divide", 0x00F7}, {U"deg", 0x00B0},    {U"plusmn", 0x00B1},
+    {U"copy", 0x00A9},  {U"reg", 0x00AE},    {U"trade", 0x2122},  {U"euro", 0x20AC},
+    {U"lsquo", 0x2018}, {U"rsquo", 0x2019},  {U"ldquo", 0x201C},  {U"rdquo", 0x201D},
+    {U"bdquo", 0x201E}, {U"sbquo", 0x201A},  {U"middot", 0x00B7}, {U"sect", 0x00A7},
+    {U"para", 0x00B6},  {U"bull", 0x2022},   {U"shy", 0x00AD},    {U"le", 0x2264},
+    {U"ge", 0x2265},    {U"ne", 0x2260},     {U"sup2", 0x00B2},   {U"sup3", 0x00B3},
+};
+
+// Tags after which the text goes on in a new line or cell; they leave a blank.
+constexpr std::u32string_view kBlockTags[] = {U"br", U"p",  U"div", U"li",    U"tr", U"td",
+                                              U"th", U"ul", U"ol",  U"h1",    U"h2", U"h3",
+                                              U"h4", U"h5", U"h6",  U"table", U"hr"};
+
+std::optional<char32_t> decodeEntity(std::u32string_view body) {
+    if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        std::u32string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 7) {
+            return std::nullopt;
+        }
+        char32_t value = 0;
+        for (char32_t d : digits) {
+            int v;
+            if (d >= '0' && d <= '9') {
+                v = static_cast<int>(d - '0');
+            } else if (hex && d >= 'a' && d <= 'f') {
+                v = static_cast<int>(d - 'a' + 10);
+            } else if (hex && d >= 'A' && d <= 'F') {
+                v = static_cast<int>(d - 'A' + 10);
+            } else {
+                return std::nullopt;
+            }
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
+        }
+        if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        return value;
+    }
+    for (const NamedEntity& e : kEntities) {
+        if (e.name == body) {
+            return e.c;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isBlockTag(std::u32string_view tag) {
+    std::size_t i = 0;
+    if (i < tag.size() && tag[i] == '/') {
+        ++i;
+    }
+    std::u32string name;
+    for (; i < tag.size(); ++i) {
+        char32_t c = tag[i];
+        if (c >= 'A' && c <= 'Z') {
+            c += 'a' - 'A';
+        }
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            break;
+        }
+        name.push_back(c);
+    }
+    for (std::u32string_view b : kBlockTags) {
+        if (b == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string unsafeText(char c) {
+    switch (c) {
+    case '~':
+        return "тильда «~» в тексте: в файле теста она означает конец теста";
+    case CorrectMark:
+        return "обратная кавычка «`» в ответе: в файле теста она отмечает верный ответ";
+    case '\x1A':
+        return "знак с кодом 1A в тексте: в файле теста он означает конец файла";
+    default:
+        return "перевод строки в тексте: в файле теста каждый текст занимает одну строку";
+    }
+}
+
+} // namespace
+
+void CarriedText::JoinLines() {
+    std::u32string joined;
+    std::vector<std::size_t> from;
+    joined.reserve(chars.size());
+    from.reserve(chars.size());
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        if (!isBlankChar(chars[i])) {
+            joined.push_back(chars[i]);
+            from.push_back(origin[i]);
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        bool lineBreak = false;
+        while (j < chars.size() && isBlankChar(chars[j])) {
+            lineBreak = lineBreak || chars[j] == '\n' || chars[j] == '\r';
+            ++j;
+        }
+        if (lineBreak) {
+            joined.push_back(' ');
+            from.push_back(origin[i]);
+        } else {
+            joined.append(chars, i, j - i);
+            from.insert(from.end(), origin.begin() + static_cast<std::ptrdiff_t>(i),
+                        origin.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        i = j;
+    }
+    chars = std::move(joined);
+    origin = std::move(from);
+    TrimBlanks();
+}
+
+void CarriedText::StripHtml() {
+    CarriedText out;
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        const char32_t c = chars[i];
+        if (c == '<') {
+            const std::size_t close = chars.find('>', i + 1);
+            if (close != std::u32string::npos) {
+                if (isBlockTag(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+                    out.Push(' ', origin[i]);
+                }
+                i = close + 1;
+                continue;
+            }
+        } else if (c == '&') {
+            const std::size_t semi = chars.find(';', i + 1);
+            if (semi != std::u32string::npos && semi - i <= 10) {
+                if (auto decoded =
+                        decodeEntity(std::u32string_view(chars).substr(i + 1, semi - i - 1))) {
+                    out.Push(*decoded, origin[i]);
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out.Push(c, origin[i]);
+        ++i;
+    }
+    // HTML shows any run of blanks as one.
+    CarriedText collapsed;
+    for (std::size_t k = 0; k < out.chars.size(); ++k) {
+        const bool blank = isBlankChar(out.chars[k]);
+        if (blank && !collapsed.chars.empty() && collapsed.chars.back() == ' ') {
+            continue;
+        }
+        collapsed.Push(blank ? U' ' : out.chars[k], out.origin[k]);
+    }
+    *this = std::move(collapsed);
+    TrimBlanks();
+}
+
+void CarriedText::TrimBlanks() {
+    std::size_t end = chars.size();
+    while (end > 0 && isBlankChar(chars[end - 1])) {
+        --end;
+    }
+    std::size_t begin = 0;
+    while (begin < end && isBlankChar(chars[begin])) {
+        ++begin;
+    }
+    chars = chars.substr(begin, end - begin);
+    origin.assign(origin.begin() + static_cast<std::ptrdiff_t>(begin),
+                  origin.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
+                                      const SourceText& source, Diagnostics& out,
+                                      const Label& label) {
+    std::string bytes;
+    bytes.reserve(text.chars.size());
+    for (std::size_t i = 0; i < text.chars.size(); ++i) {
+        const auto b = UnicodeToCp1251(text.chars[i]);
+        if (!b) {
+            out.push_back(source.At(text.origin[i], Severity::Error,
+                                    label.Text() + ": знак " + DescribeCharacter(text.chars[i]) +
+                                        " не входит в Windows-1251: вопрос не перенесён"));
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(*b));
+    }
+    if (auto c = FindUnsafeTestChar(bytes, isAnswer)) {
+        const std::size_t at = bytes.find(*c);
+        out.push_back(source.At(text.origin[at], Severity::Error,
+                                label.Text() + ": " + unsafeText(*c) + ": вопрос не перенесён"));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out) {
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t bad = texts[i]->find('\x98');
+        if (bad != std::string::npos) {
+            out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(bad),
+                           Severity::Error,
+                           "байт 0x98 не обозначает в Windows-1251 никакого знака: вопрос не "
+                           "перенесён"});
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (giftEscapes && b == '\\' && i + 1 < utf8.size()) {
+            const char next = utf8[i + 1];
+            if (next == 'n') {
+                return std::nullopt;
+            }
+            if (std::string_view("~=#{}:").find(next) != std::string_view::npos) {
+                bytes.push_back(next);
+                i += 2;
+                continue;
+            }
+        }
+        if (b < 0x80) {
+            bytes.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(utf8, i, c);
+        const auto mapped = n == 0 ? std::nullopt : UnicodeToCp1251(c);
+        if (!mapped) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(*mapped));
+        i += n;
+    }
+    if (FindUnsafeTestChar(bytes, isAnswer)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+const std::string& Label::Text() const {
+    if (m_text.empty()) {
+        std::string text = m_cp1251 ? Cp1251ToUtf8(m_source) : std::string(m_source);
+        if (m_html) {
+            std::string plain;
+            bool inTag = false;
+            for (char c : text) {
+                if (c == '<' || c == '>') {
+                    inTag = c == '<';
+                } else if (!inTag) {
+                    plain.push_back(c);
+                }
+            }
+            text = plain;
+        }
+        m_text = QuestionLabel(Trim(text));
+    }
+    return m_text;
+}
+
+std::string QuestionLabel(std::string_view utf8) {
+    return "вопрос «" + Excerpt(utf8) + "»";
+}
+
+} // namespace examora::formats

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "diagnostic.h"
+#include "exchange.h"
+#include "sourcetext.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+// A text on its way from a UTF-8 source into a test file: its characters, each with the byte
+// offset in the source it came from, so that a report can point at the character.
+class CarriedText {
+  public:
+    std::u32string chars;
+    std::vector<std::size_t> origin;
+
+    void Push(char32_t c, std::size_t from) {
+        chars.push_back(c);
+        origin.push_back(from);
+    }
+    void Clear() {
+        chars.clear();
+        origin.clear();
+    }
+
+    // Runs of blanks that hold a line break become one blank; the ends are trimmed.
+    void JoinLines();
+    // Entities decoded, tags removed (block tags leave a blank), blanks collapsed.
+    void StripHtml();
+    void TrimBlanks();
+};
+
+// "вопрос «Столица Франции — ...»", for naming a question in a report; made only when a report
+// needs it, since most questions never get one.
+class Label {
+  public:
+    static Label FromUtf8(std::string_view text) { return Label(text, false); }
+    static Label FromCp1251(std::string_view text) { return Label(text, true); }
+    // Text in HTML: named without its tags.
+    void SetHtml(bool html) { m_html = html; }
+    const std::string& Text() const;
+
+  private:
+    Label(std::string_view text, bool cp1251) : m_source(text), m_cp1251(cp1251) {}
+    std::string_view m_source;
+    bool m_cp1251;
+    bool m_html = false;
+    mutable std::string m_text;
+};
+
+// The Windows-1251 form of a carried text, or nullopt after reporting the first character that
+// the code page cannot hold, or one that would change how the test file reads.
+std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
+                                      const SourceText& source, Diagnostics& out,
+                                      const Label& label);
+
+// The Windows-1251 form of UTF-8 text that needs no joining, escapes or markup taken off, or
+// nullopt when it holds anything the careful way has to report (nothing is reported here).
+// With giftEscapes a backslash takes the special meaning from "~=#{}:" (a "\n" goes the careful
+// way).
+std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer,
+                                         bool giftEscapes = false);
+
+// Reports byte 0x98 in a question's texts, which an export cannot carry; false when it holds one.
+bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out);
+
+std::string QuestionLabel(std::string_view utf8);
+
+} // namespace examora::formats

@@ -1,0 +1,138 @@
+// Aiken files written by hand from the format's documentation: the blocks each must give and the
+// report lines it must print.
+#include "aiken.h"
+#include "formatstest.h"
+
+#include <gtest/gtest.h>
+
+namespace examora::formats {
+namespace {
+
+using test::BlocksText;
+using test::Expected;
+
+struct AikenCase {
+    const char* name;
+    std::string aiken;
+    std::vector<std::string> blocks;
+    std::vector<Expected> report;
+};
+
+class AikenFixture : public ::testing::TestWithParam<AikenCase> {};
+
+TEST_P(AikenFixture, GivesTheBlocksAndTheReport) {
+    const AikenCase& c = GetParam();
+    const Conversion read = ReadAiken(c.aiken);
+    EXPECT_EQ(TestTextOf(read.questions), BlocksText(c.blocks));
+    test::ExpectReport(read.diagnostics, c.report);
+}
+
+const AikenCase kAikenCases[] = {
+    {"full_stops",
+     "What is the correct answer to this question?\n"
+     "A. Is it this one?\n"
+     "B. Maybe this answer?\n"
+     "C. Possibly this one?\n"
+     "D. Must be this one!\n"
+     "ANSWER: D\n",
+     {"", "1. What is the correct answer to this question?", "1. Is it this one?",
+      "2. Maybe this answer?", "3. Possibly this one?", "`4. Must be this one!"},
+     {}},
+    {"brackets_and_two_questions",
+     "Which river flows through Paris?\n"
+     "A) Seine\n"
+     "B) Thames\n"
+     "C) Danube\n"
+     "D) Volga\n"
+     "ANSWER: A\n"
+     "\n"
+     "Сколько будет два плюс два?\n"
+     "A) три\n"
+     "B) четыре\n"
+     "C) пять\n"
+     "D) шесть\n"
+     "ANSWER: B\n",
+     {"", "1. Which river flows through Paris?", "`1. Seine", "2. Thames", "3. Danube",
+      "4. Volga", //
+      "", "2. Сколько будет два плюс два?", "1. три", "`2. четыре", "3. пять", "4. шесть"},
+     {}},
+    {"six_options",
+     "Which LMS has the most quiz import formats?\n"
+     "A) Moodle\n"
+     "B) ATutor\n"
+     "C) Claroline\n"
+     "D) Blackboard\n"
+     "E) WebCT\n"
+     "F) Ilias\n"
+     "ANSWER: A\n",
+     {},
+     {{"1: ошибка", "вариантов 6, а в тесте их ровно четыре"}}},
+    {"no_blank_line_needed_after_the_answer",
+     "First?\nA. a\nB. b\nC. c\nD. d\nANSWER: C\nSecond?\nA. e\nB. f\nC. g\nD. h\nANSWER: A\n",
+     {"", "1. First?", "1. a", "2. b", "`3. c", "4. d", //
+      "", "2. Second?", "`1. e", "2. f", "3. g", "4. h"},
+     {}},
+    {"question_on_two_lines",
+     "Which river\nflows through Paris?\nA. Seine\nB. Thames\nC. Danube\nD. Volga\nANSWER: A\n",
+     {},
+     {{"2: ошибка", "вопрос должен занимать одну строку"}}},
+    {"no_answer_line",
+     "Which river flows through Paris?\nA. Seine\nB. Thames\nC. Danube\nD. Volga\n\n"
+     "Next?\nA. a\nB. b\nC. c\nD. d\nANSWER: D\n",
+     {"", "1. Next?", "1. a", "2. b", "3. c", "`4. d"},
+     {{"1: ошибка", "нет строки «ANSWER: X»"}}},
+    {"answer_letter_outside_the_options",
+     "Pick?\nA. a\nB. b\nC. c\nD. d\nANSWER: E\n",
+     {},
+     {{"6: ошибка", "одна буква от A до D"}}},
+    {"options_out_of_order",
+     "Pick?\nA. a\nC. c\nB. b\nD. d\nANSWER: A\n",
+     {},
+     {{"3: ошибка", "по порядку"}}},
+    {"byte_order_mark_and_crlf",
+     "\xEF\xBB\xBFСтолица России?\r\nA. Москва\r\nB. Киев\r\nC. Минск\r\nD. Рига\r\nANSWER: A\r\n",
+     {"", "1. Столица России?", "`1. Москва", "2. Киев", "3. Минск", "4. Рига"},
+     {}},
+    {"character_outside_windows_1251",
+     "Сколько будет пять на три?\nA. 5 × 3\nB. 8\nC. 15\nD. 53\nANSWER: C\n",
+     {},
+     {{"2:6: ошибка", "U+00D7 MULTIPLICATION SIGN"}}},
+    {"backquote_in_an_option",
+     "Which key?\nA. `\nB. Tab\nC. Esc\nD. Q\nANSWER: A\n",
+     {},
+     {{"2:4: ошибка", "обратная кавычка"}}},
+    {"tilde_in_the_question",
+     "What does ~ mean?\nA. about\nB. exactly\nC. never\nD. always\nANSWER: A\n",
+     {},
+     {{"1:11: ошибка", "тильда"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Documentation, AikenFixture, ::testing::ValuesIn(kAikenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AikenExport, InfoLineIsReportedAndSeveralOrNoMarksAreSkipped) {
+    ExchangeQuestion kept;
+    kept.line = 1;
+    kept.info = "Info";
+    kept.question = "Q";
+    kept.answers = {"a", "b", "c", "d"};
+    kept.right = {false, true, false, false};
+    ExchangeQuestion several = kept;
+    several.line = 7;
+    several.info.clear();
+    several.right = {true, true, false, false};
+    ExchangeQuestion none = kept;
+    none.line = 13;
+    none.info.clear();
+    none.right = {};
+    const Conversion written = WriteAiken({kept, several, none});
+    EXPECT_EQ(written.text, "Q\nA. a\nB. b\nC. c\nD. d\nANSWER: B\n\n");
+    EXPECT_EQ(written.written, 1);
+    test::ExpectReport(written.diagnostics,
+                       {{"1: предупреждение", "пояснение «Info» не переносится"},
+                        {"8: ошибка", "верных ответов 2"},
+                        {"14: ошибка", "нет верного ответа"}});
+}
+
+} // namespace
+} // namespace examora::formats

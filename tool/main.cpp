@@ -1,0 +1,221 @@
+// examora-tool: the checker, import and export on the command line, for scripts and terminals.
+#include "aiken.h"
+#include "atomicfile.h"
+#include "diagnostic.h"
+#include "exchange.h"
+#include "gift.h"
+#include "testcheck.h"
+
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace examora;
+using namespace examora::formats;
+
+constexpr int kExitClean = 0;
+constexpr int kExitReported = 1;
+constexpr int kExitFailed = 2;
+
+constexpr char kUsage[] =
+    "Использование:\n"
+    "  examora-tool check ФАЙЛ...\n"
+    "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
+    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
+    "  examora-tool export --to gift|aiken ТЕСТ.exm ВЫХОД\n"
+    "      записать тест в формате GIFT или Aiken (UTF-8) и перечислить, что не перенесено\n"
+    "  examora-tool import [--from gift|aiken] ВХОД ТЕСТ.exm\n"
+    "      сделать тест из файла GIFT или Aiken; формат определяется по содержимому,\n"
+    "      если не указан --from\n"
+    "  examora-tool --help\n"
+    "      показать эту справку\n"
+    "\n"
+    "Код возврата: 0 - замечаний нет, 1 - что-то найдено или не перенесено,\n"
+    "2 - ошибка в командной строке или при работе с файлом.\n";
+
+int usageError(const std::string& why) {
+    std::cerr << "examora-tool: " << why << "\n\n" << kUsage;
+    return kExitFailed;
+}
+
+int fileFailure(const FileError& error) {
+    const char* action = "не удалось открыть";
+    switch (error.action) {
+    case FileError::Action::Open:
+        break;
+    case FileError::Action::Create:
+        action = "не удалось создать";
+        break;
+    case FileError::Action::Write:
+        action = "не удалось записать";
+        break;
+    case FileError::Action::Replace:
+        action = "не удалось заменить";
+        break;
+    }
+    std::string cause;
+    switch (error.cause) {
+    case FileError::Cause::System:
+        cause = std::strerror(error.code);
+        break;
+    case FileError::Cause::NotAFile:
+        cause = "это не обычный файл";
+        break;
+    case FileError::Cause::LineTooLong:
+        cause = "строка " + std::to_string(error.line) + " слишком длинная";
+        break;
+    case FileError::Cause::TooManyLines:
+        cause = "больше " + std::to_string(error.line - 1) + " строк";
+        break;
+    }
+    std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
+    return kExitFailed;
+}
+
+void print(const std::string& file, const Diagnostics& diagnostics) {
+    for (const Diagnostic& d : diagnostics) {
+        std::cout << FormatDiagnostic(file, d) << "\n";
+    }
+}
+
+int checkFiles(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return usageError("не указан файл для проверки");
+    }
+    int status = kExitClean;
+    for (const std::string& file : files) {
+        std::string bytes;
+        if (auto error = ReadFileBytes(file, bytes)) {
+            fileFailure(*error);
+            status = kExitFailed;
+            continue;
+        }
+        const Diagnostics found = CheckTestBytes(bytes);
+        print(file, found);
+        if (!found.empty() && status == kExitClean) {
+            status = kExitReported;
+        }
+    }
+    return status;
+}
+
+// The summary and the status of an import or an export, once the file is written or not.
+int finish(const std::string& in, const Conversion& c) {
+    print(in, c.diagnostics);
+    std::cout << "перенесено вопросов: " << c.written << " из " << c.found << "\n";
+    return c.diagnostics.empty() ? kExitClean : kExitReported;
+}
+
+int exportTest(const std::string& to, const std::string& in, const std::string& out) {
+    if (to != "gift" && to != "aiken") {
+        return usageError("--to ждёт gift или aiken, а не «" + to + "»");
+    }
+    Conversion read;
+    if (auto error = ReadTestQuestions(in, read)) {
+        return fileFailure(*error);
+    }
+    Conversion written = to == "gift" ? WriteGift(read.questions) : WriteAiken(read.questions);
+    written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
+                               read.diagnostics.end());
+    written.found = read.found;
+    if (written.written == 0) {
+        written.diagnostics.push_back(
+            {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
+        finish(in, written);
+        return kExitReported;
+    }
+    if (auto error = WriteFileAtomically(out, written.text)) {
+        print(in, written.diagnostics);
+        return fileFailure(*error);
+    }
+    return finish(in, written);
+}
+
+int importTest(const std::string& from, const std::string& in, const std::string& out) {
+    if (!from.empty() && from != "gift" && from != "aiken") {
+        return usageError("--from ждёт gift или aiken, а не «" + from + "»");
+    }
+    std::string bytes;
+    if (auto error = ReadFileBytes(in, bytes)) {
+        return fileFailure(*error);
+    }
+    const ExchangeFormat format = from == "gift"    ? ExchangeFormat::Gift
+                                  : from == "aiken" ? ExchangeFormat::Aiken
+                                                    : DetectFormat(bytes);
+    Conversion read = format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    if (read.questions.empty()) {
+        read.diagnostics.push_back(
+            {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
+        finish(in, read);
+        return kExitReported;
+    }
+    if (auto error = WriteImportedTest(out, read)) {
+        print(in, read.diagnostics);
+        return fileFailure(*error);
+    }
+    return finish(in, read);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return usageError("не указана команда");
+    }
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return kExitClean;
+        }
+    }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    std::string option;
+    std::vector<std::string> files;
+    const std::string wanted = command == "export" ? "--to" : command == "import" ? "--from" : "";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         args.end());
+            break;
+        }
+        if (!wanted.empty() && (a == wanted || a.rfind(wanted + "=", 0) == 0)) {
+            if (a == wanted) {
+                if (i + 1 == args.size()) {
+                    return usageError(wanted + " ждёт значение");
+                }
+                option = args[++i];
+            } else {
+                option = a.substr(wanted.size() + 1);
+            }
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            return usageError("неизвестный параметр «" + a + "»");
+        }
+        files.push_back(a);
+    }
+    if (command == "check") {
+        return checkFiles(files);
+    }
+    if (command == "export" || command == "import") {
+        if (files.size() != 2) {
+            return usageError("команда " + command + " ждёт два файла: откуда и куда");
+        }
+        if (command == "export") {
+            if (option.empty()) {
+                return usageError("укажите формат: --to gift или --to aiken");
+            }
+            return exportTest(option, files[0], files[1]);
+        }
+        return importTest(option, files[0], files[1]);
+    }
+    return usageError("неизвестная команда «" + command + "»");
+}
