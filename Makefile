@@ -5,8 +5,12 @@ FUZZ_BUILD  ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
+# ON makes every compiler warning an error; the CI build (make ci) turns it on.
+WERROR      ?= OFF
+# Our sources, for clang-format and clang-tidy.
+SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-sanitize package bench fuzz player clean
+.PHONY: all deps configure build run test ci test-sanitize package bench fuzz player format tidy clean
 
 all: build
 
@@ -14,7 +18,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +28,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# What .ci/run runs: the tests, with a new warning failing the build.
+ci:
+	@$(MAKE) --no-print-directory test WERROR=ON
 
 # The whole suite under address and undefined-behaviour sanitizers; any report, leaks included,
 # fails the test that caused it.
@@ -56,6 +64,20 @@ fuzz: deps
 
 player: build
 	cd examples/player && ../../$(BUILD)/bin/player
+
+format:
+	@clang-format -i $(SOURCES)
+
+# clang-tidy with .clang-tidy over every source: the program and tests from the build's
+# compile commands (built first, for the generated sources), the benchmarks and fuzz targets
+# from their own configurations.
+tidy: build
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
+	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|journal|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(BENCH_BUILD) -j $(JOBS) -quiet '$(CURDIR)/bench/' >$(BENCH_BUILD)/tidy.log 2>&1 || { cat $(BENCH_BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(FUZZ_BUILD) -j $(JOBS) -quiet '$(CURDIR)/fuzz/' >$(FUZZ_BUILD)/tidy.log 2>&1 || { cat $(FUZZ_BUILD)/tidy.log; exit 1; }
+	@echo "tidy: no findings"
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

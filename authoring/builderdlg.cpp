@@ -71,15 +71,6 @@ CBuilderDlg::CBuilderDlg() : Dialog(kBuilderTemplate) {
     OnCommand(IDC_BUILDER_HELP, [this] { OnHelpButton(); });
 }
 
-void CBuilderDlg::ClearTexts() {
-    m_strInfo.clear();
-    m_strQuestion.clear();
-    m_strAnswer1.clear();
-    m_strAnswer2.clear();
-    m_strAnswer3.clear();
-    m_strAnswer4.clear();
-}
-
 void CBuilderDlg::Reset() {
     m_nQuestionCount = 0;
     m_strTestText.clear();
@@ -117,10 +108,7 @@ bool CBuilderDlg::OnInitDialog() {
 
 void CBuilderDlg::OnRememberQuestion() {
     UpdateData(true);
-    const TypedQuestion typed{m_strInfo,
-                              m_strQuestion,
-                              {&m_strAnswer1, &m_strAnswer2, &m_strAnswer3, &m_strAnswer4},
-                              m_nRightAnswer};
+    const Question typed = Typed();
     QString refusal = MissingInputRefusal(typed);
     if (refusal.isEmpty())
         refusal = UnsafeTextRefusal(typed);
@@ -130,9 +118,7 @@ void CBuilderDlg::OnRememberQuestion() {
     }
 
     ++m_nQuestionCount;
-    m_strTestText += FormatQuestionBlock(m_nQuestionCount, m_strInfo, m_strQuestion,
-                                         {m_strAnswer1, m_strAnswer2, m_strAnswer3, m_strAnswer4},
-                                         m_nRightAnswer);
+    m_strTestText += FormatQuestionBlock(m_nQuestionCount, typed);
     ClearTexts();
     m_nInMemory = m_nQuestionCount;
     m_nQuestionNo = m_nQuestionCount + 1;

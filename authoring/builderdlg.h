@@ -2,6 +2,7 @@
 
 #include "dialog.h"
 #include "hoverbutton.h"
+#include "questionfields.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ namespace examora {
 
 // The test builder: a new test typed one question at a time, kept in memory as whole question
 // blocks and written to a file the user names. Never reads a file.
-class CBuilderDlg : public Dialog {
+class CBuilderDlg : public Dialog, public QuestionFields {
   public:
     CBuilderDlg();
 
@@ -22,13 +23,6 @@ class CBuilderDlg : public Dialog {
     CHoverButton m_btnClose;
     CHoverButton m_btnSave;
     CHoverButton m_btnRemember;
-    std::string m_strQuestion;
-    std::string m_strAnswer1;
-    std::string m_strAnswer2;
-    std::string m_strAnswer3;
-    std::string m_strAnswer4;
-    int m_nRightAnswer = -1;
-    std::string m_strInfo;
     int m_nInMemory = 0;
     int m_nQuestionNo = 1;
 
@@ -40,7 +34,6 @@ class CBuilderDlg : public Dialog {
     void OnRememberQuestion();
     void OnSaveFile();
     void OnHelpButton();
-    void ClearTexts();
 };
 
 } // namespace examora

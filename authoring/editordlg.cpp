@@ -92,7 +92,7 @@ CEditorDlg::CEditorDlg() : Dialog(kEditorTemplate) {
 
 void CEditorDlg::Reset() {
     m_strTestText.clear();
-    ClearFields();
+    ClearTexts();
     m_strFilePath.clear();
     m_strFileName.clear();
     m_nRightAnswer = -1;
@@ -139,34 +139,12 @@ bool CEditorDlg::OnInitDialog() {
     return true;
 }
 
-TypedQuestion CEditorDlg::Typed() const {
-    return {m_strInfo,
-            m_strQuestion,
-            {&m_strAnswer1, &m_strAnswer2, &m_strAnswer3, &m_strAnswer4},
-            m_nRightAnswer};
-}
-
-void CEditorDlg::ClearFields() {
-    m_strInfo.clear();
-    m_strQuestion.clear();
-    m_strAnswer1.clear();
-    m_strAnswer2.clear();
-    m_strAnswer3.clear();
-    m_strAnswer4.clear();
-}
-
 void CEditorDlg::TakeBlock(const QuestionBlockLines& block) {
-    m_strInfo = block.info;
-    m_strQuestion = StripQuestionNumber(block.question);
-    std::string* answers[4] = {&m_strAnswer1, &m_strAnswer2, &m_strAnswer3, &m_strAnswer4};
-    // Not cleared first: a block without a marked answer keeps the choice, and of several
-    // marked answers the last wins.
-    for (int k = 0; k < 4; ++k) {
-        SplitAnswer split = SplitAnswerLine(block.answers[k]);
-        *answers[k] = std::move(split.text);
-        if (split.right)
-            m_nRightAnswer = k;
-    }
+    const Question q = QuestionFromBlock(block);
+    SetTexts(q);
+    // Not cleared first: a block without a marked answer keeps the choice.
+    if (q.right >= 0)
+        m_nRightAnswer = q.right;
 }
 
 void CEditorDlg::OnOpenFile() {
@@ -182,8 +160,8 @@ void CEditorDlg::OnOpenFile() {
     }
     // A new walk: nothing kept from an earlier file survives.
     m_nAddMode = 0;
-    m_nLineCount = lineCount;
-    m_nTotal = lineCount / 6;
+    m_walk.Start(lineCount);
+    m_nTotal = m_walk.QuestionCount();
     m_nRemaining = m_nTotal - 1;
     m_strFilePath = path;
     m_strFileName = ToCp1251(choice.fileName);
@@ -191,7 +169,6 @@ void CEditorDlg::OnOpenFile() {
     m_strTestText.clear();
     m_nInMemory = 0;
     TakeBlock(first);
-    m_nReadPos = 7;
     UpdateData(false);
 }
 
@@ -212,22 +189,21 @@ void CEditorDlg::OnNextQuestion() {
     }
     // The question on screen is kept as it stands, empty texts included, but never with a
     // character that would make the new file read differently.
-    if (const QString refusal = UnsafeTextRefusal(Typed()); !refusal.isEmpty()) {
+    const Question typed = Typed();
+    if (const QString refusal = UnsafeTextRefusal(typed); !refusal.isEmpty()) {
         ShowWarning(window(), refusal);
         return;
     }
     QuestionBlockLines next;
-    if (auto error = ReadQuestionBlock(m_strFilePath, m_nReadPos, next)) {
+    if (auto error = ReadQuestionBlock(m_strFilePath, m_walk.readPos, next)) {
         services().fileError(window(), *error);
         return;
     }
-    m_strTestText += FormatQuestionBlock(m_nQuestionNo, m_strInfo, m_strQuestion,
-                                         {m_strAnswer1, m_strAnswer2, m_strAnswer3, m_strAnswer4},
-                                         m_nRightAnswer);
+    m_strTestText += FormatQuestionBlock(m_nQuestionNo, typed);
     m_nInMemory = m_nQuestionNo;
     TakeBlock(next);
-    m_nReadPos += 6;
-    if (m_nReadPos > m_nLineCount + 6)
+    m_walk.NextBlock();
+    if (m_walk.ShownBlockPastTheEnd())
         EndStep();
     else
         ++m_nQuestionNo;
@@ -254,15 +230,15 @@ void CEditorDlg::OnDeleteQuestion() {
         return;
     }
     QuestionBlockLines next;
-    if (auto error = ReadQuestionBlock(m_strFilePath, m_nReadPos, next)) {
+    if (auto error = ReadQuestionBlock(m_strFilePath, m_walk.readPos, next)) {
         services().fileError(window(), *error);
         return;
     }
     // No copy in: the question on screen is left out, with whatever was typed into it.
     TakeBlock(next);
-    m_nReadPos += 6;
+    m_walk.NextBlock();
     --m_nTotal;
-    if (m_nReadPos > m_nLineCount + 6)
+    if (m_walk.ShownBlockPastTheEnd())
         EndStep();
     if (m_nRemaining != 0)
         --m_nRemaining;
@@ -281,7 +257,7 @@ void CEditorDlg::OnAddQuestion() {
         return;
     }
     if (m_nAddMode == 0) {
-        ClearFields();
+        ClearTexts();
         m_nRightAnswer = -1;
         m_nQuestionNo = m_nInMemory + 1;
         UpdateData(false);
@@ -290,17 +266,16 @@ void CEditorDlg::OnAddQuestion() {
     }
 
     UpdateData(true);
-    QString refusal = MissingInputRefusal(Typed());
+    const Question typed = Typed();
+    QString refusal = MissingInputRefusal(typed);
     if (refusal.isEmpty())
-        refusal = UnsafeTextRefusal(Typed());
+        refusal = UnsafeTextRefusal(typed);
     if (!refusal.isEmpty()) {
         ShowWarning(window(), refusal);
         return;
     }
-    m_strTestText += FormatQuestionBlock(m_nQuestionNo, m_strInfo, m_strQuestion,
-                                         {m_strAnswer1, m_strAnswer2, m_strAnswer3, m_strAnswer4},
-                                         m_nRightAnswer);
-    ClearFields();
+    m_strTestText += FormatQuestionBlock(m_nQuestionNo, typed);
+    ClearTexts();
     ++m_nQuestionNo;
     ++m_nInMemory;
     ++m_nTotal;

@@ -23,10 +23,10 @@ QString unsafeCharText(char c) {
 
 } // namespace
 
-QString MissingInputRefusal(const TypedQuestion& q) {
+QString MissingInputRefusal(const Question& q) {
     bool anyEmpty = q.info.empty() || q.question.empty();
-    for (const std::string* a : q.answers)
-        anyEmpty = anyEmpty || a->empty();
+    for (const std::string& a : q.answers)
+        anyEmpty = anyEmpty || a.empty();
     if (q.right < 0 && anyEmpty)
         return QStringLiteral("Вы должны заполнить все поля и отметить правильный ответ!");
     if (q.right < 0)
@@ -36,13 +36,13 @@ QString MissingInputRefusal(const TypedQuestion& q) {
     return {};
 }
 
-QString UnsafeTextRefusal(const TypedQuestion& q) {
+QString UnsafeTextRefusal(const Question& q) {
     if (auto c = FindUnsafeTestChar(q.info, false))
         return unsafeCharText(*c);
     if (auto c = FindUnsafeTestChar(q.question, false))
         return unsafeCharText(*c);
-    for (const std::string* a : q.answers)
-        if (auto c = FindUnsafeTestChar(*a, true))
+    for (const std::string& a : q.answers)
+        if (auto c = FindUnsafeTestChar(a, true))
             return unsafeCharText(*c);
     return {};
 }

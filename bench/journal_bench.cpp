@@ -17,10 +17,10 @@ using namespace examora;
 
 constexpr int kRecords = 100000;
 
-JournalRecord Record(int n) {
+JournalRecord sampleRecord(int n) {
     JournalRecord r;
     r.id = NewRecordId();
-    r.startedUtc = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC).addSecs(n * 37);
+    r.startedUtc = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC).addSecs(qint64{n} * 37);
     r.finishedUtc = r.startedUtc.addSecs(900);
     r.startedOffset = r.finishedOffset = 3 * 3600;
     r.testFileName = QStringLiteral("тест %1.exm").arg(n % 40);
@@ -65,7 +65,7 @@ class BigJournal {
             " max_mark, login, computer, pupil_name, program_version, wrong_list)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int n = 0; n < kRecords; ++n) {
-            const JournalRecord r = Record(n);
+            const JournalRecord r = sampleRecord(n);
             const QVariantList values = {r.id.toString(QUuid::WithoutBraces),
                                          r.startedUtc.toString(Qt::ISODateWithMs),
                                          r.startedOffset,
@@ -97,7 +97,7 @@ class BigJournal {
 };
 
 // The program's start: the file opened, checked and migrated, then read as the window does.
-void BM_OpenJournalFileAndModel(benchmark::State& state) {
+void openJournalFileAndModel(benchmark::State& state) {
     const QString path = BigJournal::Get().path();
     for (auto _ : state) {
         QString error;
@@ -110,10 +110,10 @@ void BM_OpenJournalFileAndModel(benchmark::State& state) {
             state.SkipWithError("records missing");
     }
 }
-BENCHMARK(BM_OpenJournalFileAndModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(openJournalFileAndModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening the journal window: the program's open journal read into the window's model.
-void BM_OpenJournalWindowModel(benchmark::State& state) {
+void openJournalWindowModel(benchmark::State& state) {
     QString error;
     auto store = JournalStore::OpenLocal(BigJournal::Get().path(), &error);
     for (auto _ : state) {
@@ -124,10 +124,10 @@ void BM_OpenJournalWindowModel(benchmark::State& state) {
             state.SkipWithError("records missing");
     }
 }
-BENCHMARK(BM_OpenJournalWindowModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(openJournalWindowModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // arg: 0 by test, 1 by part of a name, 2 by a week, 3 all three.
-void BM_FilterJournalWindowModel(benchmark::State& state) {
+void filterJournalWindowModel(benchmark::State& state) {
     static JournalModel* model = [] {
         QString error;
         auto store = JournalStore::OpenLocal(BigJournal::Get().path(), &error);
@@ -151,23 +151,23 @@ void BM_FilterJournalWindowModel(benchmark::State& state) {
         benchmark::DoNotOptimize(model->rowCount());
     }
 }
-BENCHMARK(BM_FilterJournalWindowModel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterJournalWindowModel)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // One finished run with its 20 answers, in its own transaction, as the main window writes it.
-void BM_WriteOneRecordToSqlite(benchmark::State& state) {
+void writeOneRecordToSqlite(benchmark::State& state) {
     QTemporaryDir dir;
     QString error;
     auto store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("one.sqlite")), &error);
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const JournalRecord r = Record(n++);
+        const JournalRecord r = sampleRecord(n++);
         state.ResumeTiming();
         if (store->insert(r) != InsertOutcome::Inserted)
             state.SkipWithError("not written");
     }
 }
-BENCHMARK(BM_WriteOneRecordToSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeOneRecordToSqlite)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

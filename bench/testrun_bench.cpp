@@ -25,14 +25,14 @@ using namespace examora;
 class Fixtures {
   public:
     ~Fixtures() {
-        if (!folder_.empty()) {
+        if (!m_folder.empty()) {
             std::error_code ec;
-            std::filesystem::remove_all(folder_, ec);
+            std::filesystem::remove_all(m_folder, ec);
         }
     }
 
     const std::string& Path(int questions) {
-        auto& path = paths_[questions];
+        auto& path = m_paths[questions];
         if (path.empty()) {
             path = Folder() + "/test" + std::to_string(questions) + ".exm";
             if (WriteTestFile(path, Text(questions))) {
@@ -44,14 +44,14 @@ class Fixtures {
 
   private:
     const std::string& Folder() {
-        if (folder_.empty()) {
+        if (m_folder.empty()) {
             std::string pattern = "/tmp/examora-bench-XXXXXX";
             if (::mkdtemp(pattern.data()) == nullptr) {
                 throw std::runtime_error("mkdtemp failed");
             }
-            folder_ = pattern;
+            m_folder = pattern;
         }
-        return folder_;
+        return m_folder;
     }
 
     // Lines of about the length of real questions, with Windows-1251 letters in them.
@@ -59,28 +59,30 @@ class Fixtures {
         std::string text;
         for (int n = 1; n <= questions; ++n) {
             const std::string tag = std::to_string(n);
-            text += FormatQuestionBlock(
-                n, "\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
-                "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is " + tag + " plus " + tag + " ...?",
-                {"answer " + tag, "answer " + std::to_string(2 * n), "answer three " + tag,
-                 "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
-                n % 4);
+            std::string question = "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is ";
+            question.append(tag).append(" plus ").append(tag).append(" ...?");
+            text +=
+                FormatQuestionBlock(n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
+                                        question,
+                                        {"answer " + tag, "answer " + std::to_string(2 * n),
+                                         "answer three " + tag, "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
+                                        n % 4});
         }
         return text;
     }
 
-    std::string folder_;
-    std::map<int, std::string> paths_;
+    std::string m_folder;
+    std::map<int, std::string> m_paths;
 };
 
 Fixtures fixtures;
 
-void SetPerAnswer(benchmark::State& state, int answers) {
+void setPerAnswer(benchmark::State& state, int answers) {
     state.counters["per_answer"] = benchmark::Counter(
         answers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Walk(benchmark::State& state) {
+void walk(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     for (auto _ : state) {
@@ -98,11 +100,11 @@ void Walk(benchmark::State& state) {
             return;
         }
     }
-    SetPerAnswer(state, questions);
+    setPerAnswer(state, questions);
 }
 
 // Reads path from its start until `lines` line feeds are found or the file ends.
-std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffer) {
+std::size_t readLinePrefix(const std::string& path, long long lines, char* buffer) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t found = 0;
     while (found < static_cast<std::size_t>(lines)) {
@@ -125,26 +127,26 @@ std::size_t ReadLinePrefix(const std::string& path, long long lines, char* buffe
     return found;
 }
 
-void Baseline(benchmark::State& state) {
+void baseline(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
     for (auto _ : state) {
         // Opening counts the whole file, then answer j needs lines 0 .. 6j+5.
-        std::size_t total = ReadLinePrefix(path, 1LL << 40, buffer.get());
+        std::size_t total = readLinePrefix(path, 1LL << 40, buffer.get());
         for (long long j = 1; j <= questions; ++j) {
-            total += ReadLinePrefix(path, 6 * j + 6, buffer.get());
+            total += readLinePrefix(path, 6 * j + 6, buffer.get());
         }
         benchmark::DoNotOptimize(total);
     }
-    SetPerAnswer(state, questions);
+    setPerAnswer(state, questions);
 }
 
 // A wrong answer fills the right answer into every "..." of the question; a question of 10 MB is
 // measured beside copying it, the least that listing it costs. Arg 0: ten gaps in the whole
 // text; arg 1: a gap every 40 bytes; arg 2: nothing but gaps (the filled text is three times
 // as long).
-const std::string& GapQuestion(int shape) {
+const std::string& gapQuestion(int shape) {
     static std::string questions[3];
     std::string& q = questions[shape];
     if (q.empty()) {
@@ -158,8 +160,8 @@ const std::string& GapQuestion(int shape) {
     return q;
 }
 
-void FillIn(benchmark::State& state) {
-    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+void fillIn(benchmark::State& state) {
+    const std::string& question = gapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         // Only the fill-in is timed: handing the question to the run is a copy of its own.
         state.PauseTiming();
@@ -176,8 +178,8 @@ void FillIn(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
 }
 
-void CopyQuestion(benchmark::State& state) {
-    const std::string& question = GapQuestion(static_cast<int>(state.range(0)));
+void copyQuestion(benchmark::State& state) {
+    const std::string& question = gapQuestion(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::vector<std::string> copies;
         copies.push_back(question);
@@ -186,9 +188,9 @@ void CopyQuestion(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * question.size()));
 }
 
-BENCHMARK(Walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(CopyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(fillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(copyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

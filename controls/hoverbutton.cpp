@@ -33,7 +33,7 @@ QWidget* CHoverButton::widget() const {
     return m_button;
 }
 
-void CHoverButton::SetTooltipText(QString text) {
+void CHoverButton::SetTooltipText(const QString& text) {
     // Without a bound button there is no tooltip, and nothing to report.
     if (m_button)
         m_button->setToolTip(text);

@@ -27,7 +27,7 @@ class CHoverButton : public QObject, public BoundControl {
 
     // Called in the dialog's initialisation, once the button is bound; a later call only
     // changes the text.
-    void SetTooltipText(QString text);
+    void SetTooltipText(const QString& text);
 
     bool hovering() const { return m_bHover; }
     bool leftButtonHeld() const { return m_bLButtonDown; }

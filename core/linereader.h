@@ -14,7 +14,7 @@ namespace examora {
 class LineReader {
   public:
     // Bytes asked of each read(); large enough that a block re-read costs few system calls.
-    static constexpr std::size_t kBufferSize = 256 * 1024;
+    static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
     // A longer line makes the file malformed: far above any real test, far below the memory
     // that holding it would take.
     static constexpr std::size_t kMaxLineLength = std::size_t{64} << 20;

@@ -12,7 +12,6 @@ namespace examora {
 
 namespace {
 
-constexpr int BlockLines = 6;
 // A run reads up to two blocks past the count, the editor's steps as far.
 static_assert(kMaxTestLines <= std::numeric_limits<int>::max() - 3 * BlockLines);
 
@@ -204,19 +203,32 @@ std::string StripQuestionNumber(std::string_view line) {
     return std::string(line.substr(digits + 2));
 }
 
-std::string FormatQuestionBlock(int number, std::string_view info, std::string_view question,
-                                const std::array<std::string, 4>& answers, int right) {
+std::string FormatQuestionBlock(int number, const Question& q) {
     std::string block;
-    block.append(info).append("\n");
-    block.append(std::to_string(number)).append(". ").append(question).append("\n");
+    block.append(q.info).append("\n");
+    block.append(std::to_string(number)).append(". ").append(q.question).append("\n");
     for (int k = 0; k < 4; ++k) {
-        if (right == k) {
+        if (q.right == k) {
             block.push_back(CorrectMark);
         }
         block.push_back(static_cast<char>('1' + k));
-        block.append(". ").append(answers[static_cast<std::size_t>(k)]).append("\n");
+        block.append(". ").append(q.answers[static_cast<std::size_t>(k)]).append("\n");
     }
     return block;
+}
+
+Question QuestionFromBlock(const QuestionBlockLines& block) {
+    Question q;
+    q.info = block.info;
+    q.question = StripQuestionNumber(block.question);
+    for (std::size_t k = 0; k < q.answers.size(); ++k) {
+        SplitAnswer split = SplitAnswerLine(block.answers[k]);
+        q.answers[k] = std::move(split.text);
+        if (split.right) {
+            q.right = static_cast<int>(k);
+        }
+    }
+    return q;
 }
 
 std::optional<FileError> WriteTestFile(const std::string& path, std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileerror.h"
+#include "question.h"
 #include "uniquefd.h"
 
 #include <array>
@@ -14,6 +15,9 @@ namespace examora {
 inline constexpr char CorrectMark = '`';
 // The closing line of a test file: "~Окay!" in Windows-1251. Readers only look for its tilde.
 inline constexpr std::string_view EndLine = "\x7E\xCE\xEA\x61\x79\x21";
+
+// Lines of one question block: the info line, the numbered question, four numbered answers.
+inline constexpr int BlockLines = 6;
 
 // The six lines of one question as they stand in the file, line breaks removed.
 struct QuestionBlockLines {
@@ -63,9 +67,12 @@ SplitAnswer SplitAnswerLine(std::string_view line);
 // Not "digits. " in front: returned unchanged.
 std::string StripQuestionNumber(std::string_view line);
 
-// One block, every line ending in "\n"; right is 0..3, any other value marks no answer.
-std::string FormatQuestionBlock(int number, std::string_view info, std::string_view question,
-                                const std::array<std::string, 4>& answers, int right);
+// One block, every line ending in "\n"; a right outside 0..3 marks no answer.
+std::string FormatQuestionBlock(int number, const Question& q);
+
+// The question a block holds: its question without the number, its answers split, and the
+// last marked answer as the right one (-1 when none is marked).
+Question QuestionFromBlock(const QuestionBlockLines& block);
 
 // text uses "\n"; written with CR LF, then EndLine; the old file is replaced atomically.
 std::optional<FileError> WriteTestFile(const std::string& path, std::string_view text);

@@ -11,7 +11,6 @@ namespace {
 
 // "Тест завершен!" in Windows-1251.
 constexpr char kTestOverText[] = "\xD2\xE5\xF1\xF2 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED!";
-constexpr int BlockLines = 6;
 
 void removeBackquotes(std::string& text) {
     std::erase(text, CorrectMark);
@@ -20,25 +19,25 @@ void removeBackquotes(std::string& text) {
 } // namespace
 
 std::string FillGaps(std::string_view text, std::string_view answer, std::size_t maxLength) {
-    constexpr std::string_view gap = "...";
+    constexpr std::string_view kGap = "...";
     std::size_t gaps = 0;
-    for (std::size_t at = text.find(gap); at != std::string_view::npos;
-         at = text.find(gap, at + gap.size())) {
+    for (std::size_t at = text.find(kGap); at != std::string_view::npos;
+         at = text.find(kGap, at + kGap.size())) {
         ++gaps;
     }
     std::size_t fills = gaps;
-    if (answer.size() > gap.size()) {
+    if (answer.size() > kGap.size()) {
         const std::size_t room = maxLength > text.size() ? maxLength - text.size() : 0;
-        fills = std::min(gaps, room / (answer.size() - gap.size()));
+        fills = std::min(gaps, room / (answer.size() - kGap.size()));
     }
     // Built anew and sized once: replacing in place would move the rest of the text every gap.
     std::string filled;
-    filled.reserve(text.size() - gap.size() * fills + answer.size() * fills);
+    filled.reserve(text.size() - kGap.size() * fills + answer.size() * fills);
     std::size_t from = 0;
     for (std::size_t i = 0; i < fills; ++i) {
-        const std::size_t at = text.find(gap, from);
+        const std::size_t at = text.find(kGap, from);
         filled.append(text.substr(from, at - from)).append(answer);
-        from = at + gap.size();
+        from = at + kGap.size();
     }
     filled.append(text.substr(from));
     return filled;
@@ -50,8 +49,8 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
     if (auto error = CountTestLinesAndReadFirstBlock(path, lines, block)) {
         return error;
     }
-    lineCount = lines;
-    questionCount = lineCount / BlockLines;
+    walk.Start(lines);
+    questionCount = walk.QuestionCount();
     remainingCount = questionCount - 1;
     wrongCount = 0;
     wrongAnswers.clear();
@@ -68,7 +67,6 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
         removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
-    nextQuestionLine = 1 + BlockLines;
     return std::nullopt;
 }
 
@@ -84,13 +82,13 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
         }
         return AnswerOutcome::FileError;
     }
-    if (nextQuestionLine >= lineCount + BlockLines) {
+    if (walk.PastTheEnd()) {
         questionText = shownQuestionText;
         return AnswerOutcome::TestOver;
     }
     // Read before recording: a failed read must leave the run as it was.
     QuestionBlockLines next;
-    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, nextQuestionLine, next)) {
+    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, walk.readPos, next)) {
         if (error != nullptr) {
             *error = std::move(*readError);
         }
@@ -101,7 +99,8 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     questionText = shownQuestionText;
     const std::string& chosen = answerLines[static_cast<std::size_t>(choice)];
     const bool right = chosen.find(CorrectMark) != std::string::npos;
-    answerFacts.push_back({(nextQuestionLine - 1) / BlockLines, choice + 1, right});
+    // The block shown is the one before the read position: its number counts from 1.
+    answerFacts.push_back({(walk.readPos - 1) / BlockLines, choice + 1, right});
     if (right) {
         ++correctCount;
     } else {
@@ -119,8 +118,8 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
         removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
-    nextQuestionLine += BlockLines;
-    if (nextQuestionLine > lineCount + BlockLines) {
+    walk.NextBlock();
+    if (walk.ShownBlockPastTheEnd()) {
         infoText = kTestOverText;
         answersText = kTestOverText;
     }
@@ -152,7 +151,7 @@ void TestRun::FillInRightAnswers(int slot) {
 }
 
 std::optional<RunResult> TestRun::MakeResult() const {
-    if (nextQuestionLine < lineCount + BlockLines) {
+    if (!walk.PastTheEnd()) {
         return std::nullopt;
     }
     RunResult result;
@@ -171,7 +170,7 @@ std::optional<RunResult> TestRun::MakeResult() const {
 }
 
 bool TestRun::IsOver() const {
-    return nextQuestionLine >= lineCount + BlockLines;
+    return walk.PastTheEnd();
 }
 
 } // namespace examora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "blockwalk.h"
 #include "fileerror.h"
 
 #include <array>
@@ -45,11 +46,12 @@ class TestRun {
   public:
     std::string testPath;     // empty: no test loaded
     std::string testFileName; // file name of testPath, without folders
-    int lineCount = 0;        // lines before the EndLine
-    int questionCount = 0;    // lineCount / 6
-    int remainingCount = 0;   // questions after the one shown
+    // The lines before the EndLine (lineCount) and the question line of the next block to read
+    // (nextQuestionLine): 7 after OpenTest, 6 more after each accepted answer.
+    BlockWalk walk;
+    int questionCount = 0;  // counted when the test was opened
+    int remainingCount = 0; // questions after the one shown
     int correctCount = 0;
-    int nextQuestionLine = 0; // 0-based question line of the next block to read
     std::string infoText;
     std::string questionText;
     std::array<std::string, 4> answerLines; // as read, CorrectMark included

@@ -42,7 +42,7 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
                 break;
             }
         }
-        std::string block = FormatQuestionBlock(++number, q.info, q.question, q.answers, first);
+        std::string block = FormatQuestionBlock(++number, {q.info, q.question, q.answers, first});
         // FormatQuestionBlock marks one answer; the others that were right get their mark in
         // front of the answer number the same way.
         if (q.RightCount() > 1) {

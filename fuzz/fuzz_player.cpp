@@ -19,7 +19,7 @@
 
 namespace {
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
@@ -27,7 +27,7 @@ void Check(bool condition) {
 
 // Lines end at CR LF, a lone CR or a lone LF; a NUL ends the text; a break at the very end
 // starts no further line.
-std::vector<std::string> ModelLines(std::string_view bytes) {
+std::vector<std::string> modelLines(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     std::vector<std::string> lines;
     std::string current;
@@ -52,7 +52,7 @@ std::vector<std::string> ModelLines(std::string_view bytes) {
     return lines;
 }
 
-std::optional<std::int32_t> ModelNumber(std::string_view text) {
+std::optional<std::int32_t> modelNumber(std::string_view text) {
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         return std::nullopt;
@@ -93,42 +93,42 @@ std::optional<std::int32_t> ModelNumber(std::string_view text) {
                                               : static_cast<std::int64_t>(value));
 }
 
-void CheckNumber(std::string_view text) {
+void checkNumber(std::string_view text) {
     const auto parsed = player::ParseWholeNumber(text);
-    Check(parsed == ModelNumber(text));
+    check(parsed == modelNumber(text));
     try {
-        Check(player::ReadWholeNumber(text) == parsed);
+        check(player::ReadWholeNumber(text) == parsed);
     } catch (const player::FormError& e) {
-        Check(!parsed);
+        check(!parsed);
         // Compared as C strings: the text may hold a NUL, and what() ends there.
         const std::string expected = "'" + std::string(text) + "' is not a valid integer value";
-        Check(std::strcmp(e.what(), expected.c_str()) == 0);
+        check(std::strcmp(e.what(), expected.c_str()) == 0);
     }
 }
 
 // The loaded lines as the model has them, or the capacity refusal when they take more.
-void CheckLoaded(const std::vector<std::string>& model, std::size_t capacity,
+void checkLoaded(const std::vector<std::string>& model, std::size_t capacity,
                  const std::optional<player::LineList>& loaded, const std::string& error) {
     std::size_t length = 0;
     for (const std::string& line : model) {
         length += line.size() + 2;
     }
     if (length > capacity) {
-        Check(!loaded && error == "Text exceeds memo capacity");
+        check(!loaded && error == "Text exceeds memo capacity");
         return;
     }
-    Check(loaded.has_value());
-    Check(loaded->count() == static_cast<int>(model.size()));
-    Check(loaded->textLength() == length);
+    check(loaded.has_value());
+    check(loaded->count() == static_cast<int>(model.size()));
+    check(loaded->textLength() == length);
     for (int i = 0; i < loaded->count(); ++i) {
         const std::string& line = model[static_cast<std::size_t>(i)];
-        Check(loaded->wholeLine(i) == line);
-        Check(loaded->line(i) == line.substr(0, player::kMaxLineLength));
+        check(loaded->wholeLine(i) == line);
+        check(loaded->line(i) == line.substr(0, player::kMaxLineLength));
     }
-    Check(loaded->line(-1).empty() && loaded->line(loaded->count()).empty());
+    check(loaded->line(-1).empty() && loaded->line(loaded->count()).empty());
 }
 
-const std::string& WorkPath() {
+const std::string& workPath() {
     static const std::string path =
         std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_player-" +
         std::to_string(::getpid()) + ".txt";
@@ -142,9 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Small capacities reach the refusal; 255 stands for the real box.
-    const std::size_t capacity = data[0] == 255 ? player::kTextBoxCapacity : data[0] * 16u;
+    const std::size_t capacity =
+        data[0] == 255 ? player::kTextBoxCapacity : std::size_t{data[0]} * 16u;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::vector<std::string> model = ModelLines(bytes);
+    const std::vector<std::string> model = modelLines(bytes);
 
     std::optional<player::LineList> split;
     std::string splitError;
@@ -153,27 +154,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const player::FormError& e) {
         splitError = e.what();
     }
-    CheckLoaded(model, capacity, split, splitError);
+    checkLoaded(model, capacity, split, splitError);
 
     {
-        std::FILE* out = std::fopen(WorkPath().c_str(), "wb");
-        Check(out != nullptr);
-        Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        std::FILE* out = std::fopen(workPath().c_str(), "wb");
+        check(out != nullptr);
+        check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
         std::fclose(out);
     }
     std::optional<player::LineList> read;
     std::string readError;
     try {
-        read = player::ReadLineFile(WorkPath(), capacity);
+        read = player::ReadLineFile(workPath(), capacity);
     } catch (const player::FormError& e) {
         readError = e.what();
     }
-    ::unlink(WorkPath().c_str());
-    CheckLoaded(model, capacity, read, readError);
+    ::unlink(workPath().c_str());
+    checkLoaded(model, capacity, read, readError);
 
-    CheckNumber(bytes.substr(0, 64));
+    checkNumber(bytes.substr(0, 64));
     for (std::size_t i = 0; i < model.size() && i < 16; ++i) {
-        CheckNumber(model[i]);
+        checkNumber(model[i]);
     }
     return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 
 using namespace examora;
 
-const std::string& WorkPath() {
+const std::string& workPath() {
     // tmpfs where there is one: the atomic write syncs every file it writes.
     static const std::string path =
         std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_testfile-" +
@@ -24,14 +24,14 @@ const std::string& WorkPath() {
     return path;
 }
 
-void Check(bool condition) {
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
 // Texts that FindUnsafeTestChar lets through come back unchanged from the file.
-void CheckRoundTrip(const QuestionBlockLines& source, const std::string& path) {
+void checkRoundTrip(const QuestionBlockLines& source, const std::string& path) {
     const bool safe = !FindUnsafeTestChar(source.info, false) &&
                       !FindUnsafeTestChar(source.question, false) &&
                       !FindUnsafeTestChar(source.answers[0], true) &&
@@ -43,19 +43,19 @@ void CheckRoundTrip(const QuestionBlockLines& source, const std::string& path) {
     }
     const int right = static_cast<int>(source.info.size() % 5) - 1; // -1 (none) .. 3
     const std::string text =
-        FormatQuestionBlock(1, source.info, source.question, source.answers, right) +
-        FormatQuestionBlock(2, source.answers[0], source.answers[1], source.answers, 0);
-    Check(!WriteTestFile(path, text));
+        FormatQuestionBlock(1, {source.info, source.question, source.answers, right}) +
+        FormatQuestionBlock(2, {source.answers[0], source.answers[1], source.answers, 0});
+    check(!WriteTestFile(path, text));
     int lines = -1;
-    Check(!CountTestLines(path, lines) && lines == 12);
+    check(!CountTestLines(path, lines) && lines == 12);
     QuestionBlockLines back;
-    Check(!ReadQuestionBlock(path, 1, back));
-    Check(back.info == source.info);
-    Check(StripQuestionNumber(back.question) == source.question);
+    check(!ReadQuestionBlock(path, 1, back));
+    check(back.info == source.info);
+    check(StripQuestionNumber(back.question) == source.question);
     for (int k = 0; k < 4; ++k) {
         const SplitAnswer split = SplitAnswerLine(back.answers[static_cast<std::size_t>(k)]);
-        Check(split.text == source.answers[static_cast<std::size_t>(k)]);
-        Check(split.right == (k == right));
+        check(split.text == source.answers[static_cast<std::size_t>(k)]);
+        check(split.right == (k == right));
     }
 }
 
@@ -70,49 +70,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* answers = data + 1;
     const std::string bytes(reinterpret_cast<const char*>(data + 1 + answerCount),
                             size - 1 - answerCount);
-    const std::string& path = WorkPath();
+    const std::string& path = workPath();
     // Exactly these bytes, as a file from elsewhere would hold them.
     {
         FILE* out = std::fopen(path.c_str(), "wb");
-        Check(out != nullptr);
-        Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        check(out != nullptr);
+        check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
         std::fclose(out);
     }
 
     int lines = -1;
-    Check(!CountTestLines(path, lines));
-    Check(lines >= 0 && static_cast<std::size_t>(lines) <= bytes.size());
+    check(!CountTestLines(path, lines));
+    check(lines >= 0 && static_cast<std::size_t>(lines) <= bytes.size());
 
     QuestionBlockLines block;
-    Check(!ReadQuestionBlock(path, readPos, block));
+    check(!ReadQuestionBlock(path, readPos, block));
     for (const std::string* line : {&block.info, &block.question, &block.answers[0],
                                     &block.answers[1], &block.answers[2], &block.answers[3]}) {
-        Check(line->find('\n') == std::string::npos && line->find('\x1A') == std::string::npos);
-        Check(line->size() <= bytes.size());
+        check(line->find('\n') == std::string::npos && line->find('\x1A') == std::string::npos);
+        check(line->size() <= bytes.size());
     }
 
     TestRun run;
-    Check(!run.OpenTest(path, "fuzz.exm"));
-    Check(run.lineCount == lines && run.questionCount == lines / 6);
+    check(!run.OpenTest(path, "fuzz.exm"));
+    check(run.walk.lineCount == lines && run.questionCount == lines / 6);
     int accepted = 0;
     for (std::size_t i = 0;; ++i) {
         const int choice = answerCount == 0 ? 0 : answers[i % answerCount] % 4;
         const AnswerOutcome outcome = run.RecordAnswer(choice, run.questionText);
         if (outcome != AnswerOutcome::Accepted) {
-            Check(outcome == AnswerOutcome::TestOver);
+            check(outcome == AnswerOutcome::TestOver);
             break;
         }
         // Each accepted answer moves one block on; the run must end soon after the last one.
-        Check(++accepted <= lines / 6 + 2);
+        check(++accepted <= lines / 6 + 2);
     }
-    Check(run.IsOver());
+    check(run.IsOver());
     const auto result = run.MakeResult();
-    Check(result.has_value());
-    Check(result->mark >= 0 && result->mark <= result->maxMark);
-    Check(result->correctCount + run.wrongCount == accepted);
-    Check(static_cast<int>(run.wrongAnswers.size()) == run.wrongCount);
+    check(result.has_value());
+    check(result->mark >= 0 && result->mark <= result->maxMark);
+    check(result->correctCount + run.wrongCount == accepted);
+    check(static_cast<int>(run.wrongAnswers.size()) == run.wrongCount);
 
-    CheckRoundTrip(block, path);
+    checkRoundTrip(block, path);
     ::unlink(path.c_str());
     return 0;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // Step N brings version N-1 to N. SQLite has no uuid, timestamp or boolean types: text in ISO
 // form and 0/1 integers sort and compare the same way.
-const QStringList& Steps(Dialect dialect, int version) {
+const QStringList& steps(Dialect dialect, int version) {
     static const QStringList sqlite1 = {
         "CREATE TABLE results ("
         " id TEXT PRIMARY KEY,"
@@ -62,22 +62,22 @@ const QStringList& Steps(Dialect dialect, int version) {
     }
 }
 
-QString Describe(const QSqlError& e) {
+QString describe(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     // libpq splits its messages over indented lines; one line reads better in a window.
     return text.simplified();
 }
 
-bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {
+bool execSql(QSqlDatabase& db, const QString& sql, QString* error) {
     QSqlQuery q(db);
     if (q.exec(sql))
         return true;
     if (error)
-        *error = Describe(q.lastError());
+        *error = describe(q.lastError());
     return false;
 }
 
-bool WriteVersion(QSqlDatabase& db, Dialect dialect, int version, QString* error) {
+bool writeVersion(QSqlDatabase& db, Dialect dialect, int version, QString* error) {
     QSqlQuery q(db);
     bool ok = false;
     if (dialect == Dialect::Sqlite) {
@@ -92,7 +92,7 @@ bool WriteVersion(QSqlDatabase& db, Dialect dialect, int version, QString* error
         }
     }
     if (!ok && error)
-        *error = Describe(q.lastError());
+        *error = describe(q.lastError());
     return ok;
 }
 
@@ -103,21 +103,21 @@ int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error) {
     if (dialect == Dialect::Sqlite) {
         if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
             if (error)
-                *error = Describe(q.lastError());
+                *error = describe(q.lastError());
             return -1;
         }
         return q.value(0).toInt();
     }
     if (!q.exec(QStringLiteral("SELECT to_regclass('examora_schema') IS NOT NULL")) || !q.next()) {
         if (error)
-            *error = Describe(q.lastError());
+            *error = describe(q.lastError());
         return -1;
     }
     if (!q.value(0).toBool())
         return 0;
     if (!q.exec(QStringLiteral("SELECT max(version) FROM examora_schema")) || !q.next()) {
         if (error)
-            *error = Describe(q.lastError());
+            *error = describe(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
@@ -141,16 +141,17 @@ SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect) {
         // cannot both migrate. PostgreSQL: an advisory lock does the same for a whole room.
         const QString begin = dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                          : QStringLiteral("BEGIN");
-        if (!Exec(db, begin, &out.error))
+        if (!execSql(db, begin, &out.error))
             return out;
         bool ok = true;
         if (dialect == Dialect::Postgres)
-            ok = Exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(1163413838)"), &out.error);
+            ok =
+                execSql(db, QStringLiteral("SELECT pg_advisory_xact_lock(1163413838)"), &out.error);
         const int now = ok ? JournalSchemaVersion(db, dialect, &out.error) : -1;
         ok = now >= 0;
         if (ok && now >= step) {
             // Someone else did this step meanwhile.
-            Exec(db, QStringLiteral("COMMIT"), nullptr);
+            execSql(db, QStringLiteral("COMMIT"), nullptr);
             if (now > kJournalSchemaVersion) {
                 out.state = SchemaState::Newer;
                 out.foundVersion = now;
@@ -159,17 +160,17 @@ SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect) {
             step = now;
             continue;
         }
-        for (const QString& sql : Steps(dialect, step)) {
+        for (const QString& sql : steps(dialect, step)) {
             if (!ok)
                 break;
-            ok = Exec(db, sql, &out.error);
+            ok = execSql(db, sql, &out.error);
         }
         if (ok)
-            ok = WriteVersion(db, dialect, step, &out.error);
+            ok = writeVersion(db, dialect, step, &out.error);
         if (ok)
-            ok = Exec(db, QStringLiteral("COMMIT"), &out.error);
+            ok = execSql(db, QStringLiteral("COMMIT"), &out.error);
         if (!ok) {
-            Exec(db, QStringLiteral("ROLLBACK"), nullptr);
+            execSql(db, QStringLiteral("ROLLBACK"), nullptr);
             return out;
         }
     }

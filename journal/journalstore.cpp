@@ -14,19 +14,19 @@
 namespace examora {
 namespace {
 
-QString NewConnectionName() {
+QString newConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("examora-journal-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString Describe(const QSqlError& e) {
+QString describe(const QSqlError& e) {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     // libpq splits its messages over indented lines; one line reads better in a window.
     return text.simplified();
 }
 
 // SQLite's primary result code of an error, 0 when there is none.
-int SqliteCode(const QSqlError& e) {
+int sqliteCode(const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
     return ok ? (code & 0xFF) : 0;
@@ -34,13 +34,13 @@ int SqliteCode(const QSqlError& e) {
 
 constexpr int kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
 
-QString TimeText(const QDateTime& t) {
+QString timeText(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
 // SQLite holds the times as written by TimeText; reading that one form by hand is several
 // times faster than the general ISO parser, which a journal of 100,000 rows notices.
-QDateTime TimeValue(const QVariant& v) {
+QDateTime timeValue(const QVariant& v) {
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().toUTC();
     const QString s = v.toString();
@@ -69,11 +69,11 @@ QDateTime TimeValue(const QVariant& v) {
 }
 
 // A null QString would be bound as NULL; the journal keeps "not known" as an empty text.
-QVariant Text(const QString& s) {
+QVariant textValue(const QString& s) {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
-QString IdText(const QUuid& id) {
+QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces);
 }
 
@@ -81,11 +81,11 @@ const char kColumns[] = "id, started_utc, started_offset, finished_utc, finished
                         "test_file_name, test_path, test_sha256, question_count, correct_count, "
                         "mark, max_mark, login, computer, pupil_name, program_version";
 
-void ReadColumns(const QSqlQuery& q, JournalRecord& r) {
+void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.id = QUuid::fromString(q.value(0).toString());
-    r.startedUtc = TimeValue(q.value(1));
+    r.startedUtc = timeValue(q.value(1));
     r.startedOffset = q.value(2).toInt();
-    r.finishedUtc = TimeValue(q.value(3));
+    r.finishedUtc = timeValue(q.value(3));
     r.finishedOffset = q.value(4).toInt();
     r.testFileName = q.value(5).toString();
     r.testPath = q.value(6).toString();
@@ -107,12 +107,12 @@ struct LocalTry {
 };
 
 // The service name goes into libpq's option string, where a blank or quote would end it.
-bool PlainServiceName(const QString& s) {
+bool plainServiceName(const QString& s) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     return plain.match(s).hasMatch();
 }
 
-bool LooksLikeLoginRefused(const QString& text) {
+bool looksLikeLoginRefused(const QString& text) {
     return text.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
            text.contains(QLatin1String("authentication"), Qt::CaseInsensitive) ||
            text.contains(QLatin1String("pg_hba.conf"), Qt::CaseInsensitive) ||
@@ -131,7 +131,7 @@ JournalStore::~JournalStore() {
 }
 
 bool JournalStore::fail(const QSqlQuery& q) {
-    return fail(Describe(q.lastError()));
+    return fail(describe(q.lastError()));
 }
 
 bool JournalStore::fail(const QString& text) {
@@ -160,7 +160,7 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
             return t;
         }
         const bool existed = info.exists() && info.size() > 0;
-        std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Sqlite, NewConnectionName()));
+        std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Sqlite, newConnectionName()));
         s->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s->m_connectionName);
         if (!s->m_db.isValid()) {
             t.error = QStringLiteral("драйвер SQLite (QSQLITE) не установлен");
@@ -169,8 +169,8 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
         s->m_db.setDatabaseName(path);
         s->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         auto failed = [&](const QSqlError& e) -> LocalTry {
-            t.error = Describe(e);
-            const int code = SqliteCode(e);
+            t.error = describe(e);
+            const int code = sqliteCode(e);
             // Busy or locked is someone else writing, never a reason to move the file.
             t.damaged = existed && (code == kSqliteCorrupt || code == kSqliteNotADb ||
                                     code == kSqliteCantOpen);
@@ -273,11 +273,11 @@ std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& ser
             *error = text;
         return nullptr;
     };
-    if (!server.service.isEmpty() && !PlainServiceName(server.service))
+    if (!server.service.isEmpty() && !plainServiceName(server.service))
         return refuse(QStringLiteral("Имя службы «%1» может содержать только латинские буквы, "
                                      "цифры, точку, дефис и подчёркивание.")
                           .arg(server.service));
-    std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Postgres, NewConnectionName()));
+    std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Postgres, newConnectionName()));
     s->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), s->m_connectionName);
     if (!s->m_db.isValid())
         return refuse(QStringLiteral("Драйвер PostgreSQL (QPSQL) не установлен."));
@@ -296,8 +296,8 @@ std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& ser
                               ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
                               : QStringLiteral("служба «%1»").arg(server.service);
     if (!s->m_db.open()) {
-        const QString why = Describe(s->m_db.lastError());
-        if (LooksLikeLoginRefused(why))
+        const QString why = describe(s->m_db.lastError());
+        if (looksLikeLoginRefused(why))
             return refuse(QStringLiteral("Сервер журнала (%1) не принял вход пользователя «%2»: "
                                          "%3. Examora не хранит пароль: укажите его в ~/.pgpass "
                                          "или в службе pg_service.conf.")
@@ -336,18 +336,19 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
         rollback();
         return InsertOutcome::Failed;
     };
-    const QString id = IdText(r.id);
+    const QString id = idText(r.id);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                              "ON CONFLICT DO NOTHING")
                   .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")));
     for (const QVariant& v :
-         {QVariant(id), QVariant(TimeText(r.startedUtc)), QVariant(r.startedOffset),
-          QVariant(TimeText(r.finishedUtc)), QVariant(r.finishedOffset), Text(r.testFileName),
-          Text(r.testPath), Text(r.testSha256), QVariant(r.questionCount), QVariant(r.correctCount),
-          QVariant(r.mark), QVariant(r.maxMark), Text(r.login), Text(r.computer), Text(r.pupilName),
-          Text(r.programVersion), Text(r.wrongList)})
+         {QVariant(id), QVariant(timeText(r.startedUtc)), QVariant(r.startedOffset),
+          QVariant(timeText(r.finishedUtc)), QVariant(r.finishedOffset), textValue(r.testFileName),
+          textValue(r.testPath), textValue(r.testSha256), QVariant(r.questionCount),
+          QVariant(r.correctCount), QVariant(r.mark), QVariant(r.maxMark), textValue(r.login),
+          textValue(r.computer), textValue(r.pupilName), textValue(r.programVersion),
+          textValue(r.wrongList)})
         q.addBindValue(v);
     if (!q.exec())
         return abort(q);
@@ -399,7 +400,7 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
     while (q.next()) {
         JournalRecord& r = rows.emplace_back();
         r.id = QUuid::fromString(q.value(0).toString());
-        r.finishedUtc = TimeValue(q.value(1));
+        r.finishedUtc = timeValue(q.value(1));
         r.finishedOffset = q.value(2).toInt();
         r.testFileName = q.value(3).toString();
         r.questionCount = q.value(4).toInt();
@@ -435,7 +436,7 @@ std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
                   .arg(QLatin1String(kColumns)));
-    q.addBindValue(IdText(id));
+    q.addBindValue(idText(id));
     if (!q.exec()) {
         fail(q);
         return std::nullopt;
@@ -445,12 +446,12 @@ std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
         return std::nullopt;
     }
     JournalRecord r;
-    ReadColumns(q, r);
+    readColumns(q, r);
     r.wrongList = q.value(16).toString();
     QSqlQuery a(m_db);
     a.prepare(QStringLiteral("SELECT question_number, button, is_right FROM answers "
                              "WHERE result_id = ? ORDER BY question_number"));
-    a.addBindValue(IdText(id));
+    a.addBindValue(idText(id));
     if (!a.exec()) {
         fail(a);
         return std::nullopt;
@@ -467,8 +468,8 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
     answers.prepare(QStringLiteral("DELETE FROM answers WHERE result_id = ?"));
     results.prepare(QStringLiteral("DELETE FROM results WHERE id = ?"));
     for (const QUuid& id : ids) {
-        answers.addBindValue(IdText(id));
-        results.addBindValue(IdText(id));
+        answers.addBindValue(idText(id));
+        results.addBindValue(idText(id));
         if (!answers.exec() || !results.exec()) {
             fail(answers.lastError().isValid() ? answers : results);
             rollback();
@@ -543,7 +544,7 @@ int JournalStore::outboxCount() {
 bool JournalStore::dropFromOutbox(const QUuid& id) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM outbox WHERE result_id = ?"));
-    q.addBindValue(IdText(id));
+    q.addBindValue(idText(id));
     return q.exec() || fail(q);
 }
 

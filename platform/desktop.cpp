@@ -93,7 +93,7 @@ QStringList currentDesktops() {
 // The first desktop entry of a ";"-separated list that exists and can run.
 QString firstRunnable(const QString& list) {
     for (const QString& id : list.split(u';', Qt::SkipEmptyParts)) {
-        const QString exec = DesktopEntryExec(id.trimmed());
+        QString exec = DesktopEntryExec(id.trimmed());
         if (!exec.isEmpty())
             return exec;
     }
@@ -214,7 +214,7 @@ QString DefaultHandlerExec(const QString& mimeType) {
          {QStringLiteral("Default Applications"), QStringLiteral("Added Associations")}) {
         for (const QString& path : lists) {
             if (auto list = keyFileValue(path, group, mimeType)) {
-                const QString exec = firstRunnable(*list);
+                QString exec = firstRunnable(*list);
                 if (!exec.isEmpty())
                     return exec;
             }
@@ -227,7 +227,7 @@ QString DefaultHandlerExec(const QString& mimeType) {
         for (const QString& dir : applicationDirs) {
             const QString path = dir + QLatin1String(file);
             if (auto list = keyFileValue(path, QLatin1String(group), mimeType)) {
-                const QString exec = firstRunnable(*list);
+                QString exec = firstRunnable(*list);
                 if (!exec.isEmpty())
                     return exec;
             }

@@ -29,11 +29,11 @@ namespace {
 
 const QString kAllTests = QStringLiteral("Все тесты");
 
-QString LocalTime(const QDateTime& utc, int offset) {
+QString localTime(const QDateTime& utc, int offset) {
     return utc.addSecs(offset).toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QString DetailsText(const JournalRecord& r) {
+QString detailsText(const JournalRecord& r) {
     QString t;
     t += QStringLiteral("Ученик: %1\n")
              .arg(r.pupilName.isEmpty() ? QStringLiteral("—") : r.pupilName);
@@ -41,8 +41,8 @@ QString DetailsText(const JournalRecord& r) {
     t += QStringLiteral("Тест: %1\nФайл: %2\nSHA-256: %3\n")
              .arg(r.testFileName, r.testPath, r.testSha256);
     t += QStringLiteral("Начало: %1, конец: %2\n")
-             .arg(LocalTime(r.startedUtc, r.startedOffset),
-                  LocalTime(r.finishedUtc, r.finishedOffset));
+             .arg(localTime(r.startedUtc, r.startedOffset),
+                  localTime(r.finishedUtc, r.finishedOffset));
     t += QStringLiteral("Правильных ответов: %1 из %2, балл: %3 из %4\n")
              .arg(r.correctCount)
              .arg(r.questionCount)
@@ -273,7 +273,7 @@ void CJournalDlg::showDetails() {
     m_shownDetails = id;
     ask([this, id](JournalStore* store, const QString& openError) {
         const auto record = store ? store->details(id) : std::nullopt;
-        const QString text = record ? DetailsText(*record)
+        const QString text = record ? detailsText(*record)
                              : store ? QStringLiteral("Запись не читается: ") + store->lastError()
                                      : QStringLiteral("Запись не читается: ") + openError;
         finished([this, id, text] {
@@ -310,6 +310,7 @@ void CJournalDlg::deleteChosen() {
                   QStringLiteral("УДАЛЕНИЕ!")))
         return;
     std::vector<QUuid> ids;
+    ids.reserve(rows.size());
     for (int row : rows)
         ids.push_back(m_model.recordAt(row).id);
     ask([this, ids](JournalStore* store, const QString& openError) {

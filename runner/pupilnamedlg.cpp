@@ -27,7 +27,7 @@ const DialogTemplate kPupilNameTemplate{
     {},
 };
 
-bool Blank(const std::string& s) {
+bool blank(const std::string& s) {
     return s.find_first_not_of(" \t\r\n\xA0") == std::string::npos;
 }
 
@@ -41,7 +41,7 @@ void CPupilNameDlg::DoDataExchange(DataExchange& dx) {
 
 void CPupilNameDlg::OnOK() {
     UpdateData(true);
-    if (Blank(m_strName)) {
+    if (blank(m_strName)) {
         ShowWarning(window(), QStringLiteral("Введите фамилию и имя ученика!"));
         return;
     }

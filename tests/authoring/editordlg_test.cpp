@@ -118,7 +118,7 @@ struct EditorTest : ::testing::Test {
             return State::NoFile;
         if (dlg.m_nAddMode > 0)
             return State::Adding;
-        return dlg.m_nReadPos < dlg.m_nLineCount + 6 ? State::Walking : State::PastTheEnd;
+        return dlg.m_walk.readPos < dlg.m_walk.lineCount + 6 ? State::Walking : State::PastTheEnd;
     }
     // The question on screen as it would be kept: texts from the fields, the checked radio.
     Question OnScreen() const {
@@ -133,7 +133,7 @@ struct EditorTest : ::testing::Test {
     // Walks to the end step from where the walk is, keeping every question.
     void WalkToEndAndSave(const QString& name) {
         while (StateNow() == State::Walking && !::testing::Test::HasFailure()) {
-            if (dlg.m_nReadPos + 6 > dlg.m_nLineCount + 6)
+            if (dlg.m_walk.readPos + 6 > dlg.m_walk.lineCount + 6)
                 ExpectEndStepSaving(name);
             Next();
         }

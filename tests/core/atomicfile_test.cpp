@@ -106,7 +106,7 @@ TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
 }
 
 std::string makeTarget(const TempDir& d, const std::string& name) {
-    const std::string path = d.Write(name, "old");
+    std::string path = d.Write(name, "old");
     ::chmod(path.c_str(), 0640);
     return path;
 }

@@ -40,7 +40,8 @@ std::string ExampleTestText(const ExampleTest& test) {
         for (std::size_t i = 0; i < answers.size(); ++i) {
             answers[i] = Cp1251(q.answers[i]);
         }
-        text += FormatQuestionBlock(++number, Cp1251(q.info), Cp1251(q.question), answers, q.right);
+        text +=
+            FormatQuestionBlock(++number, {Cp1251(q.info), Cp1251(q.question), answers, q.right});
     }
     return text;
 }

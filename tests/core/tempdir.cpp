@@ -38,7 +38,7 @@ std::string TempDir::Path(std::string_view name) const {
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-    const std::string path = Path(name);
+    std::string path = Path(name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -246,7 +246,7 @@ TEST_P(BadInputs, GiveADefinedResult) {
     ASSERT_FALSE(blockError);
     ASSERT_FALSE(openError);
     EXPECT_EQ(lines, c.lineCount);
-    EXPECT_EQ(run.lineCount, c.lineCount);
+    EXPECT_EQ(run.walk.lineCount, c.lineCount);
 
     // Walk to the end, always answering 1: every accepted answer moves on by one block.
     int accepted = 0;
@@ -317,13 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) { return d.Write("t.exm", std::string(6000, '\0')); }, 0, 1},
         BadInput{"SingleLineOf50MB",
                  [](const TempDir& d) {
-                     return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a') + "\r\n" + kEnd);
+                     return d.Write("t.exm", std::string(std::size_t{50} * 1024 * 1024, 'a') +
+                                                 "\r\n" + kEnd);
                  },
                  0, 1},
-        BadInput{
-            "SingleLineOf50MBWithoutLineEnd",
-            [](const TempDir& d) { return d.Write("t.exm", std::string(50 * 1024 * 1024, 'a')); },
-            0, 1},
+        BadInput{"SingleLineOf50MBWithoutLineEnd",
+                 [](const TempDir& d) {
+                     return d.Write("t.exm", std::string(std::size_t{50} * 1024 * 1024, 'a'));
+                 },
+                 0, 1},
         BadInput{"RandomBinaryBytes",
                  [](const TempDir& d) { return d.Write("t.exm", randomLines()); }, 0,
                  static_cast<int>(modelLines(randomLines()).size())}),
@@ -484,7 +486,7 @@ TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
 TEST(TestFileWriting, OneBlockExampleIsExactlyFortyBytes) {
     TempDir dir;
     const std::string path = dir.Write("t.exm", std::string(5000, 'z') + "\r\n" + kTwoQuestions);
-    const std::string text = FormatQuestionBlock(1, "A", "B", {"C", "D", "E", "F"}, 1);
+    const std::string text = FormatQuestionBlock(1, {"A", "B", {"C", "D", "E", "F"}, 1});
     EXPECT_EQ(text, "A\n1. B\n1. C\n`2. D\n3. E\n4. F\n");
 
     ASSERT_FALSE(WriteTestFile(path, text));
@@ -511,8 +513,8 @@ TEST(TestFileWriting, TextsComeBackThroughSplitAndStrip) {
     const std::array<std::string, 4> answers = {Cp1251("Лион"), Cp1251("Мр. Смит"), "", "x`y"};
     std::string text;
     for (int n = 1; n <= 12; ++n) {
-        text += FormatQuestionBlock(n, Cp1251("Инфо"), Cp1251("Вопрос ") + std::to_string(n),
-                                    answers, (n - 1) % 4);
+        text += FormatQuestionBlock(
+            n, {Cp1251("Инфо"), Cp1251("Вопрос ") + std::to_string(n), answers, (n - 1) % 4});
     }
     ASSERT_FALSE(WriteTestFile(path, text));
 
@@ -556,10 +558,11 @@ TEST(TestFileLines, FormatQuestionBlockMarksOnlyTheRightAnswer) {
              Case{105, -1, "i\n105. q\n1. a\n2. b\n3. c\n4. d\n"},
              Case{2, 4, "i\n2. q\n1. a\n2. b\n3. c\n4. d\n"},
          }) {
-        EXPECT_EQ(FormatQuestionBlock(c.number, "i", "q", answers, c.right), c.expected)
+        EXPECT_EQ(FormatQuestionBlock(c.number, {"i", "q", answers, c.right}), c.expected)
             << "number " << c.number << " right " << c.right;
     }
-    EXPECT_EQ(FormatQuestionBlock(3, "", "", {"", "", "", ""}, 2), "\n3. \n1. \n2. \n`3. \n4. \n");
+    EXPECT_EQ(FormatQuestionBlock(3, {"", "", {"", "", "", ""}, 2}),
+              "\n3. \n1. \n2. \n`3. \n4. \n");
 }
 
 TEST(TestFileLines, SplitAnswerLine) {
@@ -582,6 +585,32 @@ TEST(TestFileLines, SplitAnswerLine) {
         const SplitAnswer split = SplitAnswerLine(c.line);
         EXPECT_EQ(split.text, c.text) << c.line;
         EXPECT_EQ(split.right, c.right) << c.line;
+    }
+}
+
+TEST(TestFileLines, QuestionFromBlockTakesTheTextsAndTheLastMarkedAnswer) {
+    struct Case {
+        const char* name;
+        QuestionBlockLines block;
+        Question expected;
+    };
+    for (const Case& c : {
+             Case{"OneMarked",
+                  {"i", "3. q", {"1. a", "`2. b", "3. c", "4. d"}},
+                  {"i", "q", {"a", "b", "c", "d"}, 1}},
+             Case{"LastOfSeveralWins",
+                  {"i", "1. q", {"`1. a", "2. b", "3. `c", "4. d"}},
+                  {"i", "q", {"a", "b", "c", "d"}, 2}},
+             Case{"NoneMarked",
+                  {"i", "q without number", {"1. a", "2. b", "3. c", "4. d"}},
+                  {"i", "q without number", {"a", "b", "c", "d"}, -1}},
+             Case{"PastTheEnd", {kEnd, "", {"", "", "", ""}}, {kEnd, "", {"", "", "", ""}, -1}},
+         }) {
+        const Question q = QuestionFromBlock(c.block);
+        EXPECT_EQ(q.info, c.expected.info) << c.name;
+        EXPECT_EQ(q.question, c.expected.question) << c.name;
+        EXPECT_EQ(q.answers, c.expected.answers) << c.name;
+        EXPECT_EQ(q.right, c.expected.right) << c.name;
     }
 }
 

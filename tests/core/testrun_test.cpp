@@ -24,8 +24,8 @@ const std::string kEnd(EndLine);
 const std::string kTestOver = Cp1251("Тест завершен!");
 
 auto state(const TestRun& r) {
-    return std::tie(r.testPath, r.testFileName, r.lineCount, r.questionCount, r.remainingCount,
-                    r.correctCount, r.nextQuestionLine, r.infoText, r.questionText, r.answerLines,
+    return std::tie(r.testPath, r.testFileName, r.walk.lineCount, r.questionCount, r.remainingCount,
+                    r.correctCount, r.walk.readPos, r.infoText, r.questionText, r.answerLines,
                     r.answersText, r.wrongCount, r.wrongAnswers, r.answerFacts);
 }
 using RunState = std::decay_t<decltype(std::tuple_cat(state(std::declval<TestRun>())))>;
@@ -64,10 +64,10 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     ASSERT_FALSE(run.OpenTest(path, "capitals.exm"));
     EXPECT_EQ(run.testPath, path);
     EXPECT_EQ(run.testFileName, "capitals.exm");
-    EXPECT_EQ(run.lineCount, 12);
+    EXPECT_EQ(run.walk.lineCount, 12);
     EXPECT_EQ(run.questionCount, 2);
     EXPECT_EQ(run.remainingCount, 1);
-    EXPECT_EQ(run.nextQuestionLine, 7);
+    EXPECT_EQ(run.walk.readPos, 7);
     EXPECT_EQ(run.infoText, Cp1251("Выберите одно слово."));
     EXPECT_EQ(run.questionText, Cp1251("1. Столица Франции — ..."));
     EXPECT_EQ(run.answerLines[1], Cp1251("`2. Париж"));
@@ -80,7 +80,7 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(run.correctCount, 0);
     EXPECT_EQ(run.wrongCount, 1);
     EXPECT_EQ(run.remainingCount, 0);
-    EXPECT_EQ(run.nextQuestionLine, 13);
+    EXPECT_EQ(run.walk.readPos, 13);
     EXPECT_EQ(run.infoText, Cp1251("Сосчитайте."));
     EXPECT_EQ(run.questionText, Cp1251("2. Сколько будет два плюс два?"));
     EXPECT_EQ(run.answersText, answers({"1. Три", "2. Пять", "3. Шесть", "4. Четыре"}));
@@ -180,7 +180,7 @@ TEST_P(Walks, EndWithTheseFigures) {
     const WalkCase& c = GetParam();
     TestRun run;
     ASSERT_FALSE(run.OpenTest(dir.Write("t.exm", TestFileBytes(c.lines)), "t.exm"));
-    EXPECT_EQ(run.lineCount, c.lineCount);
+    EXPECT_EQ(run.walk.lineCount, c.lineCount);
     EXPECT_EQ(run.questionCount, c.questionCount);
     EXPECT_EQ(run.remainingCount, c.remainingAfterOpen);
     ASSERT_EQ(c.choices.size(), c.outcomes.size());
@@ -503,7 +503,7 @@ TEST_F(TestRunTest, OpeningAnotherTestStartsAfresh) {
     EXPECT_EQ(std::tie(run.questionCount, run.remainingCount, run.correctCount, run.wrongCount),
               std::tuple(1, 0, 0, 0));
     EXPECT_TRUE(run.wrongAnswers.empty());
-    EXPECT_EQ(run.nextQuestionLine, 7);
+    EXPECT_EQ(run.walk.readPos, 7);
     EXPECT_EQ(run.infoText, "i1");
     ASSERT_EQ(run.RecordAnswer(0, run.questionText), kOk);
     EXPECT_EQ(run.MakeResult()->wrongListText, "1. q1(2) B\r\n");
@@ -540,7 +540,7 @@ TEST(TestRunFill, FillInRightAnswersChangesTheMarkedLines) {
 }
 
 // Every "..." replaced in place, left to right, the way that is easy to see is right.
-std::string ModelFill(std::string text, const std::string& line) {
+std::string modelFill(std::string text, const std::string& line) {
     bool filled = false;
     for (std::size_t at = text.find("..."); at != std::string::npos;
          at = text.find("...", at + line.size())) {
@@ -569,8 +569,8 @@ TEST(TestRunFill, GapsAreFilledAsByReplacingEachInTurn) {
             run.wrongAnswers = {text};
             run.FillInRightAnswers(1);
             const std::string expected = secondMarked
-                                             ? ModelFill(ModelFill(text, "(1) A)"), "(3) )))")
-                                             : ModelFill(text, "(1) A)");
+                                             ? modelFill(modelFill(text, "(1) A)"), "(3) )))")
+                                             : modelFill(text, "(1) A)");
             EXPECT_EQ(run.wrongAnswers[0], expected) << '"' << text << '"';
         }
     }

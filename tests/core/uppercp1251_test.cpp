@@ -1,5 +1,5 @@
-#include "uppercp1251.h"
 #include "cp1251text.h"
+#include "uppercp1251.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -56,8 +56,8 @@ std::string testText(const std::vector<Block>& blocks, bool withInfo) {
     std::string text;
     int n = 0;
     for (const Block& b : blocks) {
-        text += FormatQuestionBlock(++n, withInfo ? b.info : std::string(), b.question, b.answers,
-                                    b.right);
+        text += FormatQuestionBlock(
+            ++n, {withInfo ? b.info : std::string(), b.question, b.answers, b.right});
     }
     return text;
 }

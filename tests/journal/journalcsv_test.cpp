@@ -62,7 +62,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 class JournalFilters : public ::testing::TestWithParam<FilterCase> {};
 
 // Samples 0..5: one a day from 1 December at 23:30 UTC, which is already the next day at +3.
-std::vector<JournalRecord> Days() {
+std::vector<JournalRecord> days() {
     std::vector<JournalRecord> records;
     for (int n = 5; n >= 0; --n) {
         JournalRecord r = SampleRecord(n);
@@ -76,7 +76,7 @@ std::vector<JournalRecord> Days() {
 
 TEST_P(JournalFilters, ShowTheMatchingRowsNewestFirst) {
     JournalModel model;
-    model.setRecords(Days());
+    model.setRecords(days());
     model.setFilter(GetParam().filter);
     std::vector<int> shown;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -85,7 +85,7 @@ TEST_P(JournalFilters, ShowTheMatchingRowsNewestFirst) {
     EXPECT_EQ(model.totalCount(), 6);
 }
 
-const QDate Dec(int day) {
+const QDate dec(int day) {
     return QDate(2026, 12, day);
 }
 
@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"None", {}, {5, 4, 3, 2, 1, 0}},
         FilterCase{"ByTest", {QStringLiteral("алгебра.exm"), {}, {}, {}}, {2, 1, 0}},
         // The pupil's own date: sample 0 finished on 2 December at +3.
-        FilterCase{"ByDateOnThePupilsClock", {{}, Dec(2), Dec(3), {}}, {1, 0}},
-        FilterCase{"FromADateOn", {{}, Dec(6), {}, {}}, {5, 4}},
+        FilterCase{"ByDateOnThePupilsClock", {{}, dec(2), dec(3), {}}, {1, 0}},
+        FilterCase{"FromADateOn", {{}, dec(6), {}, {}}, {5, 4}},
         FilterCase{"ByPartOfTheNameInAnyCase", {{}, {}, {}, QStringLiteral("сидОР")}, {5, 3, 1}},
         FilterCase{"ByLogin", {{}, {}, {}, QStringLiteral("pupil4")}, {4}},
         FilterCase{"AllTogether",
-                   {QStringLiteral("физика.exm"), Dec(5), Dec(7), QStringLiteral("петя")},
+                   {QStringLiteral("физика.exm"), dec(5), dec(7), QStringLiteral("петя")},
                    {5, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -22,10 +22,10 @@ namespace {
 using test::PgServer;
 using test::SampleRecord;
 
-QString RandomPassword() {
+QString randomPassword() {
     QString p;
     for (int i = 0; i < 24; ++i)
-        p += QLatin1Char('a' + QRandomGenerator::global()->bounded(26));
+        p += QLatin1Char(static_cast<char>('a' + QRandomGenerator::global()->bounded(26)));
     return p;
 }
 
@@ -46,7 +46,7 @@ struct ServerTest : ::testing::Test {
             << server.error().toStdString();
         pupil = database + QStringLiteral("_pupil");
         teacher = database + QStringLiteral("_teacher");
-        const QString pupilPassword = RandomPassword(), teacherPassword = RandomPassword();
+        const QString pupilPassword = randomPassword(), teacherPassword = randomPassword();
         ASSERT_TRUE(
             server.sql(database, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE "
                                                 "examora_pupils; CREATE ROLE %3 LOGIN PASSWORD "
@@ -93,7 +93,7 @@ struct ServerTest : ::testing::Test {
 };
 
 // Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int ms) {
+bool waitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -240,7 +240,7 @@ TEST_F(ServerTest, ARefusedLoginIsSaidInPlainWordsAndTheRecordWaits) {
         Journal journal;
         ASSERT_EQ(journal.open(pupilConfig(QString::fromUtf8(c.name) + ".sqlite")), QString());
         EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Outbox);
-        ASSERT_TRUE(WaitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("не принял вход")));
         EXPECT_EQ(journal.local()->outboxCount(), 1);
     }
@@ -256,7 +256,7 @@ TEST_F(ServerTest, ANewerSchemaOnTheServerIsRefusedAndTheOutboxKept) {
     Journal journal;
     ASSERT_EQ(journal.open(pupilConfig()), QString());
     journal.record(SampleRecord(1));
-    ASSERT_TRUE(WaitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
     EXPECT_TRUE(journal.serverError().contains(QStringLiteral("более новой версией")));
     EXPECT_EQ(journal.local()->outboxCount(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
@@ -285,7 +285,7 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
         }
         // Each record is safe on this computer as soon as record() returns.
         EXPECT_EQ(journal.local()->outboxCount(), 5);
-        ASSERT_TRUE(WaitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("Нет связи")) ||
                     journal.serverError().contains(QStringLiteral("не принял запись")))
             << journal.serverError().toStdString();

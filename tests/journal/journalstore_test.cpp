@@ -45,7 +45,7 @@ class RawSqlite {
     QSqlDatabase m_db;
 };
 
-QByteArray ReadAll(const QString& path) {
+QByteArray readBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -172,13 +172,13 @@ TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {
         RawSqlite raw(path);
         ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 7")));
     }
-    const QByteArray before = ReadAll(path);
+    const QByteArray before = readBytes(path);
     QString error;
     LocalOpenReport report;
     EXPECT_FALSE(JournalStore::OpenLocal(path, &error, &report));
     EXPECT_TRUE(error.contains(QStringLiteral("более новой версией"))) << error.toStdString();
     EXPECT_TRUE(report.movedTo.isEmpty());
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(readBytes(path), before);
 }
 
 struct DamageCase {
@@ -196,7 +196,7 @@ TEST_P(DamagedJournal, IsMovedAsideAndANewOneBegun) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     GetParam().damage(path);
     const bool wasFolder = QFileInfo(path).isDir();
-    const QByteArray before = wasFolder ? QByteArray() : ReadAll(path);
+    const QByteArray before = wasFolder ? QByteArray() : readBytes(path);
 
     QString error;
     LocalOpenReport report;
@@ -208,7 +208,7 @@ TEST_P(DamagedJournal, IsMovedAsideAndANewOneBegun) {
     if (wasFolder)
         EXPECT_TRUE(QFileInfo(report.movedTo).isDir());
     else
-        EXPECT_EQ(ReadAll(report.movedTo), before) << "the damaged file is kept as it was";
+        EXPECT_EQ(readBytes(report.movedTo), before) << "the damaged file is kept as it was";
 
     EXPECT_TRUE(store->list()->empty());
     const JournalRecord record = SampleRecord(9);
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
                                      ASSERT_GT(f.size(), 3 * 4096);
                                      f.seek(4096);
-                                     f.write(QByteArray(2 * 4096, '\x5A'));
+                                     f.write(QByteArray(qsizetype{2} * 4096, '\x5A'));
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 

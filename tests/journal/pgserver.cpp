@@ -15,7 +15,7 @@ namespace {
 
 const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 
-int FreePort() {
+int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return 0;
@@ -32,7 +32,7 @@ int FreePort() {
     return port;
 }
 
-bool AsRoot() {
+bool asRoot() {
     return ::geteuid() == 0;
 }
 
@@ -50,7 +50,7 @@ PgServer::~PgServer() {
 bool PgServer::run(const QStringList& command, QString* output) {
     QStringList args = command;
     QString program = args.takeFirst();
-    if (AsRoot() && program.startsWith(kBin) && !program.endsWith(QLatin1String("psql"))) {
+    if (asRoot() && program.startsWith(kBin) && !program.endsWith(QLatin1String("psql"))) {
         // The server and its tools refuse to run as root.
         args.prepend(program);
         args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
@@ -85,7 +85,7 @@ bool PgServer::ensureStarted() {
         m_error = QStringLiteral("PostgreSQL 15 is not installed (scripts/install-deps)");
         return false;
     }
-    if (AsRoot() && ::getpwnam("postgres") == nullptr) {
+    if (asRoot() && ::getpwnam("postgres") == nullptr) {
         m_error = QStringLiteral("no \"postgres\" user to run the server as");
         return false;
     }
@@ -95,7 +95,7 @@ bool PgServer::ensureStarted() {
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    if (AsRoot()) {
+    if (asRoot()) {
         const passwd* pw = ::getpwnam("postgres");
         if (::chown(QFile::encodeName(m_dir->path()).constData(), pw->pw_uid, pw->pw_gid) != 0) {
             m_error = QStringLiteral("cannot hand the folder to postgres");
@@ -135,7 +135,7 @@ bool PgServer::ensureStarted() {
     m_started = start();
     if (m_started) {
         // Should this program die before its end, the server and its folder go with it.
-        const QString stop = (AsRoot() ? QStringLiteral("runuser -u postgres -- ") : QString()) +
+        const QString stop = (asRoot() ? QStringLiteral("runuser -u postgres -- ") : QString()) +
                              kBin + QStringLiteral("pg_ctl -D '%1' -m fast -w stop").arg(m_data);
         QProcess::startDetached(
             QStringLiteral("/bin/sh"),
@@ -152,7 +152,7 @@ bool PgServer::start() {
     // The port is chosen afresh at each start only the first time: clients keep their settings.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (m_port == 0 || attempt > 0)
-            m_port = FreePort();
+            m_port = freePort();
         if (run({kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), m_data,
                  QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
                  QStringLiteral("-o"), QStringLiteral("-p %1").arg(m_port), QStringLiteral("-w"),
@@ -185,7 +185,7 @@ bool PgServer::psql(const QString& database, const QStringList& arguments, QStri
 }
 
 QString PgServer::createDatabase() {
-    const QString name = QStringLiteral("journal_%1").arg(++m_databases);
+    QString name = QStringLiteral("journal_%1").arg(++m_databases);
     if (!sql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name)))
         return {};
     return name;

@@ -7,13 +7,13 @@ namespace examora::test {
 JournalRecord SampleRecord(int n, int questions) {
     JournalRecord r;
     r.id = NewRecordId();
-    r.startedUtc = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(n * 60);
+    r.startedUtc = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(qint64{n} * 60);
     r.startedOffset = 3 * 3600;
     r.finishedUtc = r.startedUtc.addSecs(300).addMSecs(123);
     r.finishedOffset = 3 * 3600;
     r.testFileName = QStringLiteral("тест %1.exm").arg(n % 3);
     r.testPath = QStringLiteral("/home/класс/тесты/") + r.testFileName;
-    r.testSha256 = QString(64, QLatin1Char('a' + n % 6));
+    r.testSha256 = QString(64, QLatin1Char(static_cast<char>('a' + n % 6)));
     r.questionCount = questions;
     r.login = QStringLiteral("pupil%1").arg(n % 7);
     r.computer = QStringLiteral("класс-%1").arg(n % 25);

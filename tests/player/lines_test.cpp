@@ -19,6 +19,7 @@ namespace {
 
 std::vector<std::string> linesOf(const LineList& list) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(list.count()));
     for (int i = 0; i < list.count(); ++i)
         out.push_back(list.line(i));
     return out;

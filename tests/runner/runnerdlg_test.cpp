@@ -71,7 +71,7 @@ struct RunnerDlgTest : ::testing::Test {
     }
     // A copy of an example in the temporary folder, for tests that move or change it.
     QString copyOfExample(const char* name) {
-        const QString path = dir.filePath(QString::fromUtf8(name));
+        QString path = dir.filePath(QString::fromUtf8(name));
         QFile::copy(ExamplePath(name), path);
         return path;
     }
