@@ -80,12 +80,14 @@ class Files {
         std::string text;
         for (int n = 1; n <= questions; ++n) {
             const std::string tag = std::to_string(n);
-            text += FormatQuestionBlock(
-                n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
-                    "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is " + tag + " + " + tag + " = ...?",
-                    {"answer " + tag, "answer " + std::to_string(2 * n), "answer three " + tag,
-                     "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
-                    n % 4});
+            std::string question = "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is ";
+            question.append(tag).append(" + ").append(tag).append(" = ...?");
+            text +=
+                FormatQuestionBlock(n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
+                                        question,
+                                        {"answer " + tag, "answer " + std::to_string(2 * n),
+                                         "answer three " + tag, "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
+                                        n % 4});
         }
         return text;
     }

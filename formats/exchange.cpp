@@ -92,12 +92,12 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         q.info = std::move(lines[0]);
         q.question = StripQuestionNumber(lines[1]);
         q.column[1] = questionTextColumn(lines[1], q.question);
-        for (int k = 0; k < 4; ++k) {
-            const std::string& answerLine = lines[static_cast<std::size_t>(k + 2)];
+        for (std::size_t k = 0; k < q.answers.size(); ++k) {
+            const std::string& answerLine = lines[k + 2];
             SplitAnswer split = SplitAnswerLine(answerLine);
-            q.column[static_cast<std::size_t>(k + 2)] = questionTextColumn(answerLine, split.text);
-            q.answers[static_cast<std::size_t>(k)] = std::move(split.text);
-            q.right[static_cast<std::size_t>(k)] = split.right;
+            q.column[k + 2] = questionTextColumn(answerLine, split.text);
+            q.answers[k] = std::move(split.text);
+            q.right[k] = split.right;
         }
         out.questions.push_back(std::move(q));
         ++out.found;

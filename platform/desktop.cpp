@@ -2,6 +2,7 @@
 
 #include "services.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -173,6 +174,14 @@ bool DesktopCanOpen(const QUrl& url) {
     Q_UNUSED(url);
     return true;
 #endif
+}
+
+bool OpenWithDesktop(const QUrl& url) {
+    return DesktopCanOpen(url) && QDesktopServices::openUrl(url);
+}
+
+bool StartDetached(const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
 }
 
 QString DesktopEntryExec(const QString& desktopId) {

@@ -27,6 +27,12 @@ bool IsOpenableLink(const QString& target);
 // first keeps a link from looking visited when nothing opened. Where this cannot be told, true.
 bool DesktopCanOpen(const QUrl& url);
 
+// Opens a link, a page or a file with the desktop's handler, when the desktop has one.
+bool OpenWithDesktop(const QUrl& url);
+
+// Starts a program from an argument list, never through a shell, without waiting.
+bool StartDetached(const QString& program, const QStringList& arguments);
+
 // The Exec value of the desktop entry with this id (for example "browser.desktop") in the
 // applications folders; empty when there is none, it is hidden, or it has no Exec line.
 QString DesktopEntryExec(const QString& desktopId);

@@ -6,12 +6,10 @@
 #include "helpwindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <algorithm>
 
@@ -141,11 +139,11 @@ FileChoice QtServices::saveFileDialog(QWidget* owner, const FileDialogOptions& o
 }
 
 bool QtServices::startProgram(const QString& program, const QStringList& arguments) {
-    return QProcess::startDetached(program, arguments);
+    return StartDetached(program, arguments);
 }
 
 bool QtServices::openUrl(const QUrl& url) {
-    return DesktopCanOpen(url) && QDesktopServices::openUrl(url);
+    return OpenWithDesktop(url);
 }
 
 void QtServices::showHelpWindow(QWidget* owner, const QUrl& page) {

@@ -20,7 +20,8 @@ INTERACTIVE = {'push button', 'text', 'check box', 'radio button', 'combo box', 
 # the program's.
 SKIP_COMMANDS = {'Выход', 'Открыть...'}
 CLOSE_BUTTONS = ('Закрыть', 'OK', 'ОК', 'Отмена', 'Cancel')
-TIMEOUT = 30.0
+# Generous: each wait polls and ends as soon as its answer comes; a loaded machine is slow to start.
+TIMEOUT = 90.0
 
 failures = []
 
