@@ -2,6 +2,7 @@
 BUILD       ?= build
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
+WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
@@ -10,7 +11,7 @@ WERROR      ?= OFF
 # Our sources, for clang-format and clang-tidy.
 SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test ci test-sanitize package bench fuzz player format tidy clean
+.PHONY: all deps configure build run test ci test-windows test-sanitize package bench fuzz player format tidy clean
 
 all: build
 
@@ -32,6 +33,14 @@ test: build
 # What .ci/run runs: the tests, with a new warning failing the build.
 ci:
 	@$(MAKE) --no-print-directory test WERROR=ON
+
+# The core and its tests cross-built for 64-bit Windows and run under Wine.
+test-windows:
+	@scripts/install-windows-deps
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DEXAMORA_CORE_ONLY=ON >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite under address and undefined-behaviour sanitizers; any report, leaks included,
 # fails the test that caused it.
@@ -80,4 +89,4 @@ tidy: build
 	@echo "tidy: no findings"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD)

@@ -10,7 +10,7 @@ struct FileError {
     // System: code holds the errno. The others are refusals of the file itself.
     enum class Cause { System, NotAFile, LineTooLong, TooManyLines };
     Action action = Action::Open;
-    std::string path; // native file-system bytes, as given by the caller
+    std::string path; // as given by the caller: UTF-8 on Windows, file-system bytes elsewhere
     int code = 0;     // errno value of the failing call
     Cause cause = Cause::System;
     long long line = 0; // LineTooLong, TooManyLines: the line (from 1) that broke the bound

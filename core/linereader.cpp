@@ -1,8 +1,6 @@
 #include "linereader.h"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace examora {
 
@@ -12,7 +10,7 @@ constexpr char kEndOfFileByte = '\x1A';
 
 } // namespace
 
-LineReader::LineReader(int fd) : m_fd(fd), m_buffer(new char[kBufferSize]) {}
+LineReader::LineReader(native::File& file) : m_file(file), m_buffer(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
     m_pos = 0;
@@ -20,14 +18,8 @@ bool LineReader::Fill() {
     if (m_eof) {
         return false;
     }
-    ssize_t n;
-    do {
-        n = ::read(m_fd, m_buffer.get(), kBufferSize);
-    } while (n < 0 && errno == EINTR);
+    const long long n = native::ReadSome(m_file, m_buffer.get(), kBufferSize, &m_error);
     if (n <= 0) {
-        if (n < 0) {
-            m_error = errno;
-        }
         m_eof = true;
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nativefile.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,7 +21,7 @@ class LineReader {
     // that holding it would take.
     static constexpr std::size_t kMaxLineLength = std::size_t{64} << 20;
 
-    explicit LineReader(int fd);
+    explicit LineReader(native::File& file);
 
     // The next line, without its line end; false when the file holds no more lines.
     bool ReadLine(std::string& line);
@@ -37,7 +39,7 @@ class LineReader {
     // Counts one more line of `length` bytes so far; false, ending the file, when too long.
     bool Fits(std::size_t length);
 
-    int m_fd;
+    native::File& m_file;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;

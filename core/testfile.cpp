@@ -3,10 +3,7 @@
 #include "atomicfile.h"
 #include "linereader.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
 
 namespace examora {
 
@@ -44,38 +41,16 @@ std::optional<FileError> tooManyLines(const std::string& path, int maxLines) {
 
 } // namespace
 
-std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd) {
-    // Without O_NONBLOCK a FIFO with no writer would hang here before it could be refused.
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        return FileError{FileError::Action::Open, path, errno};
+std::optional<FileError> OpenTestFile(const std::string& path, native::File& file) {
+    if (int code = native::OpenForReading(path, file)) {
+        return native::ErrorOf(FileError::Action::Open, path, code);
     }
-    UniqueFd opened(raw);
-    struct stat st;
-    if (::fstat(raw, &st) != 0) {
-        return FileError{FileError::Action::Open, path, errno};
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return FileError{FileError::Action::Open, path, EISDIR};
-    }
-    // A device or FIFO has no end to count to (/dev/zero) or blocks the window.
-    if (!S_ISREG(st.st_mode)) {
-        return FileError{FileError::Action::Open, path, 0, FileError::Cause::NotAFile};
-    }
-    const int flags = ::fcntl(raw, F_GETFL);
-    if (flags < 0 || ::fcntl(raw, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return FileError{FileError::Action::Open, path, errno};
-    }
-    fd = std::move(opened);
     return std::nullopt;
 }
 
-std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
-                                               QuestionBlockLines& out) {
-    LineReader reader(fd);
+std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::string& path,
+                                               int readPos, QuestionBlockLines& out) {
+    LineReader reader(file);
     QuestionBlockLines block;
     const long long first = static_cast<long long>(readPos) - 1;
     const long long last = first + BlockLines - 1;
@@ -97,9 +72,9 @@ std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, 
     return std::nullopt;
 }
 
-std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int maxLines,
-                                            int& lineCount) {
-    LineReader reader(fd);
+std::optional<FileError> CountTestLinesFrom(native::File& file, const std::string& path,
+                                            int maxLines, int& lineCount) {
+    LineReader reader(file);
     int count = 0;
     bool tilde = false;
     while (reader.SkipLine(&tilde) && !tilde) {
@@ -116,35 +91,36 @@ std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int
 }
 
 std::optional<FileError> CountTestLines(const std::string& path, int& lineCount) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return CountTestLinesFrom(fd.Get(), path, kMaxTestLines, lineCount);
+    return CountTestLinesFrom(file, path, kMaxTestLines, lineCount);
 }
 
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,
                                                          QuestionBlockLines& first) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, kMaxTestLines, lineCount, first);
+    return CountTestLinesAndReadFirstBlockFrom(file, path, kMaxTestLines, lineCount, first);
 }
 
 std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
                                            QuestionBlockLines& out) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    return ReadQuestionBlockFrom(fd.Get(), path, readPos, out);
+    return ReadQuestionBlockFrom(file, path, readPos, out);
 }
 
-std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::string& path,
-                                                             int maxLines, int& lineCount,
+std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
+                                                             const std::string& path, int maxLines,
+                                                             int& lineCount,
                                                              QuestionBlockLines& first) {
-    LineReader reader(fd);
+    LineReader reader(file);
     QuestionBlockLines block;
     int count = 0;
     bool counting = true;

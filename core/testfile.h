@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fileerror.h"
+#include "nativefile.h"
 #include "question.h"
-#include "uniquefd.h"
 
 #include <array>
 #include <optional>
@@ -44,18 +44,19 @@ std::optional<FileError> ReadQuestionBlock(const std::string& path, int readPos,
                                            QuestionBlockLines& out);
 
 // For operations that must open the test file before they decide whether to read it: opens
-// path for reading (the error names path), and reads lines p-1 .. p+4 from fd, positioned at
-// the start of the file.
-std::optional<FileError> OpenTestFile(const std::string& path, UniqueFd& fd);
-// The counting operations on fd, positioned at the start of the file, with the bound on the
+// path for reading (the error names path), and reads lines p-1 .. p+4 from file, positioned at
+// its start.
+std::optional<FileError> OpenTestFile(const std::string& path, native::File& file);
+// The counting operations on file, positioned at the start of the file, with the bound on the
 // count as a parameter: a file of more than maxLines lines is a TooManyLines error.
-std::optional<FileError> CountTestLinesFrom(int fd, const std::string& path, int maxLines,
-                                            int& lineCount);
-std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(int fd, const std::string& path,
-                                                             int maxLines, int& lineCount,
+std::optional<FileError> CountTestLinesFrom(native::File& file, const std::string& path,
+                                            int maxLines, int& lineCount);
+std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
+                                                             const std::string& path, int maxLines,
+                                                             int& lineCount,
                                                              QuestionBlockLines& first);
-std::optional<FileError> ReadQuestionBlockFrom(int fd, const std::string& path, int readPos,
-                                               QuestionBlockLines& out);
+std::optional<FileError> ReadQuestionBlockFrom(native::File& file, const std::string& path,
+                                               int readPos, QuestionBlockLines& out);
 
 // CountTestLines and the first block (read position 1) from one opening of the file.
 std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path, int& lineCount,

@@ -75,8 +75,8 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     if (testPath.empty()) {
         return AnswerOutcome::NoTest;
     }
-    UniqueFd fd;
-    if (auto openError = OpenTestFile(testPath, fd)) {
+    native::File file;
+    if (auto openError = OpenTestFile(testPath, file)) {
         if (error != nullptr) {
             *error = std::move(*openError);
         }
@@ -88,13 +88,13 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     }
     // Read before recording: a failed read must leave the run as it was.
     QuestionBlockLines next;
-    if (auto readError = ReadQuestionBlockFrom(fd.Get(), testPath, walk.readPos, next)) {
+    if (auto readError = ReadQuestionBlockFrom(file, testPath, walk.readPos, next)) {
         if (error != nullptr) {
             *error = std::move(*readError);
         }
         return AnswerOutcome::FileError;
     }
-    fd.Reset();
+    file.Close();
 
     questionText = shownQuestionText;
     const std::string& chosen = answerLines[static_cast<std::size_t>(choice)];

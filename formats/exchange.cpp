@@ -1,13 +1,10 @@
 #include "exchange.h"
 
 #include "linereader.h"
+#include "nativefile.h"
 #include "testfile.h"
-#include "uniquefd.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace examora::formats {
 
@@ -62,11 +59,11 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
 }
 
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
-    LineReader reader(fd.Get());
+    LineReader reader(file);
     std::array<std::string, kLinesPerBlock> lines;
     int lineNumber = 0;
     int filled = 0;
@@ -140,23 +137,17 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
 }
 
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes) {
-    UniqueFd fd;
-    if (auto error = OpenTestFile(path, fd)) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
         return error;
     }
     std::string data;
-    struct stat st;
-    if (::fstat(fd.Get(), &st) == 0 && st.st_size > 0) {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    }
     char buffer[256 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        int code = 0;
+        const long long n = native::ReadSome(file, buffer, sizeof buffer, &code);
         if (n < 0) {
-            return FileError{FileError::Action::Open, path, errno};
+            return FileError{FileError::Action::Open, path, code};
         }
         if (n == 0) {
             break;

@@ -1,9 +1,9 @@
 #include "fileerrortext.h"
 
 #include "linereader.h"
+#include "services.h"
 #include "testfile.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -29,6 +29,8 @@ QString causeText(int code) {
         return QStringLiteral("Превышена дисковая квота.");
     case ENAMETOOLONG:
         return QStringLiteral("Слишком длинное имя файла.");
+    case EBUSY:
+        return QStringLiteral("Файл открыт в другой программе.");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("Открыто слишком много файлов.");
@@ -75,7 +77,7 @@ QString actionText(FileError::Action action) {
 } // namespace
 
 QString FileErrorText(const FileError& error) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(error.path));
+    const QString path = PathFromNative(error.path);
     return QStringLiteral("%1\n%2\n\n%3").arg(actionText(error.action), path, reasonText(error));
 }
 

@@ -18,8 +18,23 @@ void setServices(Services* replacement) {
     g_replacement = replacement;
 }
 
+// The core widens UTF-8 itself on Windows, where encodeName would give the ANSI code page and
+// lose every letter outside it.
 std::string NativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8().toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString PathFromNative(const std::string& path) {
+    const QByteArray bytes = QByteArray::fromStdString(path);
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes);
+#else
+    return QFile::decodeName(bytes);
+#endif
 }
 
 void ShowWarning(QWidget* owner, const QString& text) {

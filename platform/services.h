@@ -55,8 +55,9 @@ class Services {
     virtual int runModal(Dialog& dialog) = 0;
 };
 
-// A chosen path as the file-system calls of the core take it.
+// A chosen path as the file-system calls of the core take it, and back.
 std::string NativePath(const QString& path);
+QString PathFromNative(const std::string& path);
 
 // The services in force; the Qt implementation unless a test installed its own.
 Services& services();

@@ -1,182 +1,52 @@
 #include "atomicfile.h"
-#include "childprocess.h"
+#include "filecases.h"
+#include "listing.h"
 #include "tempdir.h"
-#include "uniquefd.h"
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
-#include <set>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace examora {
 namespace {
 
+using test::Listing;
 using test::ReadBytes;
+using test::Snapshot;
 using test::TempDir;
 
-std::set<std::string> listing(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
+std::string everyByte() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes.push_back(static_cast<char>(i));
     }
-    return names;
+    return bytes + "\r\n\n\r\x1A";
 }
 
-mode_t modeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
-class Umask {
-  public:
-    explicit Umask(mode_t mask) : m_old(::umask(mask)) {}
-    ~Umask() { ::umask(m_old); }
-
-  private:
-    mode_t m_old;
-};
-
-TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissionBits) {
+// No line-end translation and nothing dropped at byte 1A, on either system.
+TEST(AtomicFile, WritesExactlyTheseBytesOverAnOldFileAndIntoANewOne) {
     TempDir dir;
-    Umask umask(022);
-    for (mode_t mode : {0600, 0640, 0664, 0751, 0604}) {
-        const std::string path = dir.Write("t.exm", std::string(10000, 'o'));
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        ASSERT_FALSE(WriteFileAtomically(path, "new\r\nbytes"));
-        EXPECT_EQ(ReadBytes(path), "new\r\nbytes");
-        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
-        EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
+    const std::string old = dir.Write("old.exm", std::string(10000, 'o'));
+    for (const std::string& bytes : {everyByte(), std::string("new\r\nbytes"), std::string()}) {
+        ASSERT_FALSE(WriteFileAtomically(old, bytes));
+        EXPECT_EQ(ReadBytes(old), bytes);
     }
+    const std::string fresh = dir.Path("new.exm");
+    ASSERT_FALSE(WriteFileAtomically(fresh, everyByte()));
+    EXPECT_EQ(ReadBytes(fresh), everyByte());
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"new.exm", "old.exm"}));
 }
-
-TEST(AtomicFile, NewFileGetsTheUsualModeAndEmptyBytesAreWritten) {
-    TempDir dir;
-    Umask umask(027);
-    const std::string path = dir.Path("new.exm");
-    ASSERT_FALSE(WriteFileAtomically(path, ""));
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(modeOf(path), 0640u);
-}
-
-struct LinkCase {
-    const char* name;
-    // Makes the link (and what it points to) in dir; returns {path to write, file that changes}.
-    std::function<std::pair<std::string, std::string>(const TempDir&)> make;
-};
-
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SymbolicLinks : public ::testing::TestWithParam<LinkCase> {
-  protected:
-    Umask umask{027}; // what a file created through a dangling link gets: 0640
-    TempDir dir;
-};
-
-TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
-    const auto [link, target] = GetParam().make(dir);
-    std::string before(4096, '\0');
-    before.resize(static_cast<std::size_t>(::readlink(link.c_str(), before.data(), before.size())));
-
-    ASSERT_FALSE(WriteFileAtomically(link, "replaced"));
-
-    struct stat st {};
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
-    std::string after(4096, '\0');
-    after.resize(static_cast<std::size_t>(::readlink(link.c_str(), after.data(), after.size())));
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(ReadBytes(target), "replaced");
-    EXPECT_EQ(modeOf(target), 0640u);
-    // No temporary file left beside the link or the target.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    }
-}
-
-std::string makeTarget(const TempDir& d, const std::string& name) {
-    std::string path = d.Write(name, "old");
-    ::chmod(path.c_str(), 0640);
-    return path;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AtomicFile, SymbolicLinks,
-    ::testing::Values(LinkCase{"Absolute",
-                               [](const TempDir& d) {
-                                   const std::string target = makeTarget(d, "target.exm");
-                                   ::symlink(target.c_str(), d.Path("link.exm").c_str());
-                                   return std::pair(d.Path("link.exm"), target);
-                               }},
-                      LinkCase{"RelativeIntoAnotherFolder",
-                               [](const TempDir& d) {
-                                   ::mkdir(d.Path("a").c_str(), 0755);
-                                   ::mkdir(d.Path("b").c_str(), 0755);
-                                   const std::string target = makeTarget(d, "b/target.exm");
-                                   ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
-                                   return std::pair(d.Path("a/link.exm"), target);
-                               }},
-                      LinkCase{"ChainOfTwo",
-                               [](const TempDir& d) {
-                                   const std::string target = makeTarget(d, "target.exm");
-                                   ::symlink("target.exm", d.Path("second.exm").c_str());
-                                   ::symlink("second.exm", d.Path("first.exm").c_str());
-                                   return std::pair(d.Path("first.exm"), target);
-                               }},
-                      LinkCase{"DanglingCreatesTheTarget",
-                               [](const TempDir& d) {
-                                   ::symlink("later.exm", d.Path("link.exm").c_str());
-                                   return std::pair(d.Path("link.exm"), d.Path("later.exm"));
-                               }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures: the old file stays as it was, no temporary file is left ---------------------
 
-struct FailureCase {
-    const char* name;
-    std::function<std::string(const TempDir&)> make; // returns the path to write
-    FileError::Action action;
-    int code;
-    FileError::Cause cause = FileError::Cause::System;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Failures : public ::testing::TestWithParam<FailureCase> {
-  protected:
-    TempDir dir;
-};
-
-// Every file in the folder tree with its bytes, to show that a failed save changed nothing.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const auto& path = entry.path();
-        files[path.string()] = entry.is_symlink()        ? "-> " + fs::read_symlink(path).string()
-                               : entry.is_regular_file() ? ReadBytes(path)
-                                                         : "<dir>";
-    }
-    return files;
-}
+using test::FailureCase;
+using test::Failures;
 
 TEST_P(Failures, LeaveEverythingAsItWas) {
     const FailureCase& c = GetParam();
     const std::string path = c.make(dir);
-    const auto before = snapshot(dir.Path());
+    const auto before = Snapshot(dir.Path());
 
     const auto error = WriteFileAtomically(path, std::string(100000, 'n'));
 
@@ -185,7 +55,7 @@ TEST_P(Failures, LeaveEverythingAsItWas) {
     EXPECT_EQ(error->path, path);
     EXPECT_EQ(error->code, c.code);
     EXPECT_EQ(error->cause, c.cause);
-    EXPECT_EQ(snapshot(dir.Path()), before);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,168 +65,56 @@ INSTANTIATE_TEST_SUITE_P(
                     FileError::Action::Create, ENOENT},
         FailureCase{"FolderInTheWay",
                     [](const TempDir& d) {
-                        ::mkdir(d.Path("t.exm").c_str(), 0755);
+                        std::filesystem::create_directory(test::FsPath(d.Path("t.exm")));
                         d.Write("t.exm/inside", "kept");
                         return d.Path("t.exm");
                     },
                     FileError::Action::Create, EISDIR},
-        // Replacing it would take a FIFO or device away from whatever uses it.
-        FailureCase{"FifoInTheWay",
-                    [](const TempDir& d) {
-                        ::mkfifo(d.Path("t.exm").c_str(), 0644);
-                        return d.Path("t.exm");
-                    },
-                    FileError::Action::Create, 0, FileError::Cause::NotAFile},
         FailureCase{"PathUnderARegularFile",
                     [](const TempDir& d) { return d.Write("plain", "kept") + "/t.exm"; },
                     FileError::Action::Create, ENOTDIR},
-        FailureCase{"SymbolicLinkLoop",
-                    [](const TempDir& d) {
-                        ::symlink("b.exm", d.Path("a.exm").c_str());
-                        ::symlink("a.exm", d.Path("b.exm").c_str());
-                        return d.Path("a.exm");
-                    },
-                    FileError::Action::Create, ELOOP},
         FailureCase{"EmptyPath", [](const TempDir&) { return std::string(); },
                     FileError::Action::Create, ENOENT}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A write that fails half way, as on a full disk: the file-size limit stops it for root too.
-TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
-    TempDir dir;
-    const std::string path = dir.Write("t.exm", "old bytes");
-    const auto code = test::RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            return 0;
-        }
-        const auto error = WriteFileAtomically(path, std::string(100000, 'n'));
-        return error && error->action == FileError::Action::Write && error->path == path
-                   ? error->code
-                   : 0;
-    });
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, EFBIG);
-    EXPECT_EQ(ReadBytes(path), "old bytes");
-    EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
-}
-
 // ---- Temporary files left by killed saves ---------------------------------------------------
 
-// A save killed in the middle of its write, as by a signal: its temporary file stays behind.
-void killSaveMidWrite(const std::string& path) {
-    test::RunInChild([&] {
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
-            WriteFileAtomically(path, std::string(100000, 'n'));
-        }
-        return 0;
-    });
-}
-
-TEST(AtomicFile, NextSaveRemovesWhatKilledSavesLeft) {
-    TempDir dir;
-    const std::string path = dir.Write("t.exm", "old bytes");
-    killSaveMidWrite(path);
-    killSaveMidWrite(path);
-    const auto left = listing(dir.Path());
-    ASSERT_EQ(left.size(), 3u) << "the killed saves left no temporary files";
-    for (const std::string& name : left) {
-        EXPECT_TRUE(name == "t.exm" || name.starts_with(".t.exm.")) << name;
-    }
-    EXPECT_EQ(ReadBytes(path), "old bytes");
-
-    ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
-    EXPECT_EQ(ReadBytes(path), "new bytes");
-    EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"});
-}
-
-// Only the stale temporary files of the saved file go: a live save's, other files' and anything
-// that merely looks like one stay.
+// Only the stale temporary files of the saved file go: other files' and anything that merely
+// looks like one stay. What each system adds (locks, FIFOs, links, open files) is beside its
+// own tests.
 TEST(AtomicFile, CleanupTakesOnlyStaleTemporaryFilesOfTheSavedFile) {
-    enum Kind { Stale, Locked, Fifo, Link, Folder };
     struct Entry {
         const char* name;
-        Kind kind;
+        bool folder;
         bool removed;
     };
+    // Names that differ only in case are one file on Windows; the POSIX tests check those.
     const Entry entries[] = {
-        {".t.exm.0123abcd.tmp", Stale, true},      {".t.exm.deadbeef.tmp", Stale, true},
-        {".t.exm.11112222.tmp", Locked, false}, // a save in progress holds its lock
-        {".other.exm.0123abcd.tmp", Stale, false}, {".t.exm.0123abc.tmp", Stale, false},
-        {".t.exm.0123ABCD.tmp", Stale, false},     {".t.exm.0123abcd.tmp~", Stale, false},
-        {"t.exm.0123abcd.tmp", Stale, false},      {".t.exm.0123abcd.tmp.bak", Stale, false},
-        {".t.exm.ffff0000.tmp", Fifo, false},      {".t.exm.aaaa0000.tmp", Link, false},
-        {".t.exm.bbbb0000.tmp", Folder, false},
+        {".t.exm.0123abcd.tmp", false, true},      {".t.exm.deadbeef.tmp", false, true},
+        {".other.exm.0123abcd.tmp", false, false}, {".t.exm.0123abc.tmp", false, false},
+        {".t.exm.0123abcd.tmp~", false, false},    {"t.exm.0123abcd.tmp", false, false},
+        {".t.exm.0123abcd.tmp.bak", false, false}, {".t.exm.bbbb0000.tmp", true, false},
     };
     TempDir dir;
     const std::string path = dir.Write("t.exm", "old bytes");
-    dir.Write("victim", "kept");
-    ::mkdir(dir.Path("sub").c_str(), 0755);
+    ASSERT_TRUE(std::filesystem::create_directory(test::FsPath(dir.Path("sub"))));
     dir.Write("sub/.t.exm.0123abcd.tmp", "other folder");
-    std::vector<UniqueFd> holders;
     for (const Entry& e : entries) {
-        const std::string p = dir.Path(e.name);
-        switch (e.kind) {
-        case Stale:
+        if (e.folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(test::FsPath(dir.Path(e.name))));
+        } else {
             dir.Write(e.name, "partial");
-            break;
-        case Locked:
-            dir.Write(e.name, "partial");
-            holders.emplace_back(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
-            ASSERT_EQ(::flock(holders.back().Get(), LOCK_EX), 0);
-            break;
-        case Fifo:
-            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
-            break;
-        case Link:
-            ASSERT_EQ(::symlink("victim", p.c_str()), 0);
-            break;
-        case Folder:
-            ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
-            break;
         }
     }
 
     ASSERT_FALSE(WriteFileAtomically(path, "new bytes"));
 
-    const auto left = listing(dir.Path());
+    const auto left = Listing(dir.Path());
     for (const Entry& e : entries) {
         EXPECT_EQ(left.count(e.name), e.removed ? 0u : 1u) << e.name;
     }
-    EXPECT_EQ(ReadBytes(dir.Path("victim")), "kept");
     EXPECT_EQ(ReadBytes(dir.Path("sub/.t.exm.0123abcd.tmp")), "other folder");
     EXPECT_EQ(ReadBytes(path), "new bytes");
-}
-
-TEST(AtomicFile, NoWritePermissionLeavesTheOldFile) {
-    struct Case {
-        const char* name;
-        mode_t folderMode;
-        mode_t fileMode;
-    };
-    for (const Case& c : {Case{"folder without write permission", 0555, 0666},
-                          Case{"read-only file", 0777, 0444}}) {
-        TempDir dir;
-        const std::string path = dir.Write("t.exm", "old bytes");
-        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
-        ASSERT_EQ(::chmod(dir.Path().c_str(), c.folderMode), 0);
-        const auto code = test::RunUnprivileged([&] {
-            const auto error = WriteFileAtomically(path, "new");
-            return error && error->action == FileError::Action::Create && error->path == path
-                       ? error->code
-                       : 0;
-        });
-        if (!code) {
-            GTEST_SKIP() << "running as root and could not switch to user nobody";
-        }
-        EXPECT_EQ(*code, EACCES) << c.name;
-        EXPECT_EQ(ReadBytes(path), "old bytes") << c.name;
-        EXPECT_EQ(listing(dir.Path()), std::set<std::string>{"t.exm"}) << c.name;
-        ::chmod(dir.Path().c_str(), 0755);
-    }
 }
 
 } // namespace

@@ -1,36 +1,58 @@
 #include "tempdir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace examora::test {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+fs::path FsPath(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/examora-core-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed for " + pattern);
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) {
+        throw std::runtime_error("no temporary folder: " + ec.message());
     }
-    m_path = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = base / ("examora-core-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(folder, ec)) {
+            m_path = utf8(folder);
+            return;
+        }
+    }
+    throw std::runtime_error("could not create a folder in " + utf8(base));
 }
 
 TempDir::~TempDir() {
-    namespace fs = std::filesystem;
     std::error_code ec;
     // Tests take permissions away; give them back so that a non-root run can clean up.
-    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+    for (auto it = fs::recursive_directory_iterator(FsPath(m_path), ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_symlink(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
     }
-    fs::remove_all(m_path, ec);
+    fs::permissions(FsPath(m_path), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(FsPath(m_path), ec);
 }
 
 std::string TempDir::Path(std::string_view name) const {
@@ -39,7 +61,7 @@ std::string TempDir::Path(std::string_view name) const {
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
     std::string path = Path(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     EXPECT_TRUE(out) << "could not write " << path;
@@ -47,7 +69,7 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     EXPECT_TRUE(in) << "could not read " << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace examora::test {
 
-// A fresh folder for one test's files, removed with everything in it afterwards.
+// A fresh folder for one test's files, removed with everything in it afterwards. Paths are
+// UTF-8, as the core takes them.
 class TempDir {
   public:
     TempDir();
@@ -22,6 +24,9 @@ class TempDir {
   private:
     std::string m_path;
 };
+
+// The file-system path of a UTF-8 path, for the standard library's calls.
+std::filesystem::path FsPath(const std::string& utf8);
 
 // The whole content of a file; fails the calling test when it cannot be read.
 std::string ReadBytes(const std::string& path);

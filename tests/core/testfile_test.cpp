@@ -1,16 +1,15 @@
-#include "childprocess.h"
 #include "cp1251text.h"
+#include "filecases.h"
 #include "linereader.h"
 #include "tempdir.h"
 #include "testfile.h"
 #include "testrun.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace examora {
 namespace {
@@ -197,22 +196,8 @@ TEST(TestFileReading, RandomBytesMatchTheModel) {
 
 // ---- Bad input: every case ends in a defined result, and a walk always ends -----------------
 
-struct BadInput {
-    const char* name;
-    std::function<std::string(const TempDir&)> make; // returns the path to read
-    int errorCode;                                   // 0 with cause System: read normally
-    int lineCount;                                   // when read normally
-    FileError::Cause cause = FileError::Cause::System;
-};
-
-void PrintTo(const BadInput& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class BadInputs : public ::testing::TestWithParam<BadInput> {
-  protected:
-    TempDir dir;
-};
+using test::BadInput;
+using test::BadInputs;
 
 TEST_P(BadInputs, GiveADefinedResult) {
     const BadInput& c = GetParam();
@@ -278,28 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MissingFile", [](const TempDir& d) { return d.Path("missing.exm"); }, ENOENT, 0},
         BadInput{"FolderInsteadOfFile",
                  [](const TempDir& d) {
-                     ::mkdir(d.Path("folder.exm").c_str(), 0755);
+                     std::filesystem::create_directory(test::FsPath(d.Path("folder.exm")));
                      return d.Path("folder.exm");
                  },
                  EISDIR, 0},
         // Fails for root too, unlike a missing read permission.
         BadInput{"PathUnderARegularFile",
                  [](const TempDir& d) { return d.Write("plain", "x") + "/t.exm"; }, ENOTDIR, 0},
-        // Neither ends nor gives way: read, they would hang the window or fill the memory.
-        BadInput{"FifoWithoutAWriter",
-                 [](const TempDir& d) {
-                     ::mkfifo(d.Path("fifo.exm").c_str(), 0644);
-                     return d.Path("fifo.exm");
-                 },
-                 0, 0, FileError::Cause::NotAFile},
-        BadInput{"EndlessDevice", [](const TempDir&) { return std::string("/dev/zero"); }, 0, 0,
-                 FileError::Cause::NotAFile},
-        BadInput{"LinkToADevice",
-                 [](const TempDir& d) {
-                     ::symlink("/dev/zero", d.Path("zero.exm").c_str());
-                     return d.Path("zero.exm");
-                 },
-                 0, 0, FileError::Cause::NotAFile},
         BadInput{"EmptyFile", [](const TempDir& d) { return d.Write("t.exm", ""); }, 0, 0},
         BadInput{"EndLineOnly", [](const TempDir& d) { return d.Write("t.exm", kEnd); }, 0, 0},
         BadInput{"NoTildeAnywhere", [](const TempDir& d) { return d.Write("t.exm", lines(20)); }, 0,
@@ -356,15 +326,14 @@ TEST_P(LineCounts, StopAtTheBoundWithAnError) {
     const std::string path = dir.Write("t.exm", c.bytes);
     for (const bool withBlock : {false, true}) {
         SCOPED_TRACE(withBlock ? "with the first block" : "count only");
-        UniqueFd fd;
-        ASSERT_FALSE(OpenTestFile(path, fd));
+        native::File file;
+        ASSERT_FALSE(OpenTestFile(path, file));
         int lines = -1;
         QuestionBlockLines block;
         block.info = "untouched";
         const auto error =
-            withBlock
-                ? CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, kSmallBound, lines, block)
-                : CountTestLinesFrom(fd.Get(), path, kSmallBound, lines);
+            withBlock ? CountTestLinesAndReadFirstBlockFrom(file, path, kSmallBound, lines, block)
+                      : CountTestLinesFrom(file, path, kSmallBound, lines);
         if (c.lineCount >= 0) {
             ASSERT_FALSE(error);
             EXPECT_EQ(lines, c.lineCount);
@@ -394,11 +363,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineCounts, TinyBoundIsReachedInsideTheFirstBlock) {
     TempDir dir;
     const std::string path = dir.Write("t.exm", lines(4) + kEnd);
-    UniqueFd fd;
-    ASSERT_FALSE(OpenTestFile(path, fd));
+    native::File file;
+    ASSERT_FALSE(OpenTestFile(path, file));
     int lines = -1;
     QuestionBlockLines block;
-    const auto error = CountTestLinesAndReadFirstBlockFrom(fd.Get(), path, 3, lines, block);
+    const auto error = CountTestLinesAndReadFirstBlockFrom(file, path, 3, lines, block);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->cause, FileError::Cause::TooManyLines);
     EXPECT_EQ(error->line, 4);
@@ -425,7 +394,7 @@ class LongLines : public ::testing::TestWithParam<LongLineCase> {
 TEST_P(LongLines, AreRefusedByNumberWithoutBeingHeld) {
     const LongLineCase& c = GetParam();
     const std::string path = dir.Write("t.exm", c.before);
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.before.size() + c.longLength)), 0);
+    std::filesystem::resize_file(test::FsPath(path), c.before.size() + c.longLength);
 
     int lines = -1;
     QuestionBlockLines block;
@@ -461,25 +430,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LongLineCase{"NamedAfterShortLines", "a\r\nb\r\nc\r\n",
                                    LineReader::kMaxLineLength + 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TestFilePermissions, UnreadableFileIsAnOpenError) {
-    TempDir dir;
-    ::chmod(dir.Path().c_str(), 0755);
-    const std::string path = dir.Write("t.exm", kTwoQuestions);
-    ::chmod(path.c_str(), 0);
-    const auto code = test::RunUnprivileged([&] {
-        int lines = -1;
-        const auto error = CountTestLines(path, lines);
-        TestRun run;
-        const auto openError = run.OpenTest(path, "t.exm");
-        const bool untouched = run.testPath.empty() && lines == -1;
-        return error && openError && openError->code == error->code && untouched ? error->code : 0;
-    });
-    if (!code) {
-        GTEST_SKIP() << "running as root and could not switch to user nobody";
-    }
-    EXPECT_EQ(*code, EACCES);
-}
 
 // ---- Writing --------------------------------------------------------------------------------
 

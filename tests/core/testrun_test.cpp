@@ -1,22 +1,24 @@
+#include "atomicfile.h"
 #include "cp1251text.h"
 #include "tempdir.h"
 #include "testfile.h"
 #include "testrun.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 namespace examora {
 namespace {
 
+namespace fs = std::filesystem;
 using test::Cp1251;
+using test::FsPath;
 using test::TempDir;
 using test::TestFileBytes;
 
@@ -109,6 +111,10 @@ TEST_F(TestRunTest, TwoQuestionExampleFromStartToResult) {
     EXPECT_EQ(result->mark, 10);
     EXPECT_EQ(result->maxMark, 20);
     EXPECT_EQ(result->wrongListText, Cp1251("1. Столица Франции — (2) ПАРИЖ\r\n"));
+    // The report as the results dialog saves it: these bytes on every system.
+    const std::string report = dir.Path("report.txt");
+    ASSERT_FALSE(WriteFileAtomically(report, result->wrongListText));
+    EXPECT_EQ(test::ReadBytes(report), Cp1251("1. Столица Франции — (2) ПАРИЖ\r\n"));
 
     // Asking again changes nothing and gives the same figures.
     const auto again = run.MakeResult();
@@ -396,12 +402,12 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         std::function<void(const std::string&)> takeAway;
     };
     const Case cases[] = {
-        {"deleted", ENOENT, [](const std::string& p) { ASSERT_EQ(::unlink(p.c_str()), 0); }},
+        {"deleted", ENOENT, [](const std::string& p) { ASSERT_TRUE(fs::remove(FsPath(p))); }},
         // Refused at the opening, before the end of the test is looked at.
         {"replaced by a folder", EISDIR,
          [](const std::string& p) {
-             ASSERT_EQ(::unlink(p.c_str()), 0);
-             ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+             ASSERT_TRUE(fs::remove(FsPath(p)));
+             ASSERT_TRUE(fs::create_directory(FsPath(p)));
          }},
     };
     for (const Case& c : cases) {
@@ -421,7 +427,8 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
         EXPECT_EQ(run.RecordAnswer(3, run.questionText), AnswerOutcome::FileError);
 
         // Put back, the run goes on where it was.
-        ::rmdir(path.c_str());
+        std::error_code ignored;
+        fs::remove(FsPath(path), ignored); // the folder, where there is one
         Write(CapitalsLines);
         EXPECT_EQ(run.RecordAnswer(3, run.questionText), kOk);
         EXPECT_EQ(run.correctCount, 1);
@@ -429,7 +436,7 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
     }
 
     // Once over, a missing file is still reported as such, not as the end of the test.
-    ASSERT_EQ(::unlink(run.testPath.c_str()), 0);
+    ASSERT_TRUE(fs::remove(FsPath(run.testPath)));
     const RunState over = copy(run);
     FileError error;
     EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);

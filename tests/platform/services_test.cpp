@@ -52,6 +52,9 @@ TEST(FileErrorTextTest, NamesTheFileTheActionAndTheCause) {
     EXPECT_TRUE(t.contains(QStringLiteral("не найдены")));
     EXPECT_TRUE(
         FileErrorText({FileError::Action::Open, "x", 9999}).contains(QStringLiteral("9999")));
+    // What Windows says of a file another program holds.
+    EXPECT_TRUE(FileErrorText({FileError::Action::Replace, "x", EBUSY})
+                    .contains(QStringLiteral("в другой программе")));
 }
 
 TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
