@@ -54,6 +54,7 @@ std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::s
     remainingCount = questionCount - 1;
     wrongCount = 0;
     wrongAnswers.clear();
+    answerFacts.clear();
     correctCount = 0;
     answersText.clear();
     testPath = path;
@@ -97,7 +98,10 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
 
     questionText = shownQuestionText;
     const std::string& chosen = answerLines[static_cast<std::size_t>(choice)];
-    if (chosen.find(CorrectMark) != std::string::npos) {
+    const bool right = chosen.find(CorrectMark) != std::string::npos;
+    // The block shown is the one before the read position: its number counts from 1.
+    answerFacts.push_back({(walk.readPos - 1) / BlockLines, choice + 1, right});
+    if (right) {
         ++correctCount;
     } else {
         wrongAnswers.push_back(questionText);

@@ -21,6 +21,14 @@ struct RunResult {
     std::string wrongListText; // one wrong answer per line, each ending in CR LF
 };
 
+// One accepted answer: which question, which button, and whether it was the marked one.
+struct AnswerFact {
+    int questionNumber = 0; // 1 for the first block of the file
+    int button = 0;         // 1..4
+    bool right = false;
+    friend bool operator==(const AnswerFact&, const AnswerFact&) = default;
+};
+
 // Longest entry the fill-in makes of one wrong answer. Far above any real test, it keeps a
 // question of many gaps and a long right answer from asking for terabytes.
 inline constexpr std::size_t kMaxFilledLength = std::size_t{256} << 20;
@@ -50,6 +58,7 @@ class TestRun {
     std::string answersText; // answer lines without backquotes, CR LF CR LF after each
     int wrongCount = 0;
     std::vector<std::string> wrongAnswers; // no fixed limit; entry i-1 is slot i
+    std::vector<AnswerFact> answerFacts;   // every accepted answer, in order
 
     // Starts a new run on path; a file that cannot be read leaves the current run untouched.
     std::optional<FileError> OpenTest(const std::string& path, const std::string& fileName);

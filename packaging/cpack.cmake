@@ -14,11 +14,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${EXAMORA_MAKER_WEB}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries do not pull in: Qt's window-system plugins (without them no window opens)
-# and the font that stands in for the dialogs' font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
-# Links and help pages open through the desktop's handler; Qt's own dialogs in Russian.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+# What the libraries do not pull in: Qt's window-system plugins (without them no window opens),
+# the font that stands in for the dialogs' font, and the SQLite driver of the results journal.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libqt6sql6-sqlite")
+# Links and help pages open through the desktop's handler; Qt's own dialogs in Russian; the
+# PostgreSQL driver for a class journal on a server.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n, libqt6sql6-psql")
 # Directories that belong to the base system are not the package's to own.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,8 +1,12 @@
 #include "examoraapp.h"
 
+#include "appsettings.h"
 #include "helpfile.h"
+#include "journal.h"
+#include "journalentry.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
+#include "services.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -35,10 +39,21 @@ int CExamoraApp::InitInstance(const QString& testFile) {
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 
+    // The journal opens before the first test; what went wrong is said now, not mid-test.
+    const AppSettings settings = AppSettings::Load();
+    Journal journal;
+    const QString notice = journal.open(JournalConfigFor(settings));
+    if (!notice.isEmpty())
+        ShowWarning(nullptr, notice);
+
     CRunnerDlg dlg;
+    dlg.SetSettings(settings);
+    dlg.SetJournal(&journal);
     dlg.SetStartupTest(testFile);
     // How the window closed does not matter: the program ends either way.
     dlg.DoModal();
+    dlg.SetJournal(nullptr);
+    FlushJournalAtExit(journal, nullptr);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
 
@@ -18,7 +19,7 @@ const DialogTemplate kResultsTemplate{
     "MS Sans Serif",
     8,
     386,
-    165,
+    176,
     ws::SystemMenu,
     {
         {IDOK, ControlKind::DefPushButton, "OK", 321, 10, 50, 15, cs::Flat | cs::TabStop},
@@ -39,6 +40,8 @@ const DialogTemplate kResultsTemplate{
         {IDC_RESULT_TOTAL, ControlKind::Edit, "", 113, 18, 8, 12,
          cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
         {IDC_SAVE, ControlKind::PushButton, "Сохранить", 322, 31, 49, 16, cs::Flat | cs::TabStop},
+        // Where the journal put the result; empty without a journal.
+        {IDC_JOURNAL_LINE, ControlKind::Static, "", 13, 163, 360, 9, cs::NoPrefix},
     },
     {},
 };
@@ -63,7 +66,14 @@ bool CResultsDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     m_btnSave.SetTooltipText(QStringLiteral("Сохранить результат"));
     m_btnClose.SetTooltipText(QStringLiteral("Закрыть"));
+    SetControlText(control(IDC_JOURNAL_LINE), m_strJournalLine);
     return true;
+}
+
+void CResultsDlg::SetJournalLine(const QString& line) {
+    m_strJournalLine = line;
+    if (window())
+        SetControlText(control(IDC_JOURNAL_LINE), line);
 }
 
 void CResultsDlg::OnSave() {

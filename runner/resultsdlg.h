@@ -3,6 +3,7 @@
 #include "dialog.h"
 #include "hoverbutton.h"
 
+#include <QString>
 #include <string>
 
 namespace examora {
@@ -20,6 +21,10 @@ class CResultsDlg : public Dialog {
     int m_nMark = 0;
     int m_nMaxMark = 0;
     double m_dTotal = 0;
+    QString m_strJournalLine; // where the journal put the result, shown under the figures
+
+    // Also while the dialog is up: the sender may deliver the record meanwhile.
+    void SetJournalLine(const QString& line);
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

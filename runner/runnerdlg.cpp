@@ -7,6 +7,7 @@
 #include "examoraversion.h"
 #include "exchangeflow.h"
 #include "helpfile.h"
+#include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
 #include "testfileoptions.h"
@@ -73,6 +74,8 @@ const DialogTemplate kRunnerTemplate{
         {"Дополнительно", "Импорт теста...", ID_IMPORT_TEST},
         {"Дополнительно", "Экспорт теста...", ID_EXPORT_TEST},
         {"Дополнительно", "Проверить тест...", ID_CHECK_TEST},
+        {"Дополнительно", "Настройки...", ID_SETTINGS},
+        {"Дополнительно", "Журнал результатов...", ID_JOURNAL},
         {"&?", "Помощь", ID_HELP_CONTENTS},
         {"&?", "Поддержка...", ID_SUPPORT},
         {"&?", "О программе...", ID_APP_ABOUT},
@@ -99,6 +102,8 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
+    OnCommand(ID_SETTINGS, [this] { ShowSettings(); });
+    OnCommand(ID_JOURNAL, [this] { ShowJournal(); });
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -133,7 +138,13 @@ bool CRunnerDlg::OnInitDialog() {
         // Queued, so that the window is on screen before the test or its file error.
         const QString path = std::exchange(m_strStartupTest, QString());
         QMetaObject::invokeMethod(
-            window(), [this, path] { OpenTestFile(path, QFileInfo(path).fileName()); },
+            window(),
+            [this, path] {
+                // As with "Начало": the pupil's name first, when the settings ask for it.
+                std::string pupilName;
+                if (AskPupilName(pupilName))
+                    OpenTestFile(path, QFileInfo(path).fileName(), pupilName);
+            },
             Qt::QueuedConnection);
     }
     // The focus goes to the first tab stop, "Выход".
@@ -148,17 +159,22 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 }
 
 void CRunnerDlg::OnOpenFile() {
+    std::string pupilName;
+    if (!AskPupilName(pupilName))
+        return;
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
-    OpenTestFile(choice.path, choice.fileName);
+    OpenTestFile(choice.path, choice.fileName, pupilName);
 }
 
-void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName) {
+void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
+                              const std::string& pupilName) {
     if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
         services().fileError(window(), *error);
         return;
     }
+    StartJournalRun(pupilName);
     UpdateData(false);
 }
 
@@ -195,6 +211,7 @@ void CRunnerDlg::OnResults() {
     m_dlgResults.m_nMaxMark = result->maxMark;
     m_dlgResults.m_strWrongList = result->wrongListText;
     m_dlgResults.m_nMark = result->mark;
+    RecordRun(*result);
     m_dlgResults.DoModal(window());
 }
 

@@ -1,25 +1,37 @@
 #pragma once
 
+#include "appsettings.h"
 #include "builderdlg.h"
 #include "dialog.h"
 #include "editordlg.h"
 #include "hoverbutton.h"
+#include "pupilnamedlg.h"
 #include "resultsdlg.h"
 #include "supportdlg.h"
 #include "testrun.h"
 
+#include <QDateTime>
 #include <QIcon>
+#include <QMetaObject>
+#include <QUuid>
 
 namespace examora {
+
+class Journal;
 
 // The main window: one test run for the life of the program, shown question by question, and
 // the commands that open a test, show its result and reach the other dialogs.
 class CRunnerDlg : public Dialog {
   public:
     CRunnerDlg();
+    ~CRunnerDlg() override;
 
     const TestRun& run() const { return m_run; }
 
+    // The results journal (not owned); without one nothing is recorded.
+    void SetJournal(Journal* journal);
+    void SetSettings(const AppSettings& settings) { m_settings = settings; }
+    const AppSettings& settings() const { return m_settings; }
     // A test named on the command line: opened once the window is up, as if chosen with
     // "Начало".
     void SetStartupTest(const QString& path) { m_strStartupTest = path; }
@@ -31,7 +43,8 @@ class CRunnerDlg : public Dialog {
 
   private:
     void OnOpenFile();
-    void OpenTestFile(const QString& path, const QString& fileName);
+    // pupilName: Windows-1251, as asked; empty when not asked.
+    void OpenTestFile(const QString& path, const QString& fileName, const std::string& pupilName);
     void OnAnswer(int choice);
     void OnResults();
     void OnHelp();
@@ -41,6 +54,13 @@ class CRunnerDlg : public Dialog {
     virtual void ShowEditor();
     virtual void ShowSupport();
     virtual void ShowAbout();
+    virtual void ShowSettings();
+    virtual void ShowJournal();
+
+    // The journal's part of a run (runnerjournal.cpp).
+    bool AskPupilName(std::string& name);
+    void StartJournalRun(const std::string& name);
+    void RecordRun(const RunResult& result);
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
@@ -52,6 +72,16 @@ class CRunnerDlg : public Dialog {
     CHoverButton m_btnStart;
     int m_nCurrentAnswer = 0;
     QIcon m_hIcon;
+
+    Journal* m_journal = nullptr;
+    AppSettings m_settings;
+    CPupilNameDlg m_dlgPupilName;
+    QString m_strPupilName; // of the run, when asked
+    QDateTime m_runStarted;
+    bool m_bRunRecorded = false;
+    QUuid m_lastRecordId;
+    QString m_strJournalLine;
+    QMetaObject::Connection m_delivered;
     QString m_strStartupTest;
 };
 

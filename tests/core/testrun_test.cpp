@@ -28,7 +28,7 @@ const std::string kTestOver = Cp1251("Тест завершен!");
 auto state(const TestRun& r) {
     return std::tie(r.testPath, r.testFileName, r.walk.lineCount, r.questionCount, r.remainingCount,
                     r.correctCount, r.walk.readPos, r.infoText, r.questionText, r.answerLines,
-                    r.answersText, r.wrongCount, r.wrongAnswers);
+                    r.answersText, r.wrongCount, r.wrongAnswers, r.answerFacts);
 }
 using RunState = std::decay_t<decltype(std::tuple_cat(state(std::declval<TestRun>())))>;
 
@@ -442,6 +442,21 @@ TEST_F(TestRunTest, FileGoneDuringTheRunChangesNothing) {
     EXPECT_EQ(run.RecordAnswer(0, run.questionText, &error), AnswerOutcome::FileError);
     EXPECT_EQ(error.code, ENOENT);
     EXPECT_EQ(copy(run), over);
+}
+
+TEST_F(TestRunTest, EachAcceptedAnswerIsKeptWithItsQuestionAndButton) {
+    // Two full blocks and a partial third: its answer lines are empty, so never right.
+    ASSERT_FALSE(run.OpenTest(Write(concat({kQ1, kQ2, {"stray info", "3. stray ..."}})), "t.exm"));
+    EXPECT_EQ(run.RecordAnswer(1, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(2, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(0, run.questionText), kOk);
+    EXPECT_EQ(run.RecordAnswer(3, run.questionText), kOver);
+    const std::vector<AnswerFact> expected = {{1, 2, true}, {2, 3, false}, {3, 1, false}};
+    EXPECT_EQ(run.answerFacts, expected);
+    EXPECT_EQ(run.correctCount, 1);
+
+    ASSERT_FALSE(run.OpenTest(Write(CapitalsLines), "t.exm"));
+    EXPECT_TRUE(run.answerFacts.empty()) << "a new run starts without answers";
 }
 
 TEST_F(TestRunTest, FileEmptiedDuringTheRunReadsAsEmptyLines) {

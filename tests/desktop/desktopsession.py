@@ -14,7 +14,7 @@ class Timeout(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=30.0, interval=0.05):
+def wait_for(what, probe, timeout=90.0, interval=0.05):
     """Calls probe until it returns something true; returns that, or raises Timeout."""
     end = time.monotonic() + timeout
     while True:

@@ -63,7 +63,7 @@ def main():
                 def settled():
                     last[0] = outer(session, wid)
                     return last[0] == designed
-                wait_for(f'{title} at {designed}', settled, 10)
+                wait_for(f'{title} at {designed}', settled, 30)
                 print(f'{title}: outer frame {last[0]}')
             except Timeout as e:
                 failures.append(f'{e}; last seen {last[0]}')

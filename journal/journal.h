@@ -1,0 +1,87 @@
+#pragma once
+
+#include "journalrecord.h"
+#include "journalstore.h"
+#include "serversettings.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <deque>
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace examora {
+
+class JournalSender;
+
+// The results journal as the main window sees it: one call per finished run, never waiting on
+// the network. Records go into the local SQLite journal; for a class server they are also
+// queued there and handed over by a sender on its own thread.
+class Journal : public QObject {
+    Q_OBJECT
+  public:
+    struct Config {
+        QString localPath;
+        bool useServer = false;
+        ServerSettings server;
+    };
+    enum class Place { Journal, Outbox, Memory };
+    struct Outcome {
+        Place place = Place::Memory;
+        QString line; // one line for the results dialog
+    };
+
+    // journal.sqlite in the user's data folder.
+    static QString DefaultLocalPath();
+
+    explicit Journal(QObject* parent = nullptr);
+    ~Journal() override;
+
+    // (Re)opens the local file and starts the sender for a server. Returns what the user must
+    // be told (a damaged file moved aside, a journal that cannot be used), else empty.
+    QString open(const Config& config);
+    const Config& config() const { return m_config; }
+
+    // Written in one short local transaction; when that fails the record waits in memory and
+    // is written at the next chance.
+    Outcome record(const JournalRecord& record);
+    // Tries again to write what waits in memory; true when nothing is left there.
+    bool flushMemory();
+    int unwrittenCount() const { return static_cast<int>(m_memory.size()); }
+    QString lastLocalError() const { return m_localError; }
+
+    // What the sender last said: records not yet on the server (-1 unknown) and why.
+    int waitingForServer() const { return m_waiting; }
+    QString serverError() const { return m_serverError; }
+    // Asks the sender for a pass now.
+    void sendNow();
+    // Runs the event loop until the outbox is empty or the time is up; for programs that end
+    // right after their last record.
+    bool waitForDelivery(int timeoutMs);
+
+    // The local journal's connection (on this thread), or nullptr when it could not be opened.
+    JournalStore* local() { return m_local.get(); }
+
+  signals:
+    void delivered(const QUuid& id);
+    void serverStatusChanged();
+
+  private:
+    void stopSender();
+    bool writeLocal(const JournalRecord& record);
+
+    Config m_config;
+    std::unique_ptr<JournalStore> m_local;
+    std::deque<JournalRecord> m_memory;
+    QString m_localError;
+    QThread* m_thread = nullptr;
+    JournalSender* m_sender = nullptr;
+    QTimer* m_memoryRetry = nullptr;
+    int m_waiting = 0;
+    QString m_serverError;
+};
+
+} // namespace examora

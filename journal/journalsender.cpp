@@ -1,0 +1,102 @@
+#include "journalsender.h"
+
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+namespace examora {
+
+namespace {
+constexpr int kFirstRetryMs = 1000;
+constexpr int kLastRetryMs = 60000;
+constexpr int kBatch = 50;
+} // namespace
+
+JournalSender::JournalSender(const QString& localPath, const ServerSettings& server)
+    : m_localPath(localPath), m_server(server) {}
+
+JournalSender::~JournalSender() = default;
+
+void JournalSender::stop() {
+    m_stopped = true;
+    delete m_retry;
+    m_retry = nullptr;
+    m_remote.reset();
+    m_local.reset();
+}
+
+void JournalSender::retryLater() {
+    if (m_stopped)
+        return;
+    if (!m_retry) {
+        m_retry = new QTimer(this);
+        m_retry->setSingleShot(true);
+        connect(m_retry, &QTimer::timeout, this, &JournalSender::deliver);
+    }
+    m_backoffMs = m_backoffMs == 0 ? kFirstRetryMs : std::min(m_backoffMs * 2, kLastRetryMs);
+    m_retry->start(m_backoffMs);
+}
+
+void JournalSender::deliver() {
+    if (m_stopped)
+        return;
+    QString error;
+    if (!m_local) {
+        m_local = JournalStore::OpenLocal(m_localPath, &error, nullptr, false);
+        if (!m_local) {
+            emit status(-1, error);
+            retryLater();
+            return;
+        }
+    }
+    for (;;) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
+        const auto ids = m_local->outbox(kBatch);
+        if (!ids) {
+            emit status(-1, m_local->lastError());
+            m_local.reset();
+            retryLater();
+            return;
+        }
+        if (ids->empty()) {
+            m_backoffMs = 0;
+            emit status(0, QString());
+            return;
+        }
+        if (!m_remote) {
+            m_remote = JournalStore::OpenServer(m_server, &error);
+            if (!m_remote) {
+                emit status(m_local->outboxCount(), error);
+                retryLater();
+                return;
+            }
+        }
+        for (const QUuid& id : *ids) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return;
+            const auto record = m_local->details(id);
+            if (!record) {
+                // Deleted locally after it was queued: nothing left to send.
+                m_local->dropFromOutbox(id);
+                continue;
+            }
+            if (m_remote->insert(*record) == InsertOutcome::Failed) {
+                error = QStringLiteral("Сервер журнала не принял запись: ") + m_remote->lastError();
+                m_remote.reset(); // a fresh connection next time
+                emit status(m_local->outboxCount(), error);
+                retryLater();
+                return;
+            }
+            if (!m_local->dropFromOutbox(id)) {
+                // Stored on the server but still queued: sent again later, kept once there.
+                emit status(-1, m_local->lastError());
+                retryLater();
+                return;
+            }
+            emit delivered(id);
+        }
+    }
+}
+
+} // namespace examora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "journalrecord.h"
+#include "journalschema.h"
+#include "serversettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace examora {
+
+// How one question of a test went across all its records.
+struct ItemStat {
+    int questionNumber = 0;
+    int answered = 0;
+    int wrong = 0;
+    int wrongByButton[4] = {0, 0, 0, 0}; // how often each wrong button was pressed
+    double wrongShare() const { return answered > 0 ? double(wrong) / answered : 0.0; }
+};
+
+enum class InsertOutcome { Inserted, AlreadyStored, Failed };
+
+// What opening the local journal found; notice is for the user (a damaged file moved aside).
+struct LocalOpenReport {
+    QString notice;
+    QString movedTo; // where a damaged or unreadable file went
+};
+
+// One connection to a journal database, SQLite or PostgreSQL. Not shared between threads:
+// each thread opens its own. Every statement binds its values.
+class JournalStore {
+  public:
+    ~JournalStore();
+    JournalStore(const JournalStore&) = delete;
+    JournalStore& operator=(const JournalStore&) = delete;
+
+    // The local journal file: created when missing, WAL mode, schema migrated forward. A file
+    // that cannot be read as a journal is moved aside (never deleted) and a new one begun.
+    // mayMoveAside false only reports the damage (for a second connection to the same file).
+    static std::unique_ptr<JournalStore> OpenLocal(const QString& path, QString* error,
+                                                   LocalOpenReport* report = nullptr,
+                                                   bool mayMoveAside = true);
+    // The class server. With createSchema false a missing schema is an error rather than made.
+    static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server, QString* error,
+                                                    bool createSchema = true);
+
+    Dialect dialect() const { return m_dialect; }
+    QString lastError() const { return m_lastError; }
+
+    // One transaction: the record, its answers and, for the local outbox, a row saying it is
+    // still to be sent. A record whose id is already there is left as it is.
+    InsertOutcome insert(const JournalRecord& record, bool queueForServer = false);
+
+    // Newest first, with what the journal window's table and the export show: id, finish
+    // time, test, figures, login, computer, name. details() gives the whole record.
+    std::optional<std::vector<JournalRecord>> list();
+    std::optional<JournalRecord> details(const QUuid& id);
+    bool remove(const std::vector<QUuid>& ids);
+    // Questions of one test (by file name), most often answered wrongly first.
+    std::optional<std::vector<ItemStat>> itemAnalysis(const QString& testFileName);
+
+    // The local outbox, oldest first.
+    std::optional<std::vector<QUuid>> outbox(int limit = 100);
+    int outboxCount();
+    bool dropFromOutbox(const QUuid& id);
+
+    // Limits the local file to this many pages: SQLite then answers as a full disk does.
+    void limitPagesForTest(int pages);
+
+  private:
+    JournalStore(Dialect dialect, const QString& connectionName);
+    bool fail(const class QSqlQuery& q);
+    bool fail(const QString& text);
+    bool exec(const QString& sql);
+    void rollback();
+
+    Dialect m_dialect;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_lastError;
+};
+
+} // namespace examora

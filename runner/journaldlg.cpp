@@ -1,0 +1,376 @@
+#include "journaldlg.h"
+
+#include "atomicfile.h"
+#include "dialogunits.h"
+#include "journalcsv.h"
+#include "journalstore.h"
+#include "services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <set>
+
+namespace examora {
+namespace {
+
+const QString kAllTests = QStringLiteral("Все тесты");
+
+QString localTime(const QDateTime& utc, int offset) {
+    return utc.addSecs(offset).toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString detailsText(const JournalRecord& r) {
+    QString t;
+    t += QStringLiteral("Ученик: %1\n")
+             .arg(r.pupilName.isEmpty() ? QStringLiteral("—") : r.pupilName);
+    t += QStringLiteral("Логин: %1, компьютер: %2\n").arg(r.login, r.computer);
+    t += QStringLiteral("Тест: %1\nФайл: %2\nSHA-256: %3\n")
+             .arg(r.testFileName, r.testPath, r.testSha256);
+    t += QStringLiteral("Начало: %1, конец: %2\n")
+             .arg(localTime(r.startedUtc, r.startedOffset),
+                  localTime(r.finishedUtc, r.finishedOffset));
+    t += QStringLiteral("Правильных ответов: %1 из %2, балл: %3 из %4\n")
+             .arg(r.correctCount)
+             .arg(r.questionCount)
+             .arg(r.mark)
+             .arg(r.maxMark);
+    t += QStringLiteral("Версия программы: %1\n\n").arg(r.programVersion);
+    t += QStringLiteral("Ответы (вопрос: нажатая кнопка):\n");
+    for (const JournalAnswer& a : r.answers)
+        t += QStringLiteral("  %1: %2 — %3\n")
+                 .arg(a.questionNumber)
+                 .arg(a.button)
+                 .arg(a.right ? QStringLiteral("верно") : QStringLiteral("неверно"));
+    t += QStringLiteral("\nВы ответили неправильно:\n");
+    QString wrong = r.wrongList;
+    wrong.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t += wrong;
+    return t;
+}
+
+} // namespace
+
+CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent)
+    : QDialog(parent), m_reader(std::make_unique<JournalReader>(std::move(open))) {
+    // The same face and size as the program's other dialogs.
+    setFont(DialogFont("MS Sans Serif", 8));
+    setWindowTitle(QStringLiteral("Examora ::: Журнал результатов (%1)").arg(where));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* filters = new QHBoxLayout;
+    m_test = new QComboBox(this);
+    m_test->setMinimumContentsLength(18);
+    m_period = new QCheckBox(QStringLiteral("С"), this);
+    m_from = new QDateEdit(QDate::currentDate(), this);
+    m_to = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit* d : {m_from, m_to}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    m_name = new QLineEdit(this);
+    m_name->setPlaceholderText(QStringLiteral("часть имени или логина"));
+    m_name->setClearButtonEnabled(true);
+    filters->addWidget(new QLabel(QStringLiteral("Тест:"), this));
+    filters->addWidget(m_test, 2);
+    filters->addSpacing(8);
+    filters->addWidget(m_period);
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel(QStringLiteral("по"), this));
+    filters->addWidget(m_to);
+    filters->addSpacing(8);
+    filters->addWidget(new QLabel(QStringLiteral("Ученик:"), this));
+    filters->addWidget(m_name, 2);
+    layout->addLayout(filters);
+
+    m_tabs = new QTabWidget(this);
+    auto* splitter = new QSplitter(Qt::Vertical, m_tabs);
+    m_table = new QTableView(splitter);
+    m_table->setModel(&m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    m_details = new QPlainTextEdit(splitter);
+    m_details->setReadOnly(true);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    m_tabs->addTab(splitter, QStringLiteral("Записи"));
+
+    auto* analysisPage = new QWidget(m_tabs);
+    auto* analysisLayout = new QVBoxLayout(analysisPage);
+    m_analysisNote = new QLabel(analysisPage);
+    m_analysisNote->setWordWrap(true);
+    m_analysis = new QTableWidget(analysisPage);
+    m_analysis->setColumnCount(7);
+    m_analysis->setHorizontalHeaderLabels({QStringLiteral("Вопрос"), QStringLiteral("Ответили"),
+                                           QStringLiteral("Неверно"), QStringLiteral("Кнопка 1"),
+                                           QStringLiteral("Кнопка 2"), QStringLiteral("Кнопка 3"),
+                                           QStringLiteral("Кнопка 4")});
+    m_analysis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_analysis->verticalHeader()->hide();
+    analysisLayout->addWidget(m_analysisNote);
+    analysisLayout->addWidget(m_analysis);
+    m_tabs->addTab(analysisPage, QStringLiteral("Анализ вопросов"));
+    layout->addWidget(m_tabs, 1);
+
+    auto* bottom = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_export = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
+    m_delete = new QPushButton(QStringLiteral("Удалить..."), this);
+    auto* refresh = new QPushButton(QStringLiteral("Обновить"), this);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    bottom->addWidget(m_status, 1);
+    for (QPushButton* b : {refresh, m_export, m_delete, close})
+        bottom->addWidget(b);
+    // Enter closes, as in the program's other dialogs; it never starts an export.
+    for (QPushButton* b : {refresh, m_export, m_delete})
+        b->setAutoDefault(false);
+    close->setDefault(true);
+    layout->addLayout(bottom);
+
+    // Names for screen readers where no label stands right beside the control.
+    m_test->setAccessibleName(QStringLiteral("Тест"));
+    m_from->setAccessibleName(QStringLiteral("Период: с"));
+    m_to->setAccessibleName(QStringLiteral("Период: по"));
+    m_name->setAccessibleName(QStringLiteral("Ученик"));
+    m_table->setAccessibleName(QStringLiteral("Записи журнала"));
+    m_details->setAccessibleName(QStringLiteral("Запись подробно"));
+    m_analysis->setAccessibleName(QStringLiteral("Анализ вопросов"));
+
+    connect(m_test, &QComboBox::currentIndexChanged, this, &CJournalDlg::applyFilter);
+    connect(m_period, &QCheckBox::toggled, this, &CJournalDlg::applyFilter);
+    connect(m_from, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
+    connect(m_to, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
+    connect(m_name, &QLineEdit::textChanged, this, &CJournalDlg::applyFilter);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CJournalDlg::showDetails);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &CJournalDlg::showDetails);
+    connect(m_export, &QPushButton::clicked, this, &CJournalDlg::exportCsv);
+    connect(m_delete, &QPushButton::clicked, this, &CJournalDlg::deleteChosen);
+    connect(refresh, &QPushButton::clicked, this, &CJournalDlg::reload);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    resize(820, 560);
+    reload();
+}
+
+CJournalDlg::~CJournalDlg() {
+    // No answer may arrive for a window that is going.
+    m_reader.reset();
+}
+
+void CJournalDlg::ask(std::function<void(JournalStore*, const QString&)> job) {
+    ++m_pending;
+    m_reader->post(std::move(job));
+}
+
+void CJournalDlg::finished(std::function<void()> done) {
+    // Called on the reader's thread; the window is there until the reader has stopped.
+    QMetaObject::invokeMethod(
+        this,
+        [this, done = std::move(done)] {
+            done();
+            if (--m_pending == 0)
+                emit idle();
+        },
+        Qt::QueuedConnection);
+}
+
+void CJournalDlg::reload() {
+    m_status->setText(QStringLiteral("Чтение журнала..."));
+    ask([this](JournalStore* store, const QString& openError) {
+        std::optional<std::vector<JournalRecord>> rows;
+        QString error = openError;
+        if (store) {
+            rows = store->list();
+            if (!rows)
+                error = store->lastError();
+        }
+        finished(
+            [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); });
+    });
+}
+
+void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows, const QString& error) {
+    if (!rows) {
+        // Said in the window, not in a box: the teacher may look again with "Обновить".
+        m_readError = QStringLiteral("Журнал не читается: ") + error;
+        m_model.setRecords({});
+    } else {
+        m_readError.clear();
+        m_model.setRecords(std::move(*rows));
+    }
+    const QString chosen = m_test->currentText();
+    {
+        const QSignalBlocker block(m_test);
+        m_test->clear();
+        m_test->addItem(kAllTests);
+        m_test->addItems(m_model.testNames());
+        const int at = m_test->findText(chosen);
+        m_test->setCurrentIndex(at > 0 ? at : 0);
+    }
+    applyFilter();
+    m_table->resizeColumnsToContents();
+}
+
+void CJournalDlg::updateStatus() {
+    QString status = m_readError.isEmpty() ? QStringLiteral("Показано записей: %1 из %2")
+                                                 .arg(m_model.rowCount())
+                                                 .arg(m_model.totalCount())
+                                           : m_readError;
+    if (!m_note.isEmpty())
+        status += QStringLiteral(". ") + m_note;
+    m_status->setText(status);
+}
+
+void CJournalDlg::applyFilter() {
+    JournalFilter f;
+    if (m_test->currentIndex() > 0)
+        f.testFileName = m_test->currentText();
+    m_from->setEnabled(m_period->isChecked());
+    m_to->setEnabled(m_period->isChecked());
+    if (m_period->isChecked()) {
+        f.from = m_from->date();
+        f.to = m_to->date();
+    }
+    f.nameText = m_name->text().trimmed();
+    m_model.setFilter(f);
+    updateStatus();
+    updateAnalysis();
+}
+
+void CJournalDlg::setNote(const QString& note) {
+    m_note = note;
+    updateStatus();
+}
+
+void CJournalDlg::showDetails() {
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.size() != 1) {
+        m_shownDetails = QUuid();
+        m_details->clear();
+        return;
+    }
+    const QUuid id = m_model.recordAt(rows.front().row()).id;
+    m_shownDetails = id;
+    ask([this, id](JournalStore* store, const QString& openError) {
+        const auto record = store ? store->details(id) : std::nullopt;
+        const QString text = record ? detailsText(*record)
+                             : store ? QStringLiteral("Запись не читается: ") + store->lastError()
+                                     : QStringLiteral("Запись не читается: ") + openError;
+        finished([this, id, text] {
+            // Another row may have been chosen meanwhile.
+            if (id == m_shownDetails)
+                m_details->setPlainText(text);
+        });
+    });
+}
+
+void CJournalDlg::exportCsv() {
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" CSV Files (*.csv) |*.csv||");
+    options.defaultExtension = QStringLiteral("csv");
+    options.confirmOverwrite = true;
+    const FileChoice choice = services().saveFileDialog(this, options);
+    if (!choice.accepted)
+        return;
+    const QByteArray csv = JournalCsv(m_model.visibleRecords());
+    if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
+        services().fileError(this, *error);
+}
+
+void CJournalDlg::deleteChosen() {
+    std::set<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows.insert(index.row());
+    if (rows.empty()) {
+        ShowWarning(this, QStringLiteral("Выберите записи, которые нужно удалить!"));
+        return;
+    }
+    if (!AskYesNo(this,
+                  QStringLiteral("Удалить выбранные записи (%1) из журнала?").arg(rows.size()),
+                  QStringLiteral("УДАЛЕНИЕ!")))
+        return;
+    std::vector<QUuid> ids;
+    ids.reserve(rows.size());
+    for (int row : rows)
+        ids.push_back(m_model.recordAt(row).id);
+    ask([this, ids](JournalStore* store, const QString& openError) {
+        const bool removed = store && store->remove(ids);
+        const QString error = store ? store->lastError() : openError;
+        finished([this, removed, error] {
+            if (!removed)
+                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error));
+            reload();
+        });
+    });
+}
+
+void CJournalDlg::updateAnalysis() {
+    m_analysis->setRowCount(0);
+    const QString test = m_model.filter().testFileName;
+    if (test.isEmpty()) {
+        m_analysisNote->setText(QStringLiteral("Выберите тест в списке «Тест», чтобы увидеть, "
+                                               "на какие вопросы класс ответил неверно."));
+        return;
+    }
+    m_analysisNote->setText(QStringLiteral("Подсчёт..."));
+    ask([this, test](JournalStore* store, const QString& openError) {
+        auto stats = store ? store->itemAnalysis(test) : std::nullopt;
+        const QString error = store ? store->lastError() : openError;
+        finished([this, test, stats = std::move(stats), error] {
+            if (test != m_model.filter().testFileName)
+                return; // another test was chosen meanwhile
+            showAnalysis(test, stats, error);
+        });
+    });
+}
+
+void CJournalDlg::showAnalysis(const QString& test,
+                               const std::optional<std::vector<ItemStat>>& stats,
+                               const QString& error) {
+    if (!stats) {
+        m_analysisNote->setText(QStringLiteral("Анализ не получен: ") + error);
+        return;
+    }
+    m_analysisNote->setText(QStringLiteral("Тест «%1», все записи; чаще всего ошибались — "
+                                           "вверху. В столбцах кнопок — сколько раз нажата "
+                                           "неверная кнопка.")
+                                .arg(test));
+    m_analysis->setRowCount(static_cast<int>(stats->size()));
+    int row = 0;
+    for (const ItemStat& s : *stats) {
+        const QStringList cells = {
+            QString::number(s.questionNumber),
+            QString::number(s.answered),
+            QStringLiteral("%1 (%2%)").arg(s.wrong).arg(qRound(s.wrongShare() * 100)),
+            QString::number(s.wrongByButton[0]),
+            QString::number(s.wrongByButton[1]),
+            QString::number(s.wrongByButton[2]),
+            QString::number(s.wrongByButton[3])};
+        for (int c = 0; c < cells.size(); ++c)
+            m_analysis->setItem(row, c, new QTableWidgetItem(cells[c]));
+        ++row;
+    }
+    m_analysis->resizeColumnsToContents();
+}
+
+} // namespace examora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "journalmodel.h"
+#include "journalreader.h"
+
+#include <QDialog>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QTabWidget;
+
+namespace examora {
+
+// "Дополнительно → Журнал результатов...": the teacher's view of the journal. Everything it
+// reads or deletes goes through a reader on its own thread, so the window never waits for the
+// server; the SQL stays in the journal module.
+class CJournalDlg : public QDialog {
+    Q_OBJECT
+  public:
+    // open makes the connection (on the reader's thread); where names the journal in the title.
+    CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent = nullptr);
+    ~CJournalDlg() override;
+
+    // Reads the journal again; what it found shows when the reader is done.
+    void reload();
+    // True while the reader has work of this window in hand.
+    bool isBusy() const { return m_pending > 0; }
+    // A line beside the counts, e.g. what still waits to be sent to the server.
+    void setNote(const QString& note);
+
+    JournalModel& model() { return m_model; }
+    QTableView* table() const { return m_table; }
+    QComboBox* testBox() const { return m_test; }
+    QCheckBox* periodBox() const { return m_period; }
+    QDateEdit* fromEdit() const { return m_from; }
+    QDateEdit* toEdit() const { return m_to; }
+    QLineEdit* nameEdit() const { return m_name; }
+    QPlainTextEdit* details() const { return m_details; }
+    QTableWidget* analysis() const { return m_analysis; }
+    QTabWidget* tabs() const { return m_tabs; }
+    QLabel* analysisNote() const { return m_analysisNote; }
+    QLabel* status() const { return m_status; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* deleteButton() const { return m_delete; }
+
+  signals:
+    // The reader has finished everything asked of it so far.
+    void idle();
+
+  private:
+    // Runs job on the reader's thread; then, back on this window's thread, done.
+    void ask(std::function<void(JournalStore*, const QString&)> job);
+    void finished(std::function<void()> done);
+    void listed(std::optional<std::vector<JournalRecord>> rows, const QString& error);
+    void updateStatus();
+    void applyFilter();
+    void showDetails();
+    void exportCsv();
+    void deleteChosen();
+    void updateAnalysis();
+    void showAnalysis(const QString& test, const std::optional<std::vector<ItemStat>>& stats,
+                      const QString& error);
+
+    JournalModel m_model;
+    QComboBox* m_test;
+    QCheckBox* m_period;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QLineEdit* m_name;
+    QTableView* m_table;
+    QPlainTextEdit* m_details;
+    QTableWidget* m_analysis;
+    QLabel* m_analysisNote;
+    QTabWidget* m_tabs;
+    QLabel* m_status;
+    QPushButton* m_export;
+    QPushButton* m_delete;
+    QString m_note;
+    QString m_readError;
+    int m_pending = 0;
+    QUuid m_shownDetails;
+    std::unique_ptr<JournalReader> m_reader; // last: stopped first, before the widgets go
+};
+
+} // namespace examora

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace examora {
+
+// Menu items of the journal, in "Дополнительно" (after the exchange commands of runnerids.h).
+inline constexpr int ID_SETTINGS = 32795;
+inline constexpr int ID_JOURNAL = 32796;
+
+// The pupil-name question.
+inline constexpr int IDC_PUPIL_NAME = 1101;
+
+// The results dialog's line saying where the result went.
+inline constexpr int IDC_JOURNAL_LINE = 1030;
+
+} // namespace examora

@@ -1,0 +1,51 @@
+#include "pupilnamedlg.h"
+
+#include "commandids.h"
+#include "dataexchange.h"
+#include "journalids.h"
+#include "services.h"
+
+#include <QDialog>
+
+namespace examora {
+namespace {
+
+const DialogTemplate kPupilNameTemplate{
+    0,
+    "Examora ::: Ученик",
+    "MS Sans Serif",
+    8,
+    230,
+    58,
+    ws::SystemMenu,
+    {
+        {IDC_STATIC, ControlKind::Static, "Введите фамилию и имя:", 10, 9, 150, 9, 0},
+        {IDC_PUPIL_NAME, ControlKind::Edit, "", 10, 20, 150, 13, cs::TabStop | cs::AutoHScroll},
+        {IDOK, ControlKind::DefPushButton, "OK", 170, 8, 50, 15, cs::Flat | cs::TabStop},
+        {IDCANCEL, ControlKind::PushButton, "Отмена", 170, 27, 50, 15, cs::Flat | cs::TabStop},
+    },
+    {},
+};
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n\xA0") == std::string::npos;
+}
+
+} // namespace
+
+CPupilNameDlg::CPupilNameDlg() : Dialog(kPupilNameTemplate) {}
+
+void CPupilNameDlg::DoDataExchange(DataExchange& dx) {
+    dx.text(IDC_PUPIL_NAME, m_strName);
+}
+
+void CPupilNameDlg::OnOK() {
+    UpdateData(true);
+    if (blank(m_strName)) {
+        ShowWarning(window(), QStringLiteral("Введите фамилию и имя ученика!"));
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+} // namespace examora

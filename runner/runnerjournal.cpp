@@ -1,0 +1,113 @@
+// The main window's part in the results journal: the pupil's name, one record per finished
+// run, and the settings and journal windows.
+#include "runnerdlg.h"
+
+#include "commandids.h"
+#include "journal.h"
+#include "journaldlg.h"
+#include "journalentry.h"
+#include "services.h"
+#include "settingsdlg.h"
+#include "textcodec.h"
+
+#include <QDialog>
+
+namespace examora {
+
+CRunnerDlg::~CRunnerDlg() {
+    QObject::disconnect(m_delivered);
+}
+
+void CRunnerDlg::SetJournal(Journal* journal) {
+    QObject::disconnect(m_delivered);
+    m_journal = journal;
+    if (!journal)
+        return;
+    // Once the server has it, the results dialog says so even while it is up.
+    m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
+        if (id == m_lastRecordId) {
+            m_strJournalLine = QStringLiteral("Результат записан в журнал на сервере");
+            m_dlgResults.SetJournalLine(m_strJournalLine);
+        }
+    });
+}
+
+bool CRunnerDlg::AskPupilName(std::string& name) {
+    if (!m_settings.askPupilName)
+        return true;
+    m_dlgPupilName.m_strName.clear();
+    if (m_dlgPupilName.DoModal(window()) != IDOK)
+        return false;
+    name = m_dlgPupilName.m_strName;
+    return true;
+}
+
+void CRunnerDlg::StartJournalRun(const std::string& name) {
+    m_strPupilName = FromCp1251(name).trimmed();
+    m_runStarted = QDateTime::currentDateTime();
+    m_bRunRecorded = false;
+    m_strJournalLine.clear();
+    m_lastRecordId = QUuid();
+}
+
+void CRunnerDlg::RecordRun(const RunResult& result) {
+    // Only the first showing of a run's results makes a record.
+    if (m_journal && !m_bRunRecorded) {
+        const JournalRecord record = MakeJournalRecord(
+            m_run, result, m_runStarted, QDateTime::currentDateTime(), m_strPupilName);
+        m_bRunRecorded = true;
+        m_lastRecordId = record.id;
+        m_strJournalLine = m_journal->record(record).line;
+    }
+    m_dlgResults.m_strJournalLine = m_journal ? m_strJournalLine : QString();
+}
+
+void CRunnerDlg::ShowSettings() {
+    CSettingsDlg dlg(m_settings, window());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const AppSettings chosen = dlg.settings();
+    if (chosen == m_settings)
+        return;
+    m_settings = chosen;
+    m_settings.Save();
+    if (m_journal) {
+        const QString notice = m_journal->open(JournalConfigFor(m_settings));
+        if (!notice.isEmpty())
+            ShowWarning(window(), notice);
+    }
+}
+
+void CRunnerDlg::ShowJournal() {
+    // The window makes its own connection on its reader's thread: to the server as the
+    // settings say, or to this computer's journal.
+    JournalReader::Opener open;
+    QString where;
+    if (m_settings.useServer) {
+        const ServerSettings server = m_settings.server;
+        open = [server](QString* error) { return JournalStore::OpenServer(server, error, false); };
+        where = QStringLiteral("сервер");
+    } else {
+        const QString path =
+            m_journal ? m_journal->config().localPath : Journal::DefaultLocalPath();
+        open = [path](QString* error) {
+            return JournalStore::OpenLocal(path, error, nullptr, false);
+        };
+        where = QStringLiteral("этот компьютер");
+    }
+    CJournalDlg dlg(std::move(open), where, window());
+    // The records of this computer that the server has not got yet, and why.
+    if (m_journal && m_journal->config().useServer && m_journal->local()) {
+        const int waiting = m_journal->local()->outboxCount();
+        if (waiting > 0)
+            dlg.setNote(
+                QStringLiteral("Ждут передачи на сервер с этого компьютера: %1%2")
+                    .arg(waiting)
+                    .arg(m_journal->serverError().isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (") + m_journal->serverError() + QLatin1Char(')')));
+    }
+    dlg.exec();
+}
+
+} // namespace examora

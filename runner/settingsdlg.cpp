@@ -1,0 +1,135 @@
+#include "settingsdlg.h"
+
+#include "dialogunits.h"
+#include "journalstore.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace examora {
+
+CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDialog(parent) {
+    // The same face and size as the program's other dialogs.
+    setFont(DialogFont("MS Sans Serif", 8));
+    setWindowTitle(QStringLiteral("Examora ::: Настройки"));
+    auto* layout = new QVBoxLayout(this);
+
+    m_askName = new QCheckBox(QStringLiteral("Спрашивать имя ученика"), this);
+    layout->addWidget(m_askName);
+
+    auto* place = new QGroupBox(QStringLiteral("Журнал результатов"), this);
+    auto* placeLayout = new QVBoxLayout(place);
+    m_local = new QRadioButton(QStringLiteral("На этом компьютере"), place);
+    m_server = new QRadioButton(QStringLiteral("На сервере PostgreSQL (для всего класса)"), place);
+    placeLayout->addWidget(m_local);
+    placeLayout->addWidget(m_server);
+    auto* form = new QFormLayout;
+    m_host = new QLineEdit(place);
+    m_port = new QSpinBox(place);
+    m_port->setRange(1, 65535);
+    m_database = new QLineEdit(place);
+    m_user = new QLineEdit(place);
+    m_service = new QLineEdit(place);
+    m_service->setPlaceholderText(QStringLiteral("необязательно"));
+    form->addRow(QStringLiteral("Сервер:"), m_host);
+    form->addRow(QStringLiteral("Порт:"), m_port);
+    form->addRow(QStringLiteral("База данных:"), m_database);
+    form->addRow(QStringLiteral("Пользователь:"), m_user);
+    form->addRow(QStringLiteral("Служба (pg_service.conf):"), m_service);
+    placeLayout->addLayout(form);
+    auto* note = new QLabel(
+        QStringLiteral("Пароль Examora не хранит. Запишите его в файл ~/.pgpass "
+                       "(в Windows: %APPDATA%\\postgresql\\pgpass.conf) или задайте службу "
+                       "в pg_service.conf. Пока сервер недоступен, результаты хранятся на этом "
+                       "компьютере и передаются позже."),
+        place);
+    note->setWordWrap(true);
+    placeLayout->addWidget(note);
+    m_check = new QPushButton(QStringLiteral("Проверить соединение"), place);
+    m_checkResult = new QLabel(place);
+    m_checkResult->setWordWrap(true);
+    m_checkResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(m_check);
+    checkRow->addStretch();
+    placeLayout->addLayout(checkRow);
+    placeLayout->addWidget(m_checkResult);
+    layout->addWidget(place);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_server, &QRadioButton::toggled, this, &CSettingsDlg::updateEnabled);
+    connect(m_check, &QPushButton::clicked, this, &CSettingsDlg::checkConnection);
+
+    m_askName->setChecked(settings.askPupilName);
+    (settings.useServer ? m_server : m_local)->setChecked(true);
+    m_host->setText(settings.server.host);
+    m_port->setValue(settings.server.port);
+    m_database->setText(settings.server.database);
+    m_user->setText(settings.server.user);
+    m_service->setText(settings.server.service);
+    updateEnabled();
+    resize(460, sizeHint().height());
+}
+
+AppSettings CSettingsDlg::settings() const {
+    AppSettings s;
+    s.askPupilName = m_askName->isChecked();
+    s.useServer = m_server->isChecked();
+    s.server.host = m_host->text().trimmed();
+    s.server.port = m_port->value();
+    s.server.database = m_database->text().trimmed();
+    s.server.user = m_user->text().trimmed();
+    s.server.service = m_service->text().trimmed();
+    return s;
+}
+
+void CSettingsDlg::updateEnabled() {
+    const bool server = m_server->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_host), static_cast<QWidget*>(m_port),
+                       static_cast<QWidget*>(m_database), static_cast<QWidget*>(m_user),
+                       static_cast<QWidget*>(m_service), static_cast<QWidget*>(m_check)})
+        w->setEnabled(server);
+}
+
+void CSettingsDlg::checkConnection() {
+    // The connection is tried on a thread of its own: the dialog stays alive meanwhile.
+    m_check->setEnabled(false);
+    m_checkResult->setText(QStringLiteral("Соединение..."));
+    const ServerSettings server = settings().server;
+    QPointer<CSettingsDlg> self(this);
+    QThread* thread = QThread::create([server, self] {
+        QString error;
+        const bool ok = JournalStore::OpenServer(server, &error) != nullptr;
+        const QString text =
+            ok ? QStringLiteral("Соединение установлено, журнал на сервере готов.") : error;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, text] {
+                if (!self)
+                    return;
+                self->m_checkResult->setText(text);
+                self->m_check->setEnabled(self->m_server->isChecked());
+                emit self->checkFinished();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+} // namespace examora

@@ -1,0 +1,21 @@
+// Test entry for the journal: an event loop for the sender, and the shared server (if a test
+// started one) stopped before the program ends.
+#include "pgserver.h"
+
+#include <QCoreApplication>
+#include <gmock/gmock.h>
+
+namespace {
+class StopServer : public testing::Environment {
+  public:
+    void TearDown() override { examora::test::PgServer::Shared().stop(); }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Examora"));
+    testing::InitGoogleMock(&argc, argv);
+    testing::AddGlobalTestEnvironment(new StopServer);
+    return RUN_ALL_TESTS();
+}

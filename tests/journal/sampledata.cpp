@@ -1,0 +1,35 @@
+#include "sampledata.h"
+
+#include <QTimeZone>
+
+namespace examora::test {
+
+JournalRecord SampleRecord(int n, int questions) {
+    JournalRecord r;
+    r.id = NewRecordId();
+    r.startedUtc = QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC).addSecs(qint64{n} * 60);
+    r.startedOffset = 3 * 3600;
+    r.finishedUtc = r.startedUtc.addSecs(300).addMSecs(123);
+    r.finishedOffset = 3 * 3600;
+    r.testFileName = QStringLiteral("тест %1.exm").arg(n % 3);
+    r.testPath = QStringLiteral("/home/класс/тесты/") + r.testFileName;
+    r.testSha256 = QString(64, QLatin1Char(static_cast<char>('a' + n % 6)));
+    r.questionCount = questions;
+    r.login = QStringLiteral("pupil%1").arg(n % 7);
+    r.computer = QStringLiteral("класс-%1").arg(n % 25);
+    r.pupilName = QStringLiteral("Иванов «%1»; \"Ваня\"").arg(n);
+    r.programVersion = QStringLiteral("2.0");
+    for (int q = 1; q <= questions; ++q) {
+        const bool right = (q + n) % 3 != 0;
+        const int button = right ? 1 + q % 4 : 1 + (q + n) % 4;
+        r.answers.push_back({q, button, right});
+        if (right)
+            ++r.correctCount;
+        else
+            r.wrongList += QStringLiteral("%1. Вопрос — (%2) ОТВЕТ\r\n").arg(q).arg(button);
+    }
+    r.mark = questions ? r.correctCount * 20 / questions : 0;
+    return r;
+}
+
+} // namespace examora::test
