@@ -1,41 +1,30 @@
 // A walk through a test re-reads the file from its first line for every answer. Measured against
 // the least that such a walk has to do: read the same prefixes and find their line feeds.
+#include "benchfiles.h"
 #include "linereader.h"
 #include "testfile.h"
 #include "testrun.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace examora;
 
-// Generated tests, one file per size, removed when the program ends.
+// Generated tests, one file per size.
 class Fixtures {
   public:
-    ~Fixtures() {
-        if (!m_folder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_folder, ec);
-        }
-    }
-
     const std::string& Path(int questions) {
         auto& path = m_paths[questions];
         if (path.empty()) {
-            path = Folder() + "/test" + std::to_string(questions) + ".exm";
-            if (WriteTestFile(path, Text(questions))) {
+            path = bench::BenchFolder() + "/test" + std::to_string(questions) + ".exm";
+            if (WriteTestFile(path, bench::GeneratedTestText(questions))) {
                 throw std::runtime_error("cannot write " + path);
             }
         }
@@ -43,35 +32,6 @@ class Fixtures {
     }
 
   private:
-    const std::string& Folder() {
-        if (m_folder.empty()) {
-            std::string pattern = "/tmp/examora-bench-XXXXXX";
-            if (::mkdtemp(pattern.data()) == nullptr) {
-                throw std::runtime_error("mkdtemp failed");
-            }
-            m_folder = pattern;
-        }
-        return m_folder;
-    }
-
-    // Lines of about the length of real questions, with Windows-1251 letters in them.
-    static std::string Text(int questions) {
-        std::string text;
-        for (int n = 1; n <= questions; ++n) {
-            const std::string tag = std::to_string(n);
-            std::string question = "\xD1\xEA\xEE\xEB\xFC\xEA\xEE how much is ";
-            question.append(tag).append(" plus ").append(tag).append(" ...?");
-            text +=
-                FormatQuestionBlock(n, {"\xC2\xFB\xE1\xE5\xF0\xE8\xF2\xE5 one answer, block " + tag,
-                                        question,
-                                        {"answer " + tag, "answer " + std::to_string(2 * n),
-                                         "answer three " + tag, "\xF7\xE5\xF2\xFB\xF0\xE5 " + tag},
-                                        n % 4});
-        }
-        return text;
-    }
-
-    std::string m_folder;
     std::map<int, std::string> m_paths;
 };
 
@@ -103,39 +63,15 @@ void walk(benchmark::State& state) {
     setPerAnswer(state, questions);
 }
 
-// Reads path from its start until `lines` line feeds are found or the file ends.
-std::size_t readLinePrefix(const std::string& path, long long lines, char* buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t found = 0;
-    while (found < static_cast<std::size_t>(lines)) {
-        const ssize_t n = ::read(fd, buffer, LineReader::kBufferSize);
-        if (n <= 0) {
-            break;
-        }
-        const char* p = buffer;
-        const char* end = buffer + n;
-        while (found < static_cast<std::size_t>(lines)) {
-            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-            if (lf == nullptr) {
-                break;
-            }
-            ++found;
-            p = static_cast<const char*>(lf) + 1;
-        }
-    }
-    ::close(fd);
-    return found;
-}
-
 void baseline(benchmark::State& state) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
     for (auto _ : state) {
         // Opening counts the whole file, then answer j needs lines 0 .. 6j+5.
-        std::size_t total = readLinePrefix(path, 1LL << 40, buffer.get());
+        std::size_t total = bench::ReadLinePrefix(path, 1LL << 40, buffer.get());
         for (long long j = 1; j <= questions; ++j) {
-            total += readLinePrefix(path, 6 * j + 6, buffer.get());
+            total += bench::ReadLinePrefix(path, 6 * j + 6, buffer.get());
         }
         benchmark::DoNotOptimize(total);
     }
