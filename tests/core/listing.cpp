@@ -8,19 +8,10 @@ namespace examora::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
-
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(FsPath(folder))) {
-        names.insert(utf8(entry.path().filename()));
+        names.insert(Utf8Path(entry.path().filename()));
     }
     return names;
 }
@@ -29,9 +20,9 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(FsPath(folder))) {
         const fs::path& path = entry.path();
-        files[utf8(path)] = entry.is_symlink()        ? "-> " + utf8(fs::read_symlink(path))
-                            : entry.is_regular_file() ? ReadBytes(utf8(path))
-                                                      : "<dir>";
+        files[Utf8Path(path)] = entry.is_symlink()        ? "-> " + Utf8Path(fs::read_symlink(path))
+                                : entry.is_regular_file() ? ReadBytes(Utf8Path(path))
+                                                          : "<dir>";
     }
     return files;
 }

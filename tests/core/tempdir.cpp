@@ -11,17 +11,13 @@ namespace examora::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
-
 fs::path FsPath(const std::string& utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 TempDir::TempDir() {
@@ -35,11 +31,11 @@ TempDir::TempDir() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path folder = base / ("examora-core-" + std::to_string(random() % 1000000000));
         if (fs::create_directory(folder, ec)) {
-            m_path = utf8(folder);
+            m_path = Utf8Path(folder);
             return;
         }
     }
-    throw std::runtime_error("could not create a folder in " + utf8(base));
+    throw std::runtime_error("could not create a folder in " + Utf8Path(base));
 }
 
 TempDir::~TempDir() {

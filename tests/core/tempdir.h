@@ -27,6 +27,8 @@ class TempDir {
 
 // The file-system path of a UTF-8 path, for the standard library's calls.
 std::filesystem::path FsPath(const std::string& utf8);
+// And back: the UTF-8 text of a file-system path.
+std::string Utf8Path(const std::filesystem::path& path);
 
 // The whole content of a file; fails the calling test when it cannot be read.
 std::string ReadBytes(const std::string& path);
