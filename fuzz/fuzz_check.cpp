@@ -3,6 +3,7 @@
 // one right answer each.
 #include "diagnostic.h"
 #include "exchange.h"
+#include "fuzzcheck.h"
 #include "testcheck.h"
 
 #include <algorithm>
@@ -18,12 +19,7 @@ namespace {
 
 using namespace examora;
 using namespace examora::formats;
-
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using examora::fuzz::Check;
 
 const std::string& workPath() {
     static const std::string path =
@@ -40,25 +36,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long long lines =
         static_cast<long long>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     for (const Diagnostic& d : found) {
-        check(d.line >= 0 && d.line <= lines && d.column >= 0 && !d.text.empty());
-        check(d.column <= static_cast<long long>(size) + 1);
+        Check(d.line >= 0 && d.line <= lines && d.column >= 0 && !d.text.empty());
+        Check(d.column <= static_cast<long long>(size) + 1);
     }
     if (!found.empty()) {
         return 0;
     }
     {
         FILE* out = std::fopen(workPath().c_str(), "wb");
-        check(out != nullptr);
-        check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        Check(out != nullptr);
+        Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
         std::fclose(out);
     }
     Conversion test;
-    check(!ReadTestQuestions(workPath(), test));
+    Check(!ReadTestQuestions(workPath(), test));
     ::unlink(workPath().c_str());
-    check(test.diagnostics.empty());
-    check(test.found == static_cast<int>(test.questions.size()));
+    Check(test.diagnostics.empty());
+    Check(test.found == static_cast<int>(test.questions.size()));
     for (const ExchangeQuestion& q : test.questions) {
-        check(q.RightCount() == 1);
+        Check(q.RightCount() == 1);
     }
     return 0;
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "diagnostic.h"
+#include "exchange.h"
+#include "testfile.h"
+
+#include <cstdlib>
+
+namespace examora::fuzz {
+
+// A broken property is a crash, so that libFuzzer keeps the input.
+inline void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// What any reader of another format carries over must be test text a test file can hold, with
+// findings that point into the file. Aiken has no info line and exactly one right answer.
+inline void CheckConversion(const formats::Conversion& c, bool aiken) {
+    Check(c.written == static_cast<int>(c.questions.size()));
+    Check(c.written <= c.found);
+    for (const formats::ExchangeQuestion& q : c.questions) {
+        Check(!FindUnsafeTestChar(q.info, false) && !FindUnsafeTestChar(q.question, false));
+        for (const std::string& a : q.answers) {
+            Check(!FindUnsafeTestChar(a, true));
+        }
+        Check(aiken ? q.info.empty() && q.RightCount() == 1 : q.RightCount() >= 1);
+    }
+    for (const formats::Diagnostic& d : c.diagnostics) {
+        Check(d.line >= 0 && d.column >= 0 && !d.text.empty());
+    }
+}
+
+} // namespace examora::fuzz
