@@ -33,7 +33,13 @@ class File {
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     File(File&& other) noexcept : m_handle(other.m_handle) { other.m_handle = kClosed; }
-    File& operator=(File&& other) noexcept;
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            Adopt(other.m_handle);
+            other.m_handle = kClosed;
+        }
+        return *this;
+    }
     ~File() { Close(); }
 
     bool IsOpen() const { return m_handle != kClosed; }

@@ -44,14 +44,6 @@ int resolveLinks(const std::string& path, std::string& target) {
 
 } // namespace
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Adopt(other.m_handle);
-        other.m_handle = kClosed;
-    }
-    return *this;
-}
-
 int File::Close() {
     if (m_handle == kClosed) {
         return 0;

@@ -156,14 +156,6 @@ int lastErrno(const std::wstring& path = std::wstring()) {
 
 } // namespace
 
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Adopt(other.m_handle);
-        other.m_handle = kClosed;
-    }
-    return *this;
-}
-
 int File::Close() {
     if (m_handle == kClosed) {
         return 0;
