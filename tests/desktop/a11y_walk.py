@@ -180,16 +180,19 @@ def walk_examora(session, program, examples):
             failures.append(f'Examora > Помощь: not the help window on the help page: {w.name!r}')
         close(app, w, window_key(w))
 
+    def ask_for_results(what, label):
+        before = {window_key(w) for w in windows(app)}
+        press(find(main, 'push button', 'Результаты'))
+        try:
+            w = new_window(app, before, what)
+            check_window(w, label)
+            close(app, w, window_key(w))
+        except Timeout as e:
+            failures.append(f'Examora: {e}')
+
     # The results window: answer every question, then ask for the result.
     # A message box: the result asked for before every question is answered.
-    before = {window_key(w) for w in windows(app)}
-    press(find(main, 'push button', 'Результаты'))
-    try:
-        w = new_window(app, before, 'warning before the last answer')
-        check_window(w, 'Examora > Результаты too early')
-        close(app, w, window_key(w))
-    except Timeout as e:
-        failures.append(f'Examora: {e}')
+    ask_for_results('warning before the last answer', 'Examora > Результаты too early')
 
     # A pressed button clicks a moment later: each answer is awaited before the next.
     question = find(main, 'text', 'Вопрос')
@@ -198,14 +201,7 @@ def walk_examora(session, program, examples):
         now = shown()
         press(find(main, 'push button', '1'))
         wait_for('the answer taken', lambda: shown() != now, TIMEOUT)
-    before = {window_key(w) for w in windows(app)}
-    press(find(main, 'push button', 'Результаты'))
-    try:
-        w = new_window(app, before, 'results window')
-        check_window(w, 'Examora > Результаты')
-        close(app, w, window_key(w))
-    except Timeout as e:
-        failures.append(f'Examora: {e}')
+    ask_for_results('results window', 'Examora > Результаты')
     press(find(main, 'push button', 'Выход'))
     try:
         p.wait(TIMEOUT)
