@@ -291,13 +291,9 @@ const std::string& Label::Text() const {
             }
             text = plain;
         }
-        m_text = QuestionLabel(Trim(text));
+        m_text = "вопрос «" + Excerpt(Trim(text)) + "»";
     }
     return m_text;
-}
-
-std::string QuestionLabel(std::string_view utf8) {
-    return "вопрос «" + Excerpt(utf8) + "»";
 }
 
 } // namespace examora::formats

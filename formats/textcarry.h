@@ -23,10 +23,6 @@ class CarriedText {
         chars.push_back(c);
         origin.push_back(from);
     }
-    void Clear() {
-        chars.clear();
-        origin.clear();
-    }
 
     // Runs of blanks that hold a line break become one blank; the ends are trimmed.
     void JoinLines();
@@ -68,7 +64,5 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer,
 
 // Reports byte 0x98 in a question's texts, which an export cannot carry; false when it holds one.
 bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out);
-
-std::string QuestionLabel(std::string_view utf8);
 
 } // namespace examora::formats
