@@ -59,7 +59,7 @@ package: deps
 		-DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_DEBIAN_FLAGS=ON -DEXAMORA_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
-	@packaging/check-package --deb $(PACKAGE_BUILD)/examora_*_amd64.deb $(PACKAGE_BUILD)
+	@packaging/check-package $(PACKAGE_BUILD) $(PACKAGE_BUILD)/examora_*_amd64.deb
 	@ls $(PACKAGE_BUILD)/examora_*_amd64.deb
 
 bench: deps
