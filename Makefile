@@ -4,6 +4,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
 # Inputs may grow to this many bytes; each target also starts from seeds grown to a quarter of it.
 FUZZ_MAX_LEN ?= 4194304
@@ -58,10 +59,16 @@ test-sanitize: deps
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
-package: build
-	@cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/examora_*_amd64.deb
+# The Debian package, $(PACKAGE_BUILD)/examora_<version>_amd64.deb, installing into /usr: a
+# Release build of the programs with Debian's flags (dpkg's -O2 in place of CMake's -O3), dated by
+# the last commit so that one commit always gives the same bytes, then checked as the test does.
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+		-DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_DEBIAN_FLAGS=ON -DEXAMORA_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	@packaging/check-package $(PACKAGE_BUILD) $(PACKAGE_BUILD)/examora_*_amd64.deb
+	@ls $(PACKAGE_BUILD)/examora_*_amd64.deb
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
@@ -81,7 +88,7 @@ fuzz: deps
 	done
 
 player: build
-	cd examples/player && ../../$(BUILD)/bin/player
+	cd examples/player && ../../$(BUILD)/bin/examora-player
 
 format:
 	@clang-format -i $(SOURCES)
@@ -98,4 +105,4 @@ tidy: build
 	@echo "tidy: no findings"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

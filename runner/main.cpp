@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         return line.exitStatus;
     }
     QApplication qt(argc, argv);
+    // Lets a Wayland desktop match the windows to the menu entry, as StartupWMClass does on X11.
+    QGuiApplication::setDesktopFileName(QStringLiteral("examora"));
     examora::CExamoraApp app;
     return app.InitInstance(line.testFile);
 }

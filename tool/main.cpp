@@ -2,6 +2,7 @@
 #include "aiken.h"
 #include "atomicfile.h"
 #include "diagnostic.h"
+#include "examoraversion.h"
 #include "exchange.h"
 #include "gift.h"
 #include "testcheck.h"
@@ -33,6 +34,8 @@ constexpr char kUsage[] =
     "      если не указан --from\n"
     "  examora-tool --help\n"
     "      показать эту справку\n"
+    "  examora-tool --version\n"
+    "      показать версию программы\n"
     "\n"
     "Код возврата: 0 - замечаний нет, 1 - что-то найдено или не перенесено,\n"
     "2 - ошибка в командной строке или при работе с файлом.\n";
@@ -171,6 +174,10 @@ int main(int argc, char** argv) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            return kExitClean;
+        }
+        if (a == "--version") {
+            std::cout << "examora-tool " EXAMORA_VERSION "\n";
             return kExitClean;
         }
     }

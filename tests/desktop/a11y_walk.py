@@ -217,7 +217,9 @@ def walk_player(session, program):
     with open(os.path.join(quiz, 'questions.txt'), 'wb') as f:
         f.write('Сколько будет 2 + 2?\r\n3\r\n4\r\n5\r\n2\r\n'.encode('cp1251'))
     p = session.start([program], cwd=quiz)
-    app = wait_for('player on the accessibility bus', lambda: find_app('player'), TIMEOUT)
+    # Qt names the application after its program file.
+    name = os.path.basename(program)
+    app = wait_for('player on the accessibility bus', lambda: find_app(name), TIMEOUT)
     intro = wait_for('Form2', lambda: next((w for w in windows(app) if w.name == 'Form2'), None),
                      TIMEOUT)
     check_window(intro, 'player')

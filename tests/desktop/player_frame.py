@@ -2,7 +2,8 @@
 """player_frame.py PLAYER
 
 Runs the player under a real window manager (openbox) and checks that each of its three windows
-has its designed outer frame, position and size, once the window manager has framed it."""
+has its designed outer frame, position and size, once the window manager has framed it, and that
+its window class is the one its desktop entry names (so the desktop files the window under it)."""
 
 import os
 import re
@@ -29,6 +30,13 @@ def run(session, *args):
 def window(session, title):
     ids = run(session, 'xdotool', 'search', '--onlyvisible', '--name', f'^{title}$').split()
     return ids[0] if ids else None
+
+
+def startup_wm_class():
+    entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'packaging',
+                         'examora-player.desktop.in')
+    with open(entry, encoding='utf-8') as f:
+        return re.search(r'^StartupWMClass=(.*)$', f.read(), re.M).group(1)
 
 
 def outer(session, wid):
@@ -66,6 +74,10 @@ def main():
                     return last[0] == designed
                 wait_for(f'{title} at {designed}', settled, 30)
                 print(f'{title}: outer frame {last[0]}')
+                wm_class = re.findall(r'"([^"]*)"', run(session, 'xprop', '-id', wid, 'WM_CLASS'))
+                if wm_class[1:] != [startup_wm_class()]:
+                    failures.append(f'{title}: WM_CLASS {wm_class}, the desktop entry names '
+                                    f'{startup_wm_class()}')
             except Timeout as e:
                 tree = run(session, 'xwininfo', '-root', '-tree')
                 for w in run(session, 'xdotool', 'search', '--name', f'^{title}$').split():

@@ -1,5 +1,6 @@
 // examora-tool as a teacher runs it: real program, real files, exit status and printed lines.
 #include "cp1251text.h"
+#include "examoraversion.h"
 #include "tempdir.h"
 
 #include <fcntl.h>
@@ -195,6 +196,13 @@ TEST(ToolHelp, ListsEveryCommand) {
                              "import [--from gift|aiken]", "Код возврата"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
+}
+
+TEST(ToolHelp, VersionIsTheProgramsNameAndTheProjectVersion) {
+    const ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "examora-tool " EXAMORA_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ToolFiles, MissingInputIsAFileErrorWithStatusTwo) {
