@@ -5,13 +5,15 @@ FUZZ_BUILD  ?= build-fuzz
 WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
+# Inputs may grow to this many bytes; each target also starts from seeds grown to a quarter of it.
+FUZZ_MAX_LEN ?= 4194304
 JOBS        ?= $(shell nproc)
 # ON makes every compiler warning an error; the CI build (make ci) turns it on.
 WERROR      ?= OFF
 # Our sources, for clang-format and clang-tidy.
 SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test ci test-windows test-sanitize package bench fuzz player format tidy clean
+.PHONY: all deps configure build run test repeat ci test-windows test-sanitize package bench fuzz player format tidy clean
 
 all: build
 
@@ -29,6 +31,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# No test hangs or depends on luck: the suite five times in a row, then each program that drives
+# windows 30 times, 15 at once (scripts/repeat-tests).
+repeat: build
+	@BUILD=$(BUILD) scripts/repeat-tests suite 5
+	@BUILD=$(BUILD) scripts/repeat-tests programs 30 15
 
 # What .ci/run runs: the tests, with a new warning failing the build.
 ci:
@@ -64,11 +72,12 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds; do \
-	    name=$${t%%:*}; seeds=$${t#*:}; \
-	    mkdir -p $(FUZZ_BUILD)/corpus-$$name; \
-	    echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_BUILD)/bin/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus-$$name fuzz/$$seeds || exit 1; \
+	@for t in testfile:seeds:50 player:seeds-player:ff gift:seeds-gift: aiken:seeds-aiken: check:seeds:; do \
+	    name=$${t%%:*}; rest=$${t#*:}; seeds=$${rest%%:*}; header=$${rest#*:}; \
+	    fuzz/grow-seeds fuzz/$$seeds $(FUZZ_BUILD)/corpus-$$name $$(($(FUZZ_MAX_LEN) / 4)) $$header; \
+	    echo "fuzz_$$name: $(FUZZ_SECONDS) s, inputs up to $(FUZZ_MAX_LEN) bytes"; \
+	    $(FUZZ_BUILD)/bin/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	        $(FUZZ_BUILD)/corpus-$$name fuzz/$$seeds || exit 1; \
 	done
 
 player: build

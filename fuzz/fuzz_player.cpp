@@ -1,8 +1,12 @@
-// Arbitrary bytes through the player's line loader and its rule for whole numbers, each checked
-// against a plain model of the rule. Input: byte 0 picks the text box's capacity, the rest is the
-// file's bytes; every line of it, and the bytes themselves, are also read as whole numbers.
+// Arbitrary bytes through the player's line loader, its rule for whole numbers and the quiz run,
+// each checked against a plain model of the rule. Input: byte 0 picks the text box's capacity,
+// the rest is the file's bytes; every line of it, and the bytes themselves, are also read as
+// whole numbers, and the loaded lines are answered to the end as a quiz, the choices taken from
+// the bytes in turn.
 #include "logic/formerror.h"
 #include "logic/linereader.h"
+#include "logic/quizrun.h"
+#include "logic/quizscreen.h"
 #include "logic/wholenumber.h"
 
 #include <charconv>
@@ -128,6 +132,88 @@ void checkLoaded(const std::vector<std::string>& model, std::size_t capacity,
     check(loaded->line(-1).empty() && loaded->line(loaded->count()).empty());
 }
 
+// What the quiz shows, and the choice the pupil makes at each item.
+class ScriptedScreen : public player::QuizScreen {
+  public:
+    explicit ScriptedScreen(std::string_view choices) : m_choices(choices) {}
+
+    void setQuestionText(const std::string& text) override { question = text; }
+    void clearOptions() override { options.clear(); }
+    void addOption(const std::string& text) override { options.push_back(text); }
+    // -1 (none) to 2, from the bytes in turn.
+    int chosenOption() const override {
+        if (m_choices.empty()) {
+            return -1;
+        }
+        const auto byte = static_cast<unsigned char>(m_choices[m_turn % m_choices.size()]);
+        return static_cast<int>(byte % 4u) - 1;
+    }
+    void disableNext() override { ended = true; }
+    void setMark(const std::string& text) override { mark = text; }
+    void showMark() override { ++markShown; }
+
+    void turn() { ++m_turn; }
+
+    std::string question;
+    std::vector<std::string> options;
+    bool ended = false;
+    std::string mark;
+    int markShown = 0;
+
+  private:
+    std::string_view m_choices;
+    std::size_t m_turn = 0;
+};
+
+// The quiz over the loaded lines: an item is five lines from its start, a further item needs two
+// lines after the current one, its key is a whole number (an unreadable one throws and ends the
+// run there, as the program's error report does), and the mark counts the choices (1 to 3, 0 for
+// none) equal to their item's key.
+void checkQuiz(const player::LineList& lines, std::string_view choices) {
+    ScriptedScreen screen(choices);
+    player::QuizRun run;
+    std::vector<std::int32_t> keys;
+    // Runs a step that shows the item starting at `start`; false when its key stopped it.
+    const auto shows = [&](int start, const auto& step) {
+        const std::optional<std::int32_t> key = player::ParseWholeNumber(lines.line(start + 4));
+        try {
+            step();
+        } catch (const player::FormError&) {
+            check(!key);
+            return false;
+        }
+        check(key.has_value());
+        check(screen.question == lines.line(start) && screen.options.size() == 3);
+        check(screen.options[2] == lines.line(start + 3));
+        keys.push_back(*key);
+        return true;
+    };
+    run.create();
+    if (!shows(0, [&] { run.loadFirstQuestion(lines, screen); })) {
+        return;
+    }
+    int right = 0;
+    for (int item = 0;; ++item) {
+        check(item <= lines.count() / 5);
+        right += keys.back() == screen.chosenOption() + 1 ? 1 : 0;
+        const int start = 5 * (item + 1);
+        if (lines.count() - 1 <= start) {
+            run.next(lines, screen);
+            break;
+        }
+        if (!shows(start, [&] { run.next(lines, screen); })) {
+            return;
+        }
+        check(!screen.ended);
+        screen.turn();
+    }
+    check(screen.ended && screen.markShown == 1);
+    check(run.QuestionNo == static_cast<std::int32_t>(keys.size()));
+    check(run.RightCount == right);
+    check(run.Percent >= 0 && run.Percent <= 100);
+    check(screen.mark.size() == 1 && screen.mark[0] >= '2' && screen.mark[0] <= '5');
+}
+
 const std::string& workPath() {
     static const std::string path =
         std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_player-" +
@@ -155,6 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         splitError = e.what();
     }
     checkLoaded(model, capacity, split, splitError);
+    if (split) {
+        checkQuiz(*split, bytes.substr(0, 256));
+    }
 
     {
         std::FILE* out = std::fopen(workPath().c_str(), "wb");

@@ -94,8 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TestRun run;
     check(!run.OpenTest(path, "fuzz.exm"));
     check(run.walk.lineCount == lines && run.questionCount == lines / 6);
+    // Each answer reads the file up to its question, so a whole run of a long test is quadratic
+    // in the file: a long test is answered only as far as its first questions.
+    constexpr int kMaxAnswers = 300;
     int accepted = 0;
-    for (std::size_t i = 0;; ++i) {
+    for (std::size_t i = 0; accepted < kMaxAnswers; ++i) {
         const int choice = answerCount == 0 ? 0 : answers[i % answerCount] % 4;
         const AnswerOutcome outcome = run.RecordAnswer(choice, run.questionText);
         if (outcome != AnswerOutcome::Accepted) {
@@ -105,12 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each accepted answer moves one block on; the run must end soon after the last one.
         check(++accepted <= lines / 6 + 2);
     }
-    check(run.IsOver());
-    const auto result = run.MakeResult();
-    check(result.has_value());
-    check(result->mark >= 0 && result->mark <= result->maxMark);
-    check(result->correctCount + run.wrongCount == accepted);
-    check(static_cast<int>(run.wrongAnswers.size()) == run.wrongCount);
+    check(static_cast<int>(run.wrongAnswers.size()) == run.wrongCount &&
+          run.wrongCount <= accepted);
+    if (accepted < kMaxAnswers) {
+        check(run.IsOver());
+        const auto result = run.MakeResult();
+        check(result.has_value());
+        check(result->mark >= 0 && result->mark <= result->maxMark);
+        check(result->correctCount + run.wrongCount == accepted);
+    }
 
     checkRoundTrip(block, path);
     ::unlink(path.c_str());

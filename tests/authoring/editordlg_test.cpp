@@ -132,7 +132,10 @@ struct EditorTest : ::testing::Test {
     }
     // Walks to the end step from where the walk is, keeping every question.
     void WalkToEndAndSave(const QString& name) {
-        while (StateNow() == State::Walking && !::testing::Test::HasFailure()) {
+        for (int steps = 0; StateNow() == State::Walking && !::testing::Test::HasFailure();
+             ++steps) {
+            // Each step moves on by a block, so more steps than lines means it is stuck.
+            ASSERT_LE(steps, dlg.m_walk.lineCount) << "the walk does not reach its end step";
             if (dlg.m_walk.readPos + 6 > dlg.m_walk.lineCount + 6)
                 ExpectEndStepSaving(name);
             Next();

@@ -1,4 +1,5 @@
 #include "fileerrortext.h"
+#include "modalanswer.h"
 #include "qtservices.h"
 #include "scriptedservices.h"
 #include "textcodec.h"
@@ -10,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,14 @@ TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
     }
 }
 
+// Puts a name into the dialog's name field as typing does. selectFile() would leave the field
+// alone whenever it has the focus, and accepting then opens the current folder instead.
+void TypeName(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+}
+
 // The real Qt dialogs, picking a file in another folder: the choice comes back whole, no
 // read-only check box is offered, and the current folder stays where it was, so the help files
 // are still found there.
@@ -94,18 +103,15 @@ TEST_P(QtFileDialog, ChoosingElsewhereLeavesTheCurrentFolder) {
     const QString chosen = QDir(elsewhere.path()).filePath(QStringLiteral("тест.exm"));
 
     bool sawCheckBox = true;
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
+    const test::ModalAnswer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
         sawCheckBox = !dialog->findChildren<QCheckBox*>().isEmpty();
-        dialog->selectFile(chosen);
+        TypeName(*dialog, chosen);
         static_cast<QDialog*>(dialog)->accept(); // through the file dialog's own checks
+        return true;
     });
-    poll.start(10);
 
     FileDialogOptions options;
     options.filter = QStringLiteral(" Examora Files (*.exm) |*.exm||");
@@ -116,7 +122,7 @@ TEST_P(QtFileDialog, ChoosingElsewhereLeavesTheCurrentFolder) {
     const QString after = QDir::currentPath();
     QDir::setCurrent(previous);
 
-    ASSERT_TRUE(answered);
+    ASSERT_GT(answer.answers(), 0);
     EXPECT_TRUE(choice.accepted);
     EXPECT_EQ(choice.path, chosen);
     EXPECT_EQ(choice.fileName, QStringLiteral("тест.exm"));
@@ -131,26 +137,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QtFileDialog, ::testing::Values(false, true),
 // takes that type's extension.
 TEST(QtSaveDialog, ChosenTypeGivesItsIndexAndExtension) {
     QTemporaryDir folder;
-    bool answered = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || answered)
-            return;
-        answered = true;
+    const test::ModalAnswer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return false;
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        ASSERT_NE(types, nullptr);
-        types->setCurrentIndex(1); // as the user picks it
-        dialog->selectFile(QDir(folder.path()).filePath(QStringLiteral("вопросы")));
+        EXPECT_NE(types, nullptr);
+        if (types)
+            types->setCurrentIndex(1); // as the user picks it
+        TypeName(*dialog, QDir(folder.path()).filePath(QStringLiteral("вопросы")));
         static_cast<QDialog*>(dialog)->accept();
+        return true;
     });
-    poll.start(10);
 
     FileDialogOptions options;
     options.filter = QStringLiteral(" GIFT |*.gift| Aiken |*.txt||");
     options.defaultExtension = QStringLiteral("gift");
     const FileChoice choice = QtServices().saveFileDialog(nullptr, options);
-    ASSERT_TRUE(answered);
+    ASSERT_GT(answer.answers(), 0);
     EXPECT_TRUE(choice.accepted);
     EXPECT_EQ(choice.filterIndex, 1);
     EXPECT_EQ(choice.fileName, QStringLiteral("вопросы.txt"));
