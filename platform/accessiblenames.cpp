@@ -224,8 +224,6 @@ class CaptionedComboBox : public QAccessibleWidget {
             box()->showPopup();
     }
 
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
   private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
