@@ -1,5 +1,6 @@
 #include "textcarry.h"
 
+#include "cp1251.h"
 #include "testfile.h"
 #include "unicode1251.h"
 

@@ -1,21 +1,21 @@
 #include "services.h"
 
-#include "qtservices.h"
-
 #include <QFile>
+#include <utility>
 
 namespace examora {
 namespace {
-Services* g_replacement = nullptr;
+Services* g_services = nullptr;
 }
 
 Services& services() {
-    static QtServices qt;
-    return g_replacement ? *g_replacement : qt;
+    if (!g_services)
+        qFatal("Examora: no services installed before the first dialog");
+    return *g_services;
 }
 
-void setServices(Services* replacement) {
-    g_replacement = replacement;
+Services* setServices(Services* replacement) {
+    return std::exchange(g_services, replacement);
 }
 
 // The core widens UTF-8 itself on Windows, where encodeName would give the ANSI code page and
