@@ -3,6 +3,7 @@
 #include "builderdlg.h"
 #include "commandids.h"
 #include "editordlg.h"
+#include "journalids.h"
 #include "resultsdlg.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
@@ -70,9 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{1, IDC_RESULT_CORRECT, "Правильных ответов"},
         NameCase{1, IDC_RESULT_TOTAL, "Правильных ответов из"},
         NameCase{1, IDC_RESULT_MARK, "Ваш балл"}, NameCase{1, IDC_RESULT_MAX_MARK, "Ваш балл из"},
-        NameCase{2, IDC_ANSWER1_TEXT, "1 - й ответ"}, NameCase{2, IDC_ANSWER4_TEXT, "4 - й ответ"},
-        NameCase{2, IDC_IN_MEMORY, "В памяти"}, NameCase{2, IDC_QUESTION_NO, "Вопрос №"},
-        NameCase{3, IDC_ANSWER2_TEXT, "2 - й ответ"}, NameCase{5, IDC_SUPPORT_MAIL, "E-MAIL"},
+        NameCase{1, IDC_RESULT_SCHOOL_MARK, "Оценка"}, NameCase{2, IDC_ANSWER1_TEXT, "1 - й ответ"},
+        NameCase{2, IDC_ANSWER4_TEXT, "4 - й ответ"}, NameCase{2, IDC_IN_MEMORY, "В памяти"},
+        NameCase{2, IDC_QUESTION_NO, "Вопрос №"}, NameCase{3, IDC_ANSWER2_TEXT, "2 - й ответ"},
+        NameCase{5, IDC_SUPPORT_MAIL, "E-MAIL"},
         // A label just above.
         NameCase{1, IDC_WRONG_LIST, "Вы ответили неправильно"},
         NameCase{2, IDC_INFO_TEXT, "Пояснение к вопросу (Информация)"},

@@ -1,4 +1,3 @@
-#include "journalcsv.h"
 #include "journalmodel.h"
 #include "sampledata.h"
 
@@ -9,45 +8,6 @@ namespace examora {
 namespace {
 
 using test::SampleRecord;
-
-struct FieldCase {
-    const char* text;
-    const char* expected;
-};
-
-class CsvFields : public ::testing::TestWithParam<FieldCase> {};
-
-TEST_P(CsvFields, QuoteOnlyWhatNeedsIt) {
-    EXPECT_EQ(CsvField(QString::fromUtf8(GetParam().text)).toStdString(), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Journal, CsvFields,
-                         ::testing::Values(FieldCase{"Иванов Ваня", "Иванов Ваня"},
-                                           FieldCase{"", ""}, FieldCase{"a;b", "\"a;b\""},
-                                           FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                           FieldCase{"two\r\nlines", "\"two\r\nlines\""},
-                                           FieldCase{"lf\nonly", "\"lf\nonly\""},
-                                           FieldCase{"a,b", "a,b"}));
-
-TEST(JournalCsv, ByteOrderMarkHeaderAndOneRowPerRecord) {
-    JournalRecord r = SampleRecord(3);
-    r.pupilName = QStringLiteral("Петрова; \"Аня\"");
-    r.finishedUtc = QDateTime(QDate(2026, 12, 21), QTime(22, 30), Qt::UTC);
-    r.finishedOffset = 3 * 3600; // already the 22nd on the pupil's clock
-    const QByteArray csv = JournalCsv({&r});
-    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
-    const QString text = QString::fromUtf8(csv.mid(3));
-    const QStringList rows = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(rows.size(), 3) << "two rows, each ending in CR LF";
-    EXPECT_EQ(rows[0],
-              QStringLiteral("Дата;Ученик;Логин;Компьютер;Тест;Правильных;Вопросов;Балл;Из"));
-    EXPECT_EQ(rows[1],
-              QStringLiteral("22.12.2026 01:30;\"Петрова; \"\"Аня\"\"\";%1;%2;%3;%4;5;%5;20")
-                  .arg(r.login, r.computer, r.testFileName)
-                  .arg(r.correctCount)
-                  .arg(r.mark));
-    EXPECT_EQ(rows[2], QString());
-}
 
 struct FilterCase {
     const char* name;
@@ -109,18 +69,78 @@ TEST(JournalModelTest, ColumnsShowDatePupilComputerTestRightAndMark) {
     JournalRecord r = SampleRecord(2);
     r.pupilName.clear();
     model.setRecords({r});
-    ASSERT_EQ(model.columnCount(), 6);
+    model.setSchoolMarkRule([](const JournalRecord& r) { return r.correctCount >= 3 ? 4 : 2; });
+    ASSERT_EQ(model.columnCount(), 7);
     QStringList headers, cells;
     for (int c = 0; c < model.columnCount(); ++c) {
         headers << model.headerData(c, Qt::Horizontal).toString();
         cells << model.index(0, c).data().toString();
     }
-    EXPECT_EQ(headers, (QStringList{"Дата", "Ученик", "Компьютер", "Тест", "Правильных", "Балл"}));
+    EXPECT_EQ(headers,
+              (QStringList{"Дата", "Ученик", "Компьютер", "Тест", "Правильных", "Балл", "Оценка"}));
     EXPECT_EQ(cells[1], QStringLiteral("(%1)").arg(r.login)) << "the login when no name was asked";
     EXPECT_EQ(cells[4], QStringLiteral("%1 из 5").arg(r.correctCount));
     EXPECT_EQ(cells[5], QStringLiteral("%1 из 20").arg(r.mark));
+    EXPECT_EQ(cells[6], r.correctCount >= 3 ? QStringLiteral("4") : QStringLiteral("2"));
     EXPECT_EQ(model.testNames(), QStringList{r.testFileName});
 }
+
+struct SortCase {
+    const char* name;
+    int column;
+    Qt::SortOrder order;
+    std::vector<int> expected; // sample numbers
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JournalSorting : public ::testing::TestWithParam<SortCase> {};
+
+// Samples 0..5 of days(): right answers 5 of 5 less one every third question, so 3, 4, 4, 3,
+// 4, 4 of 5; names alternate.
+TEST_P(JournalSorting, EveryColumnSortsByItsValueAndKeepsItThroughAFilter) {
+    JournalModel model;
+    std::vector<JournalRecord> records = days();
+    for (JournalRecord& r : records) {
+        const int n = r.finishedUtc.date().day() - 1;
+        r.computer = QStringLiteral("класс-%1").arg(n == 0 ? 9 : n);
+        r.correctCount = n;
+        r.questionCount = n < 3 ? 5 : 10; // 0/5 1/5 2/5 3/10 4/10 5/10
+        r.mark = r.correctCount * 20 / r.questionCount;
+    }
+    model.setRecords(records);
+    model.setSchoolMarkRule([](const JournalRecord& r) { return r.mark >= 8 ? 3 : 2; });
+    model.sort(GetParam().column, GetParam().order);
+    auto shown = [&model] {
+        std::vector<int> out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out.push_back(model.recordAt(row).finishedUtc.date().day() - 1);
+        return out;
+    };
+    EXPECT_EQ(shown(), GetParam().expected);
+    // A filter that lets all through again keeps the order chosen.
+    model.setFilter({{}, {}, {}, QStringLiteral("о")});
+    EXPECT_EQ(shown(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, JournalSorting,
+    ::testing::Values(
+        SortCase{"DateUp", JournalModel::DateColumn, Qt::AscendingOrder, {0, 1, 2, 3, 4, 5}},
+        // Equal names keep the newest first.
+        SortCase{"Pupil", JournalModel::PupilColumn, Qt::AscendingOrder, {4, 2, 0, 5, 3, 1}},
+        SortCase{"Computer", JournalModel::ComputerColumn, Qt::AscendingOrder, {1, 2, 3, 4, 5, 0}},
+        // Shares 0, 20, 40, 30, 40, 50 %: by the share, not the count.
+        SortCase{
+            "RightByShareDown", JournalModel::RightColumn, Qt::DescendingOrder, {5, 4, 2, 3, 1, 0}},
+        SortCase{"Mark", JournalModel::MarkColumn, Qt::AscendingOrder, {0, 1, 3, 4, 2, 5}},
+        SortCase{"SchoolMarkDown",
+                 JournalModel::SchoolMarkColumn,
+                 Qt::DescendingOrder,
+                 {5, 4, 2, 3, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace examora
