@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "dialogunits.h"
+#include "helpfile.h"
 #include "itemanalysisview.h"
 #include "journalstore.h"
 #include "reportcsv.h"
@@ -163,6 +164,11 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
     connect(refresh, &QPushButton::clicked, this, &CJournalDlg::reload);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The page of the tab in front.
+    BindHelpKey(this, [this] {
+        return m_tabs->currentWidget() == m_analysis ? QStringLiteral("help_analysis.html")
+                                                     : QStringLiteral("help_journal.html");
+    });
     resize(900, 600);
     reload();
 }

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
@@ -53,6 +54,7 @@ const DialogTemplate kResultsTemplate{
 
 CResultsDlg::CResultsDlg() : Dialog(kResultsTemplate) {
     OnCommand(IDC_SAVE, [this] { OnSave(); });
+    OnCommand(ID_HELP, [] { OpenHelpFile(QStringLiteral("help_marks.html")); });
 }
 
 void CResultsDlg::DoDataExchange(DataExchange& dx) {

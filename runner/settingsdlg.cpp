@@ -1,6 +1,7 @@
 #include "settingsdlg.h"
 
 #include "dialogunits.h"
+#include "helpfile.h"
 #include "journalstore.h"
 #include "services.h"
 
@@ -111,6 +112,7 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     m_marks[1]->setValue(settings.marks.forFour);
     m_marks[2]->setValue(settings.marks.forFive);
     updateEnabled();
+    BindHelpKey(this, [] { return QStringLiteral("help_settings.html"); });
     resize(460, sizeHint().height());
 }
 
