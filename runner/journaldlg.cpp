@@ -5,6 +5,7 @@
 #include "helpfile.h"
 #include "itemanalysisview.h"
 #include "journalstore.h"
+#include "printsheets.h"
 #include "reportcsv.h"
 #include "reporttable.h"
 #include "services.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -131,13 +134,17 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
     m_status->setWordWrap(true);
     m_export = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     m_delete = new QPushButton(QStringLiteral("Удалить..."), this);
+    m_print = new QPushButton(QStringLiteral("Печать..."), this);
+    m_pdf = new QPushButton(QStringLiteral("В PDF..."), this);
+    for (QPushButton* b : {m_print, m_pdf})
+        b->setToolTip(QStringLiteral("Лист выбранной записи, а на вкладке «Сводка» — сводку"));
     auto* refresh = new QPushButton(QStringLiteral("Обновить"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     bottom->addWidget(m_status, 1);
-    for (QPushButton* b : {refresh, m_export, m_delete, close})
+    for (QPushButton* b : {refresh, m_export, m_print, m_pdf, m_delete, close})
         bottom->addWidget(b);
     // Enter closes, as in the program's other dialogs; it never starts an export.
-    for (QPushButton* b : {refresh, m_export, m_delete})
+    for (QPushButton* b : {refresh, m_export, m_print, m_pdf, m_delete})
         b->setAutoDefault(false);
     close->setDefault(true);
     layout->addLayout(bottom);
@@ -161,6 +168,8 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
     connect(m_analysis, &ItemAnalysisView::versionChanged, this, &CJournalDlg::updateAnalysis);
     connect(m_export, &QPushButton::clicked, this, &CJournalDlg::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &CJournalDlg::deleteChosen);
+    connect(m_print, &QPushButton::clicked, this, &CJournalDlg::printInFront);
+    connect(m_pdf, &QPushButton::clicked, this, &CJournalDlg::pdfInFront);
     connect(refresh, &QPushButton::clicked, this, &CJournalDlg::reload);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -268,6 +277,7 @@ void CJournalDlg::setNote(const QString& note) {
 
 void CJournalDlg::showDetails() {
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    m_shownRecord.reset();
     if (rows.size() != 1) {
         m_shownDetails = QUuid();
         m_details->clear();
@@ -280,10 +290,12 @@ void CJournalDlg::showDetails() {
         const QString text = record ? detailsText(*record, thresholds)
                              : store ? QStringLiteral("Запись не читается: ") + store->lastError()
                                      : QStringLiteral("Запись не читается: ") + openError;
-        finished([this, id, text] {
+        finished([this, id, text, record] {
             // Another row may have been chosen meanwhile.
-            if (id == m_shownDetails)
-                m_details->setPlainText(text);
+            if (id != m_shownDetails)
+                return;
+            m_details->setPlainText(text);
+            m_shownRecord = record;
         });
     });
 }
@@ -298,6 +310,69 @@ void CJournalDlg::exportCsv() {
         return;
     const QByteArray csv = JournalCsv(m_model.visibleRecords(), m_thresholds);
     if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
+        services().fileError(this, *error);
+}
+
+QString CJournalDlg::selectionText() const {
+    const JournalFilter& f = m_model.filter();
+    QStringList parts;
+    parts << (f.testFileName.isEmpty() ? QStringLiteral("все тесты")
+                                       : QStringLiteral("тест %1").arg(f.testFileName));
+    if (f.from.isValid())
+        parts << QStringLiteral("с %1 по %2")
+                     .arg(f.from.toString(QStringLiteral("dd.MM.yyyy")),
+                          f.to.toString(QStringLiteral("dd.MM.yyyy")));
+    if (!f.nameText.isEmpty())
+        parts << QStringLiteral("ученик: «%1»").arg(f.nameText);
+    return QStringLiteral("Отбор: ") + parts.join(QStringLiteral("; "));
+}
+
+QString CJournalDlg::sheetInFront(QString* title) {
+    if (m_tabs->currentWidget() == m_summary) {
+        if (m_summary->summary().records == 0) {
+            ShowWarning(this, QStringLiteral("В сводке нет ни одной записи!"));
+            return {};
+        }
+        *title = QStringLiteral("Сводка результатов");
+        return ClassSummaryHtml(m_summary->summary(), m_thresholds, selectionText());
+    }
+    if (!m_shownRecord) {
+        ShowWarning(this, QStringLiteral("Выберите одну запись на вкладке «Записи», чтобы "
+                                         "напечатать лист ученика, или откройте вкладку "
+                                         "«Сводка»!"));
+        return {};
+    }
+    *title = QStringLiteral("Результат: %1").arg(PupilOf(*m_shownRecord));
+    return PupilSheetHtml(*m_shownRecord, m_thresholds);
+}
+
+void CJournalDlg::printInFront() {
+    QString title;
+    const QString html = sheetInFront(&title);
+    if (html.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать: %1").arg(title));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintSheet(printer, html, font());
+}
+
+void CJournalDlg::pdfInFront() {
+    QString title;
+    const QString html = sheetInFront(&title);
+    if (html.isEmpty())
+        return;
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" PDF Files (*.pdf) |*.pdf||");
+    options.defaultExtension = QStringLiteral("pdf");
+    options.confirmOverwrite = true;
+    const FileChoice choice = services().saveFileDialog(this, options);
+    if (!choice.accepted)
+        return;
+    const QByteArray pdf = SheetPdf(html, font(), title);
+    if (auto error = WriteFileAtomically(NativePath(choice.path), pdf.toStdString()))
         services().fileError(this, *error);
 }
 

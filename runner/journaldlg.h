@@ -59,6 +59,8 @@ class CJournalDlg : public QDialog {
     QLabel* status() const { return m_status; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* pdfButton() const { return m_pdf; }
 
   signals:
     // The reader has finished everything asked of it so far.
@@ -75,6 +77,12 @@ class CJournalDlg : public QDialog {
     void exportCsv();
     void deleteChosen();
     void updateAnalysis();
+    // The sheet of what is in front: the chosen record's, or the class summary; empty with a
+    // warning shown when there is none.
+    QString sheetInFront(QString* title);
+    void printInFront();
+    void pdfInFront();
+    QString selectionText() const;
 
     MarkThresholds m_thresholds;
     JournalModel m_model;
@@ -91,12 +99,15 @@ class CJournalDlg : public QDialog {
     QLabel* m_status;
     QPushButton* m_export;
     QPushButton* m_delete;
+    QPushButton* m_print;
+    QPushButton* m_pdf;
     QString m_note;
     QString m_readError;
     int m_pending = 0;
     int m_analysisAsked = 0; // counts the analyses asked for; only the last one is shown
     QUuid m_shownDetails;
-    std::unique_ptr<JournalReader> m_reader; // last: stopped first, before the widgets go
+    std::optional<JournalRecord> m_shownRecord; // the whole record of m_shownDetails, once read
+    std::unique_ptr<JournalReader> m_reader;    // last: stopped first, before the widgets go
 };
 
 } // namespace examora

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -427,6 +428,48 @@ TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
         EXPECT_EQ(dlg.model().index(row, JournalModel::SchoolMarkColumn).data().toInt(),
                   SchoolMark(r.correctCount, r.questionCount, strict));
     }
+}
+
+// The PDF's text as poppler's pdftotext reads it; empty when it cannot.
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.show();
+    services.expectWarning(QStringLiteral("Выберите одну запись на вкладке «Записи», чтобы "
+                                          "напечатать лист ученика, или откройте вкладку "
+                                          "«Сводка»!"));
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+
+    select(dlg, {0});
+    const JournalRecord& newest = records.back();
+    const QString sheet = dir.filePath(QStringLiteral("лист.pdf"));
+    services.expectSaveFile(sheet);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(services.last().options.defaultExtension, QStringLiteral("pdf"));
+    const QString text = pdfText(sheet);
+    EXPECT_TRUE(text.contains(newest.pupilName)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 из 20").arg(newest.mark)));
+    EXPECT_TRUE(text.contains(newest.wrongList.section(QStringLiteral("\r\n"), 0, 0)));
+
+    dlg.tabs()->setCurrentWidget(dlg.summary());
+    const QString summary = dir.filePath(QStringLiteral("сводка.pdf"));
+    services.expectSaveFile(summary);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    const QString classText = pdfText(summary);
+    EXPECT_TRUE(classText.contains(QStringLiteral("Сводка результатов")))
+        << classText.toStdString();
+    EXPECT_TRUE(classText.contains(QStringLiteral("Отбор: все тесты")));
+    EXPECT_TRUE(classText.contains(QStringLiteral("Записей: 9")));
 }
 
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
