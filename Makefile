@@ -57,9 +57,10 @@ package: build
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench reports_bench
 	$(BENCH_BUILD)/bin/examora_bench
 	$(BENCH_BUILD)/bin/journal_bench
+	$(BENCH_BUILD)/bin/reports_bench
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null

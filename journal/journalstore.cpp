@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -488,23 +489,26 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
 std::optional<std::vector<JournalRecord>> JournalStore::versionAnswers(const QString& sha256) {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    // No ORDER BY: sorted by result, SQLite would walk every answer of the journal; grouped
+    // here instead, it walks the results and looks up the answers of those that match.
     q.prepare(QStringLiteral("SELECT a.result_id, a.question_number, a.button, a.is_right"
-                             " FROM answers a JOIN results r ON r.id = a.result_id"
-                             " WHERE r.test_sha256 = ? ORDER BY a.result_id"));
+                             " FROM results r JOIN answers a ON a.result_id = r.id"
+                             " WHERE r.test_sha256 = ?"));
     q.addBindValue(sha256);
     if (!q.exec()) {
         fail(q);
         return std::nullopt;
     }
     std::vector<JournalRecord> runs;
-    QString current;
+    QHash<QString, std::size_t> at;
     while (q.next()) {
         const QString id = q.value(0).toString();
-        if (runs.empty() || id != current) {
-            current = id;
+        auto found = at.constFind(id);
+        if (found == at.constEnd()) {
+            found = at.insert(id, runs.size());
             runs.emplace_back().id = QUuid::fromString(id);
         }
-        runs.back().answers.push_back(
+        runs[*found].answers.push_back(
             {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toBool()});
     }
     if (q.lastError().isValid()) {

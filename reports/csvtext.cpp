@@ -66,6 +66,8 @@ QString CsvField(const CsvCell& cell) {
 
 QByteArray CsvDocument(const std::vector<CsvRow>& rows) {
     QString text;
+    // About a hundred characters a row: one allocation instead of dozens for a big journal.
+    text.reserve(static_cast<qsizetype>(rows.size()) * 100);
     for (const CsvRow& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
