@@ -75,6 +75,7 @@ class ReportJournal {
     }
     std::vector<const JournalRecord*> pointers() {
         std::vector<const JournalRecord*> out;
+        out.reserve(records().size());
         for (const JournalRecord& r : records())
             out.push_back(&r);
         return out;
@@ -195,6 +196,7 @@ void itemAnalysisOfOneVersion(benchmark::State& state) {
                 t.answers = *a;
         }
         std::vector<const JournalRecord*> pointers;
+        pointers.reserve(taken.size());
         for (const JournalRecord& t : taken)
             pointers.push_back(&t);
         const ItemAnalysis a = AnalyseItems(pointers, {});
@@ -211,6 +213,7 @@ void itemAnalysisComputedOver100000(benchmark::State& state) {
     for (int n = 0; n < kRecords; ++n)
         all.push_back(sampleRecord(n));
     std::vector<const JournalRecord*> pointers;
+    pointers.reserve(all.size());
     for (const JournalRecord& r : all)
         pointers.push_back(&r);
     for (auto _ : state) {

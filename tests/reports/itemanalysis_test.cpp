@@ -40,7 +40,7 @@ std::vector<JournalRecord> handClass() {
         r.testFileName = QStringLiteral("история.exm");
         r.testSha256 = kVersionA;
         r.questionCount = kQuestions;
-        r.finishedUtc = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(60 * p);
+        r.finishedUtc = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(qint64{60} * p);
         for (int q = 0; q < kQuestions; ++q) {
             if (kRight[p][q] < 0)
                 continue;
@@ -56,6 +56,7 @@ std::vector<JournalRecord> handClass() {
 
 std::vector<const JournalRecord*> pointers(const std::vector<JournalRecord>& records) {
     std::vector<const JournalRecord*> out;
+    out.reserve(records.size());
     for (const JournalRecord& r : records)
         out.push_back(&r);
     return out;

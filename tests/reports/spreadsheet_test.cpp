@@ -158,6 +158,7 @@ TEST(SpreadsheetImport, EveryCellInItsColumnNoFormulaWithDefaultsAndWithSemicolo
     for (std::size_t n = 0; n < std::size(kNames); ++n)
         records.push_back(record(static_cast<int>(n)));
     std::vector<const JournalRecord*> rows;
+    rows.reserve(records.size());
     for (const JournalRecord& r : records)
         rows.push_back(&r);
     write(dir, QStringLiteral("journal.csv"), JournalCsv(rows, MarkThresholds{}));

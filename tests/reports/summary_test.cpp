@@ -32,6 +32,7 @@ std::vector<JournalRecord> handClass() {
 
 std::vector<const JournalRecord*> pointers(const std::vector<JournalRecord>& records) {
     std::vector<const JournalRecord*> out;
+    out.reserve(records.size());
     for (const JournalRecord& r : records)
         out.push_back(&r);
     return out;
