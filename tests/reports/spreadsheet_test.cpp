@@ -2,6 +2,8 @@
 // intact, numbers as numbers, no formula. Calc is run as a converter to its flat XML, which
 // says of every cell what it holds and whether it is a formula.
 #include "reportcsv.h"
+#include "summary.h"
+#include "testversion.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,6 +17,7 @@ namespace {
 struct Cell {
     QString text;
     bool number = false;
+    double value = 0; // of a number
     bool formula = false;
 };
 using Sheet = std::vector<std::vector<Cell>>;
@@ -67,6 +70,7 @@ Sheet readSheet(const QString& path) {
             const QXmlStreamAttributes a = xml.attributes();
             Cell cell;
             cell.number = a.value("office:value-type") == QLatin1String("float");
+            cell.value = a.value("office:value").toDouble();
             cell.formula = a.hasAttribute("table:formula");
             const int repeated = qMax(1, a.value("table:number-columns-repeated").toInt());
             cell.text = cellText(xml);
@@ -152,6 +156,7 @@ QString asCalcShows(const QString& text) {
 }
 
 TEST(SpreadsheetImport, EveryCellInItsColumnNoFormulaWithDefaultsAndWithSemicolonOnly) {
+    // The journal, an item analysis and a summary, each opened twice.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::vector<JournalRecord> records;
@@ -163,15 +168,44 @@ TEST(SpreadsheetImport, EveryCellInItsColumnNoFormulaWithDefaultsAndWithSemicolo
         rows.push_back(&r);
     write(dir, QStringLiteral("journal.csv"), JournalCsv(rows, MarkThresholds{}));
 
+    // An item analysis whose question reads like a formula and holds every separator, and a
+    // mis-keyed question's negative discrimination as a decimal.
+    TestVersion version;
+    version.fileName = QStringLiteral("Тест, «история».exm");
+    version.sha256 = QString(64, QLatin1Char('e'));
+    ItemAnalysis analysis;
+    analysis.takers = 9;
+    analysis.groupSize = 3;
+    ItemRow& item = analysis.rows.emplace_back();
+    item.question.number = 4;
+    item.question.text = QStringLiteral("=СУММ(1;2), \"кавычки\"; год?");
+    item.question.right[3] = true;
+    item.answered = 9;
+    item.rightCount = 3;
+    item.facility = 1.0 / 3;
+    item.discrimination = -1.0 / 3;
+    item.chosen = {6, 0, 0, 3};
+    write(dir, QStringLiteral("items.csv"), ItemAnalysisCsv(version, analysis));
+    const ClassSummary summary = Summarise(rows, MarkThresholds{});
+    write(dir, QStringLiteral("summary.csv"), SummaryCsv(summary, MarkThresholds{}));
+
     // Calc's text import as a new user finds it (tab, comma and semicolon, formulas not
-    // evaluated), then ';' alone with formulas evaluated: the worst a spreadsheet does.
-    const QString settings[] = {
-        QStringLiteral("44/59/9,34,76,1,,0,false,false,false,false,false,false,false"),
-        QStringLiteral("59,34,76,1,,0,false,false,false,false,false,false,true")};
-    for (const QString& options : settings) {
+    // evaluated, the interface's language), then ';' alone with formulas evaluated, in Russian:
+    // the worst a spreadsheet does, and the language whose decimal comma the files use.
+    struct Settings {
+        QString options;
+        bool russian;
+    };
+    const Settings settings[] = {
+        {QStringLiteral("44/59/9,34,76,1,,0,false,false,false,false,false,false,false"), false},
+        {QStringLiteral("59,34,76,1,,1049,false,false,false,false,false,false,true"), true}};
+    for (const auto& [options, russian] : settings) {
         SCOPED_TRACE(options.toStdString());
         QDir(dir.filePath(QStringLiteral("out"))).removeRecursively();
-        ASSERT_TRUE(convert(dir, {QStringLiteral("journal.csv")}, options));
+        ASSERT_TRUE(convert(dir,
+                            {QStringLiteral("journal.csv"), QStringLiteral("items.csv"),
+                             QStringLiteral("summary.csv")},
+                            options));
         const Sheet sheet = readSheet(dir.filePath(QStringLiteral("out/journal.fods")));
         ASSERT_EQ(sheet.size(), records.size() + 1);
         EXPECT_EQ(sheet[0].size(), 10u);
@@ -193,6 +227,33 @@ TEST(SpreadsheetImport, EveryCellInItsColumnNoFormulaWithDefaultsAndWithSemicolo
             }
             for (const Cell& cell : row)
                 EXPECT_FALSE(cell.formula) << cell.text.toStdString();
+        }
+
+        const Sheet items = readSheet(dir.filePath(QStringLiteral("out/items.fods")));
+        ASSERT_EQ(items.size(), 5u);
+        EXPECT_EQ(items[0][1].text, version.fileName);
+        ASSERT_EQ(items[4].size(), 12u) << "question, its figures, four buttons and the flag";
+        EXPECT_EQ(items[4][1].text, asCalcShows(item.question.text));
+        EXPECT_FALSE(items[4][1].formula);
+        EXPECT_EQ(items[4][2].text, QStringLiteral("4"));
+        EXPECT_TRUE(items[4][5].number);
+        EXPECT_EQ(items[4][5].text, QStringLiteral("33"));
+        if (russian) {
+            EXPECT_TRUE(items[4][6].number) << "the decimal comma read as a number";
+            EXPECT_DOUBLE_EQ(items[4][6].value, -0.33);
+        }
+        EXPECT_TRUE(items[4][11].text.startsWith(QStringLiteral("Проверьте ключ")));
+
+        const Sheet sums = readSheet(dir.filePath(QStringLiteral("out/summary.fods")));
+        ASSERT_EQ(sums.size(), 8 + summary.pupils.size());
+        EXPECT_EQ(sums[7].size(), 8u);
+        if (russian) {
+            EXPECT_TRUE(sums[1][1].number) << "the average, with its decimal comma";
+        }
+        for (std::size_t p = 0; p < summary.pupils.size(); ++p) {
+            ASSERT_EQ(sums[8 + p].size(), 8u);
+            EXPECT_EQ(sums[8 + p][0].text, asCalcShows(summary.pupils[p].pupil));
+            EXPECT_FALSE(sums[8 + p][0].formula);
         }
     }
 }
