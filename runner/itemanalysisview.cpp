@@ -5,6 +5,7 @@
 #include "reporttable.h"
 #include "services.h"
 
+#include <QAbstractItemView>
 #include <QBrush>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ ItemAnalysisView::ItemAnalysisView(QWidget* parent) : QWidget(parent) {
     m_version->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_version->setMinimumContentsLength(40);
     m_version->setAccessibleName(QStringLiteral("Версия теста"));
+    m_version->view()->setAccessibleName(QStringLiteral("Версии теста"));
     auto* label = new QLabel(QStringLiteral("Версия теста:"), this);
     label->setBuddy(m_version);
     m_export = new QPushButton(QStringLiteral("Анализ в CSV..."), this);
@@ -140,6 +142,8 @@ void ItemAnalysisView::showAnalysis(const TestVersion& version, ItemAnalysis ana
                     .arg(version.testPath);
     if (flagged > 0)
         note += QStringLiteral(" Выделено вопросов: %1 — проверьте их ключ.").arg(flagged);
+    if (m_analysis.rows.empty())
+        note += QStringLiteral(" Ответов этих записей в журнале нет: считать нечего.");
     m_note->setText(note);
 
     m_table->setSortingEnabled(false);
