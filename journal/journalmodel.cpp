@@ -30,9 +30,25 @@ void JournalModel::setSchoolMarkRule(SchoolMarkRule rule) {
 
 void JournalModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The rows chosen stay with their records, wherever the sort puts them: a deletion takes
+    // what the teacher sees chosen.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        records.push_back(m_visible[static_cast<std::size_t>(index.row())]);
     m_sortColumn = column;
     m_sortOrder = order;
     sortVisible();
+    std::vector<int> rowOf(m_all.size(), -1);
+    for (std::size_t row = 0; row < m_visible.size(); ++row)
+        rowOf[static_cast<std::size_t>(m_visible[row])] = static_cast<int>(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(index(rowOf[static_cast<std::size_t>(records[static_cast<std::size_t>(i)])],
+                              before[i].column()));
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -125,6 +125,17 @@ TEST_P(JournalSorting, EveryColumnSortsByItsValueAndKeepsItThroughAFilter) {
     EXPECT_EQ(shown(), GetParam().expected);
 }
 
+TEST(JournalSortingTest, ARowChosenStaysWithItsRecord) {
+    JournalModel model;
+    model.setRecords(days());
+    const QPersistentModelIndex chosen = model.index(1, JournalModel::PupilColumn); // sample 4
+    ASSERT_EQ(model.recordAt(chosen.row()).finishedUtc.date().day() - 1, 4);
+    model.sort(JournalModel::DateColumn, Qt::AscendingOrder);
+    EXPECT_EQ(chosen.row(), 4);
+    EXPECT_EQ(chosen.column(), JournalModel::PupilColumn);
+    EXPECT_EQ(model.recordAt(chosen.row()).finishedUtc.date().day() - 1, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Journal, JournalSorting,
     ::testing::Values(
