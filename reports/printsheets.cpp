@@ -18,7 +18,8 @@ QString decimal(double value, int decimals) {
 
 const char kStyle[] = "<style>h1 { font-size: 150%; } h2 { font-size: 120%; }"
                       "table { border-collapse: collapse; } td, th { padding: 2px 6px; }"
-                      "th { text-align: left; background: #e8e8e8; }</style>";
+                      "th { text-align: left; background: #e8e8e8; }"
+                      "</style>";
 
 QString row(const QStringList& cells, const char* tag = "td") {
     QString html = QStringLiteral("<tr>");
@@ -75,7 +76,7 @@ QString ClassSummaryHtml(const ClassSummary& s, const MarkThresholds& thresholds
         html += row({QStringLiteral("«%1»").arg(mark),
                      QString::number(s.schoolMarks[static_cast<std::size_t>(mark - 2)]),
                      bounds[mark - 2]});
-    html += QStringLiteral("</table><h2>Ученики</h2><table border=\"1\">");
+    html += QStringLiteral("</table><h2>Ученики</h2><table border=\"1\" width=\"100%\">");
     html += row({QStringLiteral("Ученик"), QStringLiteral("Записей"),
                  QStringLiteral("Лучший результат"), QStringLiteral("Последний результат")},
                 "th");
@@ -89,6 +90,45 @@ QString ClassSummaryHtml(const ClassSummary& s, const MarkThresholds& thresholds
     for (const PupilSummary& p : s.pupils)
         html += row({esc(p.pupil), QString::number(p.records), result(*p.best), result(*p.last)});
     html += QStringLiteral("</table>");
+    return html;
+}
+
+QString ItemAnalysisHtml(const TestVersion& version, const ItemAnalysis& a,
+                         const QString& selection) {
+    QString html = QLatin1String(kStyle);
+    html += QStringLiteral("<h1>Анализ вопросов</h1><p>%1<br>%2<br>Записей: %3. Верно — доля "
+                           "ответивших верно; различение — доля верных у лучших %4 % минус у "
+                           "худших %4 % (по %5 чел.); выбрали — сколько раз нажата кнопка "
+                           "1 / 2 / 3 / 4, верная — жирным.</p>")
+                // One pass: a "%3" in a file name or a pupil's name stays as it is.
+                .arg(esc(version.label()), esc(selection), QString::number(a.takers),
+                     QString::number(kGroupPercent), QString::number(a.groupSize));
+    // A paragraph a question: a table would squeeze the texts between the figures.
+    for (const ItemRow& r : a.rows) {
+        QStringList keys, chosen;
+        for (std::size_t b = 0; b < r.chosen.size(); ++b) {
+            if (r.question.right[b])
+                keys << QString::number(b + 1);
+            // The right button's count in bold: a 0 there is nobody right.
+            chosen << (r.question.right[b] ? QStringLiteral("<b>%1</b>").arg(r.chosen[b])
+                                           : QString::number(r.chosen[b]));
+        }
+        html +=
+            QStringLiteral("<p><b>%1. %2</b><br>Ключ: %3. Ответили: %4, верно: %5, "
+                           "различение: %6. Выбрали: %7.")
+                .arg(QString::number(r.question.number),
+                     r.question.known ? esc(r.question.text) : QStringLiteral("(текст неизвестен)"),
+                     keys.isEmpty() ? QStringLiteral("—") : keys.join(QStringLiteral(", ")),
+                     QString::number(r.answered),
+                     r.answered > 0 ? QStringLiteral("%1 %").arg(qRound(r.facility * 100))
+                                    : QStringLiteral("—"),
+                     r.discrimination ? decimal(*r.discrimination, 2) : QStringLiteral("—"),
+                     chosen.join(QStringLiteral(" / ")));
+        if (r.flagged())
+            html += QStringLiteral("<br><span style=\"background: #ffe4c4\"><b>%1</b></span>")
+                        .arg(esc(ItemFlagText(r)));
+        html += QStringLiteral("</p>");
+    }
     return html;
 }
 

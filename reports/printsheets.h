@@ -1,8 +1,10 @@
 #pragma once
 
+#include "itemanalysis.h"
 #include "journalrecord.h"
 #include "schoolmark.h"
 #include "summary.h"
+#include "testversion.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -22,6 +24,10 @@ QString ClassSummaryHtml(const ClassSummary& summary, const MarkThresholds& thre
 
 // The size of a sheet's text; headings are larger.
 inline constexpr int kSheetPoints = 11;
+
+// The item analysis of one version as a sheet, flagged questions marked.
+QString ItemAnalysisHtml(const TestVersion& version, const ItemAnalysis& analysis,
+                         const QString& selection);
 
 // Lays the sheet out on the device's pages in the face of font: a printer or a PDF writer.
 void PrintSheet(QPagedPaintDevice& device, const QString& html, const QFont& font);

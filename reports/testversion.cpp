@@ -18,7 +18,9 @@ QString TestVersion::label() const {
     const QString hash = sha256.isEmpty()
                              ? QStringLiteral("файл не прочитан")
                              : QStringLiteral("SHA-256 ") + sha256.left(8) + QChar(0x2026);
-    return QStringLiteral("%1, %2, записей: %3 (%4)").arg(fileName, days).arg(records).arg(hash);
+    // One pass: a "%3" in a file name stays as it is.
+    return QStringLiteral("%1, %2, записей: %3 (%4)")
+        .arg(fileName, days, QString::number(records), hash);
 }
 
 std::vector<TestVersion> TestVersions(const std::vector<const JournalRecord*>& records) {

@@ -35,9 +35,8 @@ QString questionText(const ItemQuestion& q) {
     QString text = q.text;
     for (std::size_t b = 0; b < q.answers.size(); ++b)
         text += QStringLiteral("  %1) %2%3")
-                    .arg(b + 1)
-                    .arg(q.answers[b])
-                    .arg(q.right[b] ? QStringLiteral(" ✔") : QString());
+                    .arg(QString::number(b + 1), q.answers[b],
+                         q.right[b] ? QStringLiteral(" ✔") : QString());
     return text;
 }
 

@@ -45,6 +45,10 @@ class ItemAnalysisView : public QWidget {
     QTableWidget* table() const { return m_table; }
     QLabel* note() const { return m_note; }
     QPushButton* exportButton() const { return m_export; }
+    // What is shown, for the printed sheet; false before the first analysis.
+    bool hasAnalysis() const { return m_hasShown; }
+    const TestVersion& analysedVersion() const { return m_analysed; }
+    const ItemAnalysis& analysis() const { return m_analysis; }
 
   signals:
     // Another version is to be shown (chosen by the teacher or left by the filters).

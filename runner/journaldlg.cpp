@@ -137,7 +137,8 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
     m_print = new QPushButton(QStringLiteral("Печать..."), this);
     m_pdf = new QPushButton(QStringLiteral("В PDF..."), this);
     for (QPushButton* b : {m_print, m_pdf})
-        b->setToolTip(QStringLiteral("Лист выбранной записи, а на вкладке «Сводка» — сводку"));
+        b->setToolTip(QStringLiteral("Лист выбранной записи; на других вкладках — анализ "
+                                     "вопросов или сводку"));
     auto* refresh = new QPushButton(QStringLiteral("Обновить"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     bottom->addWidget(m_status, 1);
@@ -328,6 +329,16 @@ QString CJournalDlg::selectionText() const {
 }
 
 QString CJournalDlg::sheetInFront(QString* title) {
+    if (m_tabs->currentWidget() == m_analysis) {
+        if (!m_analysis->hasAnalysis() || !m_analysis->currentVersion()) {
+            ShowWarning(this, QStringLiteral("Анализа для печати нет: среди отобранных записей "
+                                             "нет ни одной версии теста!"));
+            return {};
+        }
+        *title = QStringLiteral("Анализ вопросов");
+        return ItemAnalysisHtml(m_analysis->analysedVersion(), m_analysis->analysis(),
+                                selectionText());
+    }
     if (m_tabs->currentWidget() == m_summary) {
         if (m_summary->summary().records == 0) {
             ShowWarning(this, QStringLiteral("В сводке нет ни одной записи!"));

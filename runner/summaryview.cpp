@@ -162,7 +162,7 @@ void SummaryView::showHistory() {
     }
     const std::vector<const JournalRecord*> history = PupilHistory(m_records, pupil);
     m_historyTitle->setText(
-        QStringLiteral("История: %1, записей: %2").arg(pupil).arg(history.size()));
+        QStringLiteral("История: %1, записей: %2").arg(pupil, QString::number(history.size())));
     m_history->setRowCount(static_cast<int>(history.size()));
     int row = 0;
     for (const JournalRecord* r : history) {

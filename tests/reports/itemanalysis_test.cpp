@@ -166,6 +166,11 @@ TEST(TestVersionsTest, OneFileNameWithTwoSha256IsTwoVersionsKeptApart) {
     EXPECT_EQ(versions[1].label(),
               QStringLiteral("история.exm, 01.12.2026, записей: 10 (SHA-256 aaaaaaaa…)"));
 
+    TestVersion odd = versions[0];
+    odd.fileName = QStringLiteral("тест %3.exm");
+    EXPECT_TRUE(odd.label().startsWith(QStringLiteral("тест %3.exm, 03.12.2026, записей: 1")))
+        << "a file name is never taken for a placeholder";
+
     const ItemAnalysis a = AnalyseItems(RecordsOfVersion(all, kVersionA), {});
     EXPECT_EQ(a.takers, 10);
     EXPECT_EQ(a.rows[0].rightCount, 8) << "the other version's answers are not counted";

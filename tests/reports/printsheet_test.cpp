@@ -110,5 +110,51 @@ TEST(PrintSheets, TheClassSummaryListsMarksAndPupils) {
                            QString::fromLocal8Bit(keep) + QStringLiteral("/summary")});
 }
 
+TEST(PrintSheets, TheItemAnalysisFlagsAQuestionAndMarksItsKey) {
+    TestVersion version;
+    version.fileName = QStringLiteral("история.exm");
+    version.sha256 = QString(64, QLatin1Char('c'));
+    version.firstUtc = version.lastUtc = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    version.records = 12;
+    ItemAnalysis a;
+    a.takers = 12;
+    a.groupSize = 3;
+    for (int q = 1; q <= 2; ++q) {
+        ItemRow& r = a.rows.emplace_back();
+        r.question.number = q;
+        r.question.text = q == 1 ? QStringLiteral("Год Куликовской битвы?")
+                                 : QStringLiteral("Кто написал «Войну и мир»?");
+        r.question.known = true;
+        r.question.right[q == 1 ? 3 : 1] = true;
+        r.answered = 12;
+        r.rightCount = q == 1 ? 2 : 9;
+        r.facility = r.rightCount / 12.0;
+        r.discrimination = q == 1 ? -2.0 / 3 : 2.0 / 3;
+        r.chosen = q == 1 ? std::array<int, 4>{8, 1, 1, 2} : std::array<int, 4>{1, 9, 1, 1};
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("анализ.pdf"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SheetPdf(ItemAnalysisHtml(version, a, QStringLiteral("Отбор: все тесты")),
+                         DialogFont("MS Sans Serif", 10), QStringLiteral("Анализ")));
+    }
+    const auto text = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text);
+    // Cells wrap their words over lines; compared with the line breaks made spaces.
+    const QString page = QString::fromUtf8(*text).simplified();
+    for (const char* expected :
+         {"Анализ вопросов", "история.exm, 01.12.2026, записей: 12", "Год Куликовской битвы?",
+          "-0,67", "Проверьте", "Кто написал «Войну и мир»?", "0,67"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << page.toStdString();
+    if (const QByteArray keep = qgetenv("EXAMORA_KEEP_SHEETS"); !keep.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                           QStringLiteral("-singlefile"), pdf,
+                           QString::fromLocal8Bit(keep) + QStringLiteral("/analysis")});
+}
+
 } // namespace
 } // namespace examora

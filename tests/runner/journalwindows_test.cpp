@@ -240,6 +240,15 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     EXPECT_TRUE(services.asked().empty());
 }
 
+// The PDF's text as poppler's pdftotext reads it; empty when it cannot.
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // A test file of three questions in the folder, and runs of it by four pupils; one more run
 // under the same name from another folder is another version.
 struct ItemAnalysisWindowTest : JournalDlgTest {
@@ -358,6 +367,27 @@ TEST_F(ItemAnalysisWindowTest, OneVersionWithTextsAndKeyFollowingTheFilters) {
         << rows[5].toStdString();
 }
 
+TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
+    waitIdle(dlg);
+    dlg.itemAnalysis()->versionBox()->setCurrentIndex(1);
+    dlg.nameEdit()->setText(QStringLiteral("е")); // Вера, Глеб: question 3 flagged
+    waitIdle(dlg);
+    dlg.tabs()->setCurrentWidget(dlg.itemAnalysis());
+    const QString path = dir.filePath(QStringLiteral("анализ.pdf"));
+    services.expectSaveFile(path);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    // Table cells wrap their words over lines.
+    const QString text = pdfText(path).simplified();
+    for (const char* expected :
+         {"Анализ вопросов", "история.exm", "ученик: «е»", "Столица Древней Руси?", "Проверьте"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+}
+
 TEST_F(ItemAnalysisWindowTest, AChangedFileLeavesTheKeyOfTheRecordsAndSaysSo) {
     QFile::remove(testPath);
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
@@ -428,15 +458,6 @@ TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
         EXPECT_EQ(dlg.model().index(row, JournalModel::SchoolMarkColumn).data().toInt(),
                   SchoolMark(r.correctCount, r.questionCount, strict));
     }
-}
-
-// The PDF's text as poppler's pdftotext reads it; empty when it cannot.
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
