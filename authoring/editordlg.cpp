@@ -88,6 +88,8 @@ CEditorDlg::CEditorDlg() : Dialog(kEditorTemplate) {
     OnCommand(IDC_ADD_QUESTION, [this] { OnAddQuestion(); });
     OnCommand(IDC_SAVE_TEST, [this] { OnSaveFile(); });
     OnCommand(IDC_EDITOR_HELP, [this] { OnHelpButton(); });
+    // F1 too: the editor's page, not the pupil's.
+    OnCommand(ID_HELP, [this] { OnHelpButton(); });
 }
 
 void CEditorDlg::Reset() {

@@ -9,6 +9,7 @@
 #include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
+#include "schoolmark.h"
 #include "services.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
@@ -211,6 +212,8 @@ void CRunnerDlg::OnResults() {
     m_dlgResults.m_nMaxMark = result->maxMark;
     m_dlgResults.m_strWrongList = result->wrongListText;
     m_dlgResults.m_nMark = result->mark;
+    m_dlgResults.m_nSchoolMark =
+        SchoolMark(result->correctCount, result->questionCount, m_settings.marks);
     RecordRun(*result);
     m_dlgResults.DoModal(window());
 }

@@ -6,6 +6,7 @@
 #include "commandids.h"
 #include "editordlg.h"
 #include "journaldlg.h"
+#include "journalids.h"
 #include "journalstore.h"
 #include "resultsdlg.h"
 #include "runnerdlg.h"
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{1, IDC_RESULT_TOTAL, "Правильных ответов из", kField},
         NameCase{1, IDC_RESULT_MARK, "Ваш балл", kField},
         NameCase{1, IDC_RESULT_MAX_MARK, "Ваш балл из", kField},
+        NameCase{1, IDC_RESULT_SCHOOL_MARK, "Оценка", kField},
         NameCase{2, IDC_ANSWER1_TEXT, "1 - й ответ", kField},
         NameCase{2, IDC_ANSWER4_TEXT, "4 - й ответ", kField},
         NameCase{2, IDC_IN_MEMORY, "В памяти", kField},
