@@ -3,6 +3,7 @@
 #include "testfile.h"
 #include "unicode1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -111,7 +112,8 @@ std::string unsafeText(char c) {
 
 } // namespace
 
-void CarriedText::JoinLines() {
+bool CarriedText::JoinLines() {
+    bool inside = false;
     std::u32string joined;
     std::vector<std::size_t> from;
     joined.reserve(chars.size());
@@ -131,6 +133,7 @@ void CarriedText::JoinLines() {
             ++j;
         }
         if (lineBreak) {
+            inside = inside || (i > 0 && j < chars.size());
             joined.push_back(' ');
             from.push_back(origin[i]);
         } else {
@@ -143,6 +146,7 @@ void CarriedText::JoinLines() {
     chars = std::move(joined);
     origin = std::move(from);
     TrimBlanks();
+    return inside;
 }
 
 void CarriedText::StripHtml() {
@@ -224,20 +228,63 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
     return bytes;
 }
 
-bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out) {
+bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
     const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
                                                   &q.answers[1], &q.answers[2], &q.answers[3]};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::size_t bad = texts[i]->find('\x98');
-        if (bad != std::string::npos) {
-            out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(bad),
-                           Severity::Error,
-                           "байт 0x98 не обозначает в Windows-1251 никакого знака: вопрос не "
-                           "перенесён"});
+        const std::string& text = *texts[i];
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            std::string why;
+            if (b == kUndefinedCp1251Byte) {
+                why = "байт 0x98 не обозначает в Windows-1251 никакого знака";
+            } else if (b == '\r') {
+                why = "знак возврата каретки (код 0D) внутри текста: другая программа прочтёт его "
+                      "как перевод строки";
+            } else if (b < 0x20 && b != '\t') {
+                char code[8];
+                std::snprintf(code, sizeof code, "%02X", b);
+                why = std::string("управляющий знак с кодом ") + code +
+                      " в тексте: в файл обмена его не записать";
+            } else {
+                continue;
+            }
+            out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(k),
+                           Severity::Error, why + ": вопрос не перенесён"});
             return false;
         }
     }
+    const Label label = Label::FromCp1251(q.question);
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (IsBlank(*texts[i])) {
+            out.push_back({q.line + static_cast<int>(i), 0, Severity::Error,
+                           label.Text() +
+                               (i == 1 ? std::string(": пустой текст вопроса")
+                                       : ": ответ " + std::to_string(i - 1) +
+                                             " пуст, а пустые ответы Moodle пропускает") +
+                               ": не перенесён"});
+            return false;
+        }
+    }
+    if (q.RightCount() == 0) {
+        out.push_back(
+            {q.line + 1, 0, Severity::Error, label.Text() + ": нет верного ответа: не перенесён"});
+        return false;
+    }
     return true;
+}
+
+void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out) {
+    constexpr std::size_t kLongestName = 255; // one byte a character in Windows-1251
+    const std::size_t angle = q.info.find('<');
+    const std::size_t cut = std::min({q.info.size(), kLongestName, angle});
+    if (cut < q.info.size()) {
+        out.push_back({q.line, 0, Severity::Warning,
+                       label.Text() + ": Moodle сократит название до «" +
+                           Excerpt(Trim(Cp1251ToUtf8(q.info.substr(0, cut)))) + "» (" +
+                           (cut == angle ? "до первого знака «<»" : "не длиннее 255 знаков") +
+                           ")"});
+    }
 }
 
 std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
@@ -250,7 +297,7 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
             if (next == 'n') {
                 return std::nullopt;
             }
-            if (std::string_view("~=#{}:").find(next) != std::string_view::npos) {
+            if (std::string_view("~=#{}:\\").find(next) != std::string_view::npos) {
                 bytes.push_back(next);
                 i += 2;
                 continue;
