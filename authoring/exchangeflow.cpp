@@ -1,14 +1,14 @@
 #include "exchangeflow.h"
 
-#include "aiken.h"
 #include "atomicfile.h"
 #include "commandids.h"
 #include "exchange.h"
-#include "gift.h"
 #include "reportdlg.h"
 #include "services.h"
 #include "testcheck.h"
 #include "testfileoptions.h"
+
+#include <algorithm>
 
 namespace examora {
 namespace {
@@ -51,7 +51,7 @@ bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
 
 void ImportTestFile(QWidget* owner) {
     FileDialogOptions open;
-    open.filter = QStringLiteral(" GIFT, Aiken |*.gift;*.txt| Все файлы |*.*||");
+    open.filter = QStringLiteral(" GIFT, Aiken, Moodle XML |*.txt;*.gift;*.xml| Все файлы |*.*||");
     const FileChoice source = services().openFileDialog(owner, open);
     if (!source.accepted)
         return;
@@ -60,8 +60,7 @@ void ImportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
         return;
     }
-    const Conversion read =
-        DetectFormat(bytes) == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    const Conversion read = ReadExchange(DetectFormat(bytes), bytes);
     const bool canWrite = read.written > 0;
     if (!showReport(owner, CReportDlg::Kind::Import, conversionSummary(source.fileName, read),
                     reportLines(source.fileName, read.diagnostics), canWrite))
@@ -82,15 +81,16 @@ void ExportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
         return;
     }
+    // Moodle's upload form takes GIFT as .txt; the types stand in the order of ExchangeFormat.
     FileDialogOptions save;
-    save.filter = QStringLiteral(" GIFT |*.gift| Aiken |*.txt||");
-    save.defaultExtension = QStringLiteral("gift");
+    save.filter = QStringLiteral(" GIFT |*.txt| Aiken |*.txt| Moodle XML |*.xml||");
+    save.defaultExtension = QStringLiteral("txt");
     save.confirmOverwrite = true;
     const FileChoice target = services().saveFileDialog(owner, save);
     if (!target.accepted)
         return;
-    Conversion written =
-        target.filterIndex == 1 ? WriteAiken(test.questions) : WriteGift(test.questions);
+    const auto format = static_cast<ExchangeFormat>(std::clamp(target.filterIndex, 0, 2));
+    Conversion written = WriteExchange(format, test.questions);
     written.diagnostics.insert(written.diagnostics.begin(), test.diagnostics.begin(),
                                test.diagnostics.end());
     written.found = test.found;

@@ -1,10 +1,17 @@
 #include "exchange.h"
 
+#include "aiken.h"
+#include "gift.h"
 #include "linereader.h"
 #include "nativefile.h"
 #include "testfile.h"
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef EXAMORA_MOODLE_XML
+#include "moodlexml.h"
+#endif
 
 namespace examora::formats {
 
@@ -161,6 +168,11 @@ std::optional<FileError> WriteImportedTest(const std::string& path, const Conver
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {
+    std::string_view start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+    start.remove_prefix(std::min(start.size(), start.find_first_not_of(" \t\r\n")));
+    if (start.substr(0, 5) == "<?xml" || start.substr(0, 5) == "<quiz") {
+        return ExchangeFormat::MoodleXml;
+    }
     bool answerLine = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -182,5 +194,56 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
     }
     return answerLine ? ExchangeFormat::Aiken : ExchangeFormat::Gift;
 }
+
+std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name) {
+    if (name == "gift") {
+        return ExchangeFormat::Gift;
+    }
+    if (name == "aiken") {
+        return ExchangeFormat::Aiken;
+    }
+    if (name == "xml") {
+        return ExchangeFormat::MoodleXml;
+    }
+    return std::nullopt;
+}
+
+#ifdef EXAMORA_MOODLE_XML
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
+    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
+           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
+                                             : ReadMoodleXml(bytes);
+}
+
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
+    return format == ExchangeFormat::Gift    ? WriteGift(questions)
+           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
+                                             : WriteMoodleXml(questions);
+}
+#else
+namespace {
+
+// A build without pugixml reads and writes the text formats only.
+Conversion withoutXml() {
+    Conversion c;
+    c.diagnostics.push_back(
+        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
+    return c;
+}
+
+} // namespace
+
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
+    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
+           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
+                                             : withoutXml();
+}
+
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
+    return format == ExchangeFormat::Gift    ? WriteGift(questions)
+           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
+                                             : withoutXml();
+}
+#endif
 
 } // namespace examora::formats

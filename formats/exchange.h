@@ -49,9 +49,17 @@ std::optional<FileError> ReadFileBytes(const std::string& path, std::string& byt
 // Saves an import's questions as a test file through the core's atomic save.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported);
 
-enum class ExchangeFormat { Gift, Aiken };
+enum class ExchangeFormat { Gift, Aiken, MoodleXml };
 
-// GIFT unless the text has Aiken's "ANSWER:" lines and no GIFT answer braces.
+// Moodle XML when the text starts with an XML declaration or <quiz>; otherwise GIFT unless the
+// text has Aiken's "ANSWER:" lines and no GIFT answer braces.
 ExchangeFormat DetectFormat(std::string_view bytes);
+
+// "gift", "aiken", "xml" as the tool's options name them.
+std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name);
+
+// The reader and the writer of a format.
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes);
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions);
 
 } // namespace examora::formats

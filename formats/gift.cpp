@@ -186,8 +186,8 @@ class GiftReader {
         if (text.JoinLines() && format != TextFormat::Html) {
             m_joined = true;
         }
-        if (format == TextFormat::Html) {
-            text.StripHtml();
+        if (format == TextFormat::Html && text.StripHtml()) {
+            m_htmlLost = true;
         }
         return text;
     }
@@ -234,6 +234,7 @@ class GiftReader {
         TextFormat format = TextFormat::Moodle;
         i = readMarker(t, i, format);
         m_joined = false;
+        m_htmlLost = false;
 
         const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
         Label label = Label::FromUtf8(
@@ -454,11 +455,7 @@ class GiftReader {
                 label.Text() + ": перевод строки внутри текста заменён пробелом: в тесте текст "
                                "занимает одну строку"));
         }
-        bool html = format == TextFormat::Html;
-        for (const Answer& a : answers) {
-            html = html || a.format == TextFormat::Html;
-        }
-        if (html) {
+        if (m_htmlLost) {
             m_out.diagnostics.push_back(m_src.AtLine(
                 Src(questionAt), Severity::Warning,
                 label.Text() + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
@@ -479,7 +476,8 @@ class GiftReader {
     std::size_t m_base = 0;
     std::vector<std::pair<std::size_t, std::size_t>> m_comments;
     std::vector<Answer> m_answers;
-    bool m_joined = false; // a line break inside one of the question's texts became a blank
+    bool m_joined = false;   // a line break inside one of the question's texts became a blank
+    bool m_htmlLost = false; // markup that showed something was taken off
 };
 
 // Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped.

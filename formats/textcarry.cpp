@@ -73,7 +73,8 @@ std::optional<char32_t> decodeEntity(std::u32string_view body) {
     return std::nullopt;
 }
 
-bool isBlockTag(std::u32string_view tag) {
+// The element's name in lower case, without the slash of a closing tag.
+std::u32string tagName(std::u32string_view tag) {
     std::size_t i = 0;
     if (i < tag.size() && tag[i] == '/') {
         ++i;
@@ -89,6 +90,10 @@ bool isBlockTag(std::u32string_view tag) {
         }
         name.push_back(c);
     }
+    return name;
+}
+
+bool isBlockTag(std::u32string_view name) {
     for (std::u32string_view b : kBlockTags) {
         if (b == name) {
             return true;
@@ -149,15 +154,26 @@ bool CarriedText::JoinLines() {
     return inside;
 }
 
-void CarriedText::StripHtml() {
+bool CarriedText::StripHtml() {
     CarriedText out;
+    bool lost = false;
+    // Where wrappers (paragraph, division, span) stood in the output: around the whole text
+    // they show nothing.
+    std::vector<std::size_t> wrappers;
     std::size_t i = 0;
     while (i < chars.size()) {
         const char32_t c = chars[i];
         if (c == '<') {
             const std::size_t close = chars.find('>', i + 1);
             if (close != std::u32string::npos) {
-                if (isBlockTag(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+                const std::u32string name =
+                    tagName(std::u32string_view(chars).substr(i + 1, close - i - 1));
+                if (name == U"p" || name == U"div" || name == U"span") {
+                    wrappers.push_back(out.chars.size());
+                } else {
+                    lost = true;
+                }
+                if (isBlockTag(name)) {
                     out.Push(' ', origin[i]);
                 }
                 i = close + 1;
@@ -186,8 +202,20 @@ void CarriedText::StripHtml() {
         }
         collapsed.Push(blank ? U' ' : out.chars[k], out.origin[k]);
     }
+    std::size_t first = 0;
+    while (first < out.chars.size() && isBlankChar(out.chars[first])) {
+        ++first;
+    }
+    std::size_t last = out.chars.size();
+    while (last > first && isBlankChar(out.chars[last - 1])) {
+        --last;
+    }
+    for (std::size_t at : wrappers) {
+        lost = lost || (at > first && at < last);
+    }
     *this = std::move(collapsed);
     TrimBlanks();
+    return lost;
 }
 
 void CarriedText::TrimBlanks() {

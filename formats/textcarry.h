@@ -27,8 +27,10 @@ class CarriedText {
     // Runs of blanks that hold a line break become one blank; the ends are trimmed. True when a
     // line break stood between two characters of the text (one that the source shows).
     bool JoinLines();
-    // Entities decoded, tags removed (block tags leave a blank), blanks collapsed.
-    void StripHtml();
+    // Entities decoded, tags removed (block tags leave a blank), blanks collapsed. True when
+    // something the markup showed is lost: any tag but paragraphs, divisions and spans around
+    // the whole text.
+    bool StripHtml();
     void TrimBlanks();
 };
 

@@ -124,7 +124,7 @@ struct ExportCase {
     const char* name;
     int filterIndex;
     const char* target;
-    std::string text; // the file written, UTF-8
+    std::string text; // what the file written holds, UTF-8
     int reportLines;
 };
 
@@ -141,18 +141,24 @@ TEST_P(ExportFlow, TypeChosenInTheSaveDialogDecidesTheFormat) {
     services.expectSaveFile(folder.path(c.target), c.filterIndex);
     services.expectModal(kExport, read(shown, IDOK));
     ExportTestFile(nullptr);
-    EXPECT_EQ(folder.read(c.target), c.text);
+    EXPECT_NE(folder.read(c.target).find(c.text), std::string::npos) << folder.read(c.target);
     EXPECT_EQ(shown.lines.size(), c.reportLines) << shown.lines.join('\n').toStdString();
-    EXPECT_EQ(services.asked()[1].options.filter, QStringLiteral(" GIFT |*.gift| Aiken |*.txt||"));
+    EXPECT_EQ(services.asked()[1].options.filter,
+              QStringLiteral(" GIFT |*.txt| Aiken |*.txt| Moodle XML |*.xml||"));
+    EXPECT_EQ(services.asked()[1].options.defaultExtension, QStringLiteral("txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExportFlow,
     ::testing::Values(
-        ExportCase{"Gift", 0, "t.gift",
+        ExportCase{"Gift", 0, "t.txt",
                    "::Пояснение:: Столица Франции? {\n\t=Париж\n\t~Лион\n\t~3\n\t~4\n}\n\n", 0},
         ExportCase{"Aiken", 1, "t.txt",
-                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1}),
+                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1},
+        ExportCase{"MoodleXml", 2, "t.xml",
+                   "<name>\n    <text>Пояснение</text>\n  </name>\n"
+                   "  <questiontext format=\"plain_text\">\n    <text>Столица Франции?</text>\n",
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeFlow, ExportCancelledAtTheReportLeavesTheOldFile) {

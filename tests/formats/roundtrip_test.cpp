@@ -73,21 +73,31 @@ std::string testText(const std::vector<ExchangeQuestion>& questions, bool withIn
     return TestTextOf(copy);
 }
 
+// The formats that carry the info line; the Windows build has no Moodle XML.
+constexpr ExchangeFormat kFormatsWithInfo[] = {
+    ExchangeFormat::Gift,
+#ifdef EXAMORA_MOODLE_XML
+    ExchangeFormat::MoodleXml,
+#endif
+};
+
 class RoundTrip : public ::testing::TestWithParam<unsigned> {};
 
 // A test written to GIFT and read back by our reader, which follows Moodle's rules (escapes read
 // from left to right, a format marker at the start of a text, weights only right after the
-// "=" or "~"), gives the same bytes and reports nothing; so does Aiken, but for the info line.
-TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
+// "=" or "~"), gives the same bytes and reports nothing; so do Moodle XML and, but for the info
+// line, Aiken.
+TEST_P(RoundTrip, GiftAndXmlGiveTheSameBytesAndAikenAllButTheInfoLine) {
     std::mt19937 rng(GetParam());
     std::uniform_int_distribution<int> count(1, 6);
     std::uniform_int_distribution<int> marks(1, 15);
     std::vector<ExchangeQuestion> questions(static_cast<std::size_t>(count(rng)));
     for (ExchangeQuestion& q : questions) {
+        q.question = randomText(rng, false);
+        // Moodle cuts a name at "<"; a name that is the question's text is no info line.
         do {
             q.info = randomText(rng, false);
-        } while (q.info.find('<') != std::string::npos); // Moodle cuts a name there
-        q.question = randomText(rng, false);
+        } while (q.info.find('<') != std::string::npos || q.info == q.question);
         for (std::string& a : q.answers) {
             a = randomText(rng, true);
         }
@@ -102,18 +112,21 @@ TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
     Conversion test;
     ASSERT_FALSE(ReadTestQuestions(original, test));
 
-    const Conversion gift = WriteGift(test.questions);
-    for (const Diagnostic& d : gift.diagnostics) {
-        EXPECT_EQ(d.severity, Severity::Note) << FormatDiagnostic("", d); // several right answers
+    for (const ExchangeFormat format : kFormatsWithInfo) {
+        const Conversion written = WriteExchange(format, test.questions);
+        for (const Diagnostic& d : written.diagnostics) {
+            EXPECT_EQ(d.severity, Severity::Note) << FormatDiagnostic("", d); // several right
+        }
+        const Conversion read = ReadExchange(format, written.text);
+        for (const Diagnostic& d : read.diagnostics) {
+            EXPECT_EQ(d.severity, Severity::Warning) << FormatDiagnostic("", d) << "\n"
+                                                     << written.text;
+            EXPECT_NE(d.text.find("верных ответов"), std::string::npos) << FormatDiagnostic("", d);
+        }
+        const std::string back = dir.Path("back.exm");
+        ASSERT_FALSE(WriteImportedTest(back, read));
+        EXPECT_EQ(ReadBytes(back), ReadBytes(original)) << written.text;
     }
-    const Conversion fromGift = ReadGift(gift.text);
-    for (const Diagnostic& d : fromGift.diagnostics) {
-        EXPECT_EQ(d.severity, Severity::Warning) << FormatDiagnostic("", d) << "\n" << gift.text;
-        EXPECT_NE(d.text.find("верных ответов"), std::string::npos) << FormatDiagnostic("", d);
-    }
-    const std::string back = dir.Path("back.exm");
-    ASSERT_FALSE(WriteImportedTest(back, fromGift));
-    EXPECT_EQ(ReadBytes(back), ReadBytes(original)) << gift.text;
 
     std::vector<ExchangeQuestion> single;
     for (ExchangeQuestion q : test.questions) {
@@ -129,6 +142,7 @@ TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
     EXPECT_TRUE(fromAiken.diagnostics.empty()) << aiken.text;
     const std::string expected = dir.Path("expected.exm");
     ASSERT_FALSE(WriteTestFile(expected, testText(single, false)));
+    const std::string back = dir.Path("back.exm");
     ASSERT_FALSE(WriteImportedTest(back, fromAiken));
     EXPECT_EQ(ReadBytes(back), ReadBytes(expected)) << aiken.text;
 }

@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"unknown_option", {"check", "--fast", "a"}, "«--fast»"},
                       UsageCase{"check_without_files", {"check"}, "не указан файл"},
                       UsageCase{"export_without_format", {"export", "a", "b"}, "--to gift"},
-                      UsageCase{"export_to_unknown", {"export", "--to", "xml", "a", "b"}, "«xml»"},
+                      UsageCase{"export_to_unknown", {"export", "--to", "qti", "a", "b"}, "«qti»"},
                       UsageCase{"import_from_unknown", {"import", "--from=qti", "a", "b"}, "«qti»"},
                       UsageCase{"one_file", {"import", "a"}, "два файла"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolHelp, ListsEveryCommand) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* part : {"examora-tool check ФАЙЛ...", "export --to gift|aiken",
-                             "import [--from gift|aiken]", "Код возврата"}) {
+    for (const char* part : {"examora-tool check ФАЙЛ...", "export --to gift|aiken|xml",
+                             "import [--from gift|aiken|xml]", "Код возврата"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }
@@ -218,12 +218,16 @@ TEST(ToolExchange, ExportsAndImportsBackToTheSameBytes) {
     TempDir dir;
     const std::string test =
         dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun exported = runTool({"export", "--to", "gift", test, dir.Path("t.gift")});
-    EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
-    EXPECT_EQ(exported.out, "перенесено вопросов: 2 из 2\n");
-    const ToolRun imported = runTool({"import", dir.Path("t.gift"), dir.Path("back.exm")});
-    EXPECT_EQ(imported.status, 0) << imported.out << imported.err;
-    EXPECT_EQ(ReadBytes(dir.Path("back.exm")), ReadBytes(test));
+    for (const std::string format : {"gift", "xml"}) {
+        const std::string file = dir.Path("t." + format);
+        const ToolRun exported = runTool({"export", "--to", format, test, file});
+        EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
+        EXPECT_EQ(exported.out, "перенесено вопросов: 2 из 2\n");
+        // The format is found from the content.
+        const ToolRun imported = runTool({"import", file, dir.Path("back.exm")});
+        EXPECT_EQ(imported.status, 0) << imported.out << imported.err;
+        EXPECT_EQ(ReadBytes(dir.Path("back.exm")), ReadBytes(test)) << format;
+    }
 }
 
 TEST(ToolExchange, AikenExportReportsTheInfoLines) {
