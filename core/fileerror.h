@@ -16,4 +16,7 @@ struct FileError {
     long long line = 0; // LineTooLong, TooManyLines: the line (from 1) that broke the bound
 };
 
+// Why, in Russian (UTF-8), for the window and the tool alike: "Это папка, а не файл."
+std::string FileErrorReason(const FileError& error);
+
 } // namespace examora

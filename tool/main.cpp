@@ -57,22 +57,8 @@ int fileFailure(const FileError& error) {
         action = "не удалось заменить";
         break;
     }
-    std::string cause;
-    switch (error.cause) {
-    case FileError::Cause::System:
-        cause = std::strerror(error.code);
-        break;
-    case FileError::Cause::NotAFile:
-        cause = "это не обычный файл";
-        break;
-    case FileError::Cause::LineTooLong:
-        cause = "строка " + std::to_string(error.line) + " слишком длинная";
-        break;
-    case FileError::Cause::TooManyLines:
-        cause = "больше " + std::to_string(error.line - 1) + " строк";
-        break;
-    }
-    std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
+    std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << FileErrorReason(error)
+              << "\n";
     return kExitFailed;
 }
 

@@ -211,7 +211,16 @@ TEST(ToolFiles, FifoIsRefusedAsNoFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const ToolRun run = runTool({"check", fifo});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("это не обычный файл"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("путь не является файлом"), std::string::npos) << run.err;
+}
+
+// The system's English words never reach the teacher.
+TEST(ToolFiles, FolderIsNamedInRussian) {
+    TempDir dir;
+    const ToolRun run = runTool({"import", dir.Path(), dir.Path("t.exm")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Это папка, а не файл."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("directory"), std::string::npos) << run.err;
 }
 
 TEST(ToolExchange, ExportsAndImportsBackToTheSameBytes) {
