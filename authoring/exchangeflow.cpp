@@ -68,6 +68,10 @@ void ImportTestFile(QWidget* owner) {
     const FileChoice target = services().saveFileDialog(owner, TestFileDialogOptions(true));
     if (!target.accepted)
         return;
+    if (auto error = RefuseSameFile(NativePath(source.path), NativePath(target.path))) {
+        services().fileError(owner, *error);
+        return;
+    }
     if (auto error = WriteImportedTest(NativePath(target.path), read))
         services().fileError(owner, *error);
 }
@@ -89,6 +93,10 @@ void ExportTestFile(QWidget* owner) {
     const FileChoice target = services().saveFileDialog(owner, save);
     if (!target.accepted)
         return;
+    if (auto error = RefuseSameFile(NativePath(source.path), NativePath(target.path))) {
+        services().fileError(owner, *error);
+        return;
+    }
     const auto format = static_cast<ExchangeFormat>(std::clamp(target.filterIndex, 0, 2));
     Conversion written = WriteExchange(format, test.questions);
     written.diagnostics.insert(written.diagnostics.begin(), test.diagnostics.begin(),

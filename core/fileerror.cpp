@@ -58,6 +58,9 @@ std::string FileErrorReason(const FileError& error) {
                std::to_string(LineReader::kMaxLineLength >> 20) + " МБ.";
     case FileError::Cause::TooManyLines:
         return "Файл слишком велик: в нем больше " + std::to_string(kMaxTestLines) + " строк.";
+    case FileError::Cause::SameFile:
+        return "Это тот же файл, из которого он получен: запись в него погубила бы исходный. "
+               "Ничего не записано.";
     }
     return causeText(error.code);
 }

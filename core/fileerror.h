@@ -7,8 +7,9 @@ namespace examora {
 // What a file operation could not do, for the window to report. Core code never shows it.
 struct FileError {
     enum class Action { Open, Create, Write, Replace };
-    // System: code holds the errno. The others are refusals of the file itself.
-    enum class Cause { System, NotAFile, LineTooLong, TooManyLines };
+    // System: code holds the errno. The others are refusals of the file itself; SameFile is a
+    // target that is the file being read.
+    enum class Cause { System, NotAFile, LineTooLong, TooManyLines, SameFile };
     Action action = Action::Open;
     std::string path; // as given by the caller: UTF-8 on Windows, file-system bytes elsewhere
     int code = 0;     // errno value of the failing call

@@ -173,10 +173,8 @@ bool hasEdgeBlank(std::string_view s) {
 
 Conversion ReadAiken(std::string_view bytes) {
     Conversion out;
-    const SourceText source(bytes);
-    if (source.RejectForeignEncoding(out.diagnostics)) {
-        return out;
-    }
+    std::string converted;
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     out.questions.reserve(source.LineCount() / 7 + 1);
     AikenReader(source, out).Run();
     return out;

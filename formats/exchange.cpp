@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #ifdef EXAMORA_MOODLE_XML
 #include "moodlexml.h"
@@ -160,6 +161,17 @@ std::optional<FileError> ReadFileBytes(const std::string& path, std::string& byt
         data.append(buffer, static_cast<std::size_t>(n));
     }
     bytes = std::move(data);
+    return std::nullopt;
+}
+
+std::optional<FileError> RefuseSameFile(const std::string& source, const std::string& target) {
+    const auto fsPath = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    std::error_code error;
+    if (std::filesystem::equivalent(fsPath(source), fsPath(target), error)) {
+        return FileError{FileError::Action::Create, target, 0, FileError::Cause::SameFile};
+    }
     return std::nullopt;
 }
 

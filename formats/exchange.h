@@ -46,6 +46,10 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
 // The whole file; the error names path.
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);
 
+// A SameFile error when target is the file source (both UTF-8 paths), under any name; checked
+// before a conversion writes, so that it never replaces what it reads.
+std::optional<FileError> RefuseSameFile(const std::string& source, const std::string& target);
+
 // Saves an import's questions as a test file through the core's atomic save.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported);
 

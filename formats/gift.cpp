@@ -514,10 +514,8 @@ bool needsMarker(std::string_view text, bool isQuestion) {
 
 Conversion ReadGift(std::string_view bytes) {
     Conversion out;
-    const SourceText source(bytes);
-    if (source.RejectForeignEncoding(out.diagnostics)) {
-        return out;
-    }
+    std::string converted;
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     // About one question to every six lines: saves moving the questions as the list grows.
     out.questions.reserve(source.LineCount() / 6 + 1);
     GiftReader(source, out).Run();

@@ -353,10 +353,8 @@ bool hasEdgeBlank(std::string_view s) {
 
 Conversion ReadMoodleXml(std::string_view bytes) {
     Conversion out;
-    const SourceText source(bytes);
-    if (source.RejectForeignEncoding(out.diagnostics)) {
-        return out;
-    }
+    std::string converted;
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     pugi::xml_document document;
     const std::string_view text = source.Text();
     const pugi::xml_parse_result parsed =

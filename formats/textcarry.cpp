@@ -247,6 +247,20 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
         }
         bytes.push_back(static_cast<char>(*b));
     }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        // Line breaks and 1A have their own words below; the other control characters no
+        // editor shows, so they are named, never carried silently.
+        if (b < 0x20 && b != '\t' && b != '\n' && b != 0x1A) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02X", b);
+            out.push_back(source.At(text.origin[i], Severity::Error,
+                                    label.Text() + ": " +
+                                        (b == 0 ? "байт NUL" : "управляющий знак") + " с кодом " +
+                                        code + " в тексте: вопрос не перенесён"));
+            return std::nullopt;
+        }
+    }
     if (auto c = FindUnsafeTestChar(bytes, isAnswer)) {
         const std::size_t at = bytes.find(*c);
         out.push_back(source.At(text.origin[at], Severity::Error,
@@ -330,6 +344,9 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
                 i += 2;
                 continue;
             }
+        }
+        if (b < 0x20 && b != '\t') {
+            return std::nullopt; // reported the careful way
         }
         if (b < 0x80) {
             bytes.push_back(static_cast<char>(b));

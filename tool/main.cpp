@@ -101,6 +101,9 @@ int exportTest(const std::string& to, const std::string& in, const std::string& 
     if (!format) {
         return usageError("--to ждёт gift, aiken или xml, а не «" + to + "»");
     }
+    if (auto error = RefuseSameFile(in, out)) {
+        return fileFailure(*error);
+    }
     Conversion read;
     if (auto error = ReadTestQuestions(in, read)) {
         return fileFailure(*error);
@@ -126,6 +129,9 @@ int importTest(const std::string& from, const std::string& in, const std::string
     const std::optional<ExchangeFormat> named = ExchangeFormatNamed(from);
     if (!from.empty() && !named) {
         return usageError("--from ждёт gift, aiken или xml, а не «" + from + "»");
+    }
+    if (auto error = RefuseSameFile(in, out)) {
+        return fileFailure(*error);
     }
     std::string bytes;
     if (auto error = ReadFileBytes(in, bytes)) {
@@ -153,7 +159,11 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         return usageError("не указана команда");
     }
+    // Behind "--" every word is a file, "--help" too.
     for (const std::string& a : args) {
+        if (a == "--") {
+            break;
+        }
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return kExitClean;

@@ -161,6 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ExchangeFlow, ExportOverItsOwnTestIsRefusedBeforeTheReport) {
+    folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(2)));
+    const std::string before = folder.read("t.exm");
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectSaveFile(folder.path("t.exm"), 0);
+    services.expectFileError(folder.nativePath("t.exm"));
+    ExportTestFile(nullptr);
+    EXPECT_EQ(folder.read("t.exm"), before);
+    EXPECT_TRUE(services.allAnswered());
+}
+
 TEST_F(ExchangeFlow, ExportCancelledAtTheReportLeavesTheOldFile) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(2)));
     folder.write("t.gift", "old");

@@ -20,6 +20,16 @@ struct GiftCase {
 
 class GiftFixture : public ::testing::TestWithParam<GiftCase> {};
 
+// UTF-16LE bytes of a text, as a Windows editor saves "Unicode".
+std::string utf16le(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
 TEST_P(GiftFixture, GivesTheBlocksAndTheReport) {
     const GiftCase& c = GetParam();
     const Conversion read = ReadGift(c.gift);
@@ -201,11 +211,27 @@ const GiftCase kGiftCases[] = {
      "\xEF\xBB\xBF::Q:: Два плюс два?{\r\n=четыре\r\n~три\r\n~пять\r\n~шесть\r\n}\r\n",
      {"Q", "1. Два плюс два?", "`1. четыре", "2. три", "3. пять", "4. шесть"},
      {}},
-    {"utf16_is_refused", std::string("\xFF\xFE:\0:\0", 6), {}, {{"1:1: ошибка", "UTF-16"}}},
-    {"bytes_that_are_not_utf8",
-     "Question \xC0\xC1? {=a ~b ~c ~d}\n",
+    {"utf16_with_a_byte_order_mark",
+     utf16le(u"\uFEFFДва? {=a ~b ~c ~d}\r\n"),
+     {"", "1. Два?", "`1. a", "2. b", "3. c", "4. d"},
+     {{"замечание", "файл в кодировке UTF-16: прочитан в ней"}}},
+    {"utf16_without_a_byte_order_mark",
+     utf16le(u"Two? {=a ~b ~c ~d}\n"),
+     {"", "1. Two?", "`1. a", "2. b", "3. c", "4. d"},
+     {{"замечание", "файл в кодировке UTF-16"}}},
+    {"windows_1251_as_notepad_saves_it",
+     "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 \xD0\xEE\xF1\xF1\xE8\xE8? {=\xCC\xEE\xF1\xEA\xE2\xE0 ~a ~b "
+     "~c}\r\n",
+     {"", "1. Столица России?", "`1. Москва", "2. a", "3. b", "4. c"},
+     {{"замечание", "в кодировке Windows-1251: прочитан в ней"}}},
+    {"utf8_with_a_broken_byte_stays_utf8",
+     "Вопрос \xC0 здесь? {=a ~b ~c ~d}\n",
      {},
-     {{"1:10: ошибка", "не в кодировке UTF-8"}}},
+     {{"1:8: ошибка", "не в кодировке UTF-8"}}},
+    {"nul_and_control_bytes_are_named",
+     std::string("Nul\0? {=a ~b ~c ~d}\n\nBell? {=a ~b\x07 ~c ~d}\n", 41),
+     {},
+     {{"1:4: ошибка", "байт NUL с кодом 00"}, {"3:13: ошибка", "управляющий знак с кодом 07"}}},
     {"unclosed_title", "::Title Question {=a ~b ~c ~d}\n", {}, {{"1: ошибка", "«::»"}}},
     {"unclosed_answers", "Question {=a ~b\n", {}, {{"1: ошибка", "«}»"}}},
 };

@@ -162,7 +162,10 @@ const XmlCase kXmlCases[] = {
      "<?xml version=\"1.0\"?>\n<questions/>\n",
      {},
      {{"1: ошибка", "нет элемента <quiz>"}}},
-    {"utf16_is_refused", std::string("\xFF\xFE<\0q\0", 6), {}, {{"1:1: ошибка", "UTF-16"}}},
+    {"utf16_is_read",
+     std::string("\xFF\xFE<\0q\0u\0i\0z\0/\0>\0", 16),
+     {},
+     {{"замечание", "UTF-16"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Documentation, XmlFixture, ::testing::ValuesIn(kXmlCases),

@@ -214,6 +214,38 @@ TEST(ToolFiles, FifoIsRefusedAsNoFile) {
     EXPECT_NE(run.err.find("путь не является файлом"), std::string::npos) << run.err;
 }
 
+TEST(ToolFiles, TargetThatIsTheSourceIsRefusedAndKept) {
+    TempDir dir;
+    const std::string gift = dir.Write("q.gift", "Q? {=a ~b ~c ~d}\n");
+    const std::string test =
+        dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
+    const std::vector<std::vector<std::string>> runs = {
+        {"import", gift, gift},
+        {"import", gift, dir.Path() + "/./q.gift"},
+        {"export", "--to", "gift", test, test},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find("Это тот же файл"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(gift), "Q? {=a ~b ~c ~d}\n");
+    EXPECT_EQ(ReadBytes(test), TestFileBytes(examora::test::TwoQuestionExampleLines()));
+}
+
+TEST(ToolFiles, EverythingBehindTwoDashesIsAFile) {
+    TempDir dir;
+    dir.Write("--help", TestFileBytes(examora::test::TwoQuestionExampleLines()));
+    // The name as a teacher types it, relative to the folder the tool runs in.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    const ToolRun run = runTool({"check", "--", "--help"});
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 // The system's English words never reach the teacher.
 TEST(ToolFiles, FolderIsNamedInRussian) {
     TempDir dir;
