@@ -551,7 +551,8 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         // Moodle's default format reads HTML in a text; a test's texts are plain.
         bool markup = false;
         for (std::size_t k = 1; k < texts.size(); ++k) {
-            markup = markup || texts[k]->find_first_of("<&") != std::string::npos;
+            markup = markup || texts[k]->find('<') != std::string::npos ||
+                     texts[k]->find('&') != std::string::npos;
         }
         const std::string_view marker = markup ? "[plain]" : "[moodle]";
         if (!q.info.empty()) {

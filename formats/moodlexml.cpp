@@ -146,7 +146,8 @@ class XmlReader {
     // Reports point at the start of the text: pugixml keeps no place for each character.
     std::optional<std::string> Carry(const std::string& value, std::size_t from, TextFormat format,
                                      bool isAnswer, const Label& label) {
-        if (format != TextFormat::Html && value.find_first_of("\r\n") == std::string::npos) {
+        if (format != TextFormat::Html && value.find('\n') == std::string::npos &&
+            value.find('\r') == std::string::npos) {
             if (auto bytes = PlainTestText(Trim(value), isAnswer)) {
                 return bytes;
             }

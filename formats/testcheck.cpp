@@ -34,6 +34,47 @@ constexpr std::array<bool, 256> makeInteresting() {
 }
 constexpr auto kInteresting = makeInteresting();
 
+// Findings that a fault repeats for every block: the first few are shown, the rest counted, so
+// that one shifted line or a file of empty lines gives a short report in little memory.
+enum class Repeat {
+    NoNumber,
+    WrongNumber,
+    EmptyQuestion,
+    SameQuestion,
+    AnswerPrefix,
+    InnerMark,
+    EmptyAnswer,
+    SameAnswer,
+    NoMark,
+    SeveralMarks,
+    Byte98,
+};
+constexpr std::size_t kRepeats = static_cast<std::size_t>(Repeat::Byte98) + 1;
+constexpr int kShownRepeats = 3;
+
+// What the summary calls each kind.
+constexpr std::string_view kRepeatNames[kRepeats] = {
+    "нет номера вопроса",
+    "номер вопроса не по порядку",
+    "пустой текст вопроса",
+    "такой же вопрос уже есть",
+    "строка ответа начинается не с номера ответа",
+    "обратная кавычка внутри строки ответа",
+    "пустой текст ответа",
+    "два одинаковых ответа",
+    "нет верного ответа",
+    "несколько верных ответов",
+    "байт 0x98",
+};
+
+struct RepeatCount {
+    int shown = 0;
+    int hidden = 0;
+    int firstHidden = 0;
+    int lastHidden = 0;
+    Severity severity = Severity::Note;
+};
+
 class Checker {
   public:
     explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
@@ -42,6 +83,7 @@ class Checker {
         Encoding();
         SplitLines();
         Blocks();
+        Summarise();
         // In file order, as an editor walks them; findings about the whole file first.
         std::stable_sort(m_out.begin(), m_out.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -52,6 +94,35 @@ class Checker {
   private:
     void Add(int line, int column, Severity severity, std::string text) {
         m_out.push_back({line, column, severity, std::move(text)});
+    }
+
+    // A finding of a kind that can repeat: the text is made only while it is still shown.
+    template <class Text>
+    void Add(Repeat kind, int line, int column, Severity severity, Text text) {
+        RepeatCount& count = m_repeats[static_cast<std::size_t>(kind)];
+        if (count.shown < kShownRepeats) {
+            ++count.shown;
+            Add(line, column, severity, text());
+            return;
+        }
+        if (count.hidden++ == 0) {
+            count.firstHidden = line;
+            count.severity = severity;
+        }
+        count.lastHidden = line;
+    }
+
+    void Summarise() {
+        for (std::size_t k = 0; k < kRepeats; ++k) {
+            const RepeatCount& count = m_repeats[k];
+            if (count.hidden > 0) {
+                Add(count.firstHidden, 0, count.severity,
+                    "и ещё " + std::to_string(count.hidden) + " таких же («" +
+                        std::string(kRepeatNames[k]) + "») в строках " +
+                        range(count.firstHidden, count.lastHidden) + ": показаны первые " +
+                        std::to_string(kShownRepeats));
+            }
+        }
     }
 
     void Encoding() {
@@ -102,8 +173,9 @@ class Checker {
                         m_firstLoneCr = {number, column};
                     }
                 } else if (b == 0x98) {
-                    Add(number, column, Severity::Error,
-                        "байт 0x98 не обозначает в Windows-1251 никакого знака");
+                    Add(Repeat::Byte98, number, column, Severity::Error, [] {
+                        return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
+                    });
                 } else if (k + 1 < text.size()) {
                     // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
                     const auto next = static_cast<unsigned char>(text[k + 1]);
@@ -204,23 +276,27 @@ class Checker {
         // The question text as StripQuestionNumber takes it, without a copy.
         std::string_view questionText = q;
         if (digits == 0 || q.substr(digits, 2) != ". ") {
-            Add(questionLine.number, 1, Severity::Warning,
-                "нет номера вопроса «" + std::to_string(number) + ". » в начале строки");
+            Add(Repeat::NoNumber, questionLine.number, 1, Severity::Warning, [&] {
+                return "нет номера вопроса «" + std::to_string(number) + ". » в начале строки";
+            });
         } else {
             questionText = q.substr(digits + 2);
             if (!SameNumber(q.substr(0, digits), number)) {
-                Add(questionLine.number, 1, Severity::Warning,
-                    "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
-                        std::to_string(number));
+                Add(Repeat::WrongNumber, questionLine.number, 1, Severity::Warning, [&] {
+                    return "номер вопроса " + std::string(q.substr(0, digits)) +
+                           ", а по порядку он " + std::to_string(number);
+                });
             }
         }
         if (questionText.empty()) {
-            Add(questionLine.number, 0, Severity::Warning, "пустой текст вопроса");
+            Add(Repeat::EmptyQuestion, questionLine.number, 0, Severity::Warning,
+                [] { return std::string("пустой текст вопроса"); });
         } else {
             const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
             if (!fresh) {
-                Add(questionLine.number, 0, Severity::Warning,
-                    "такой же вопрос уже есть в строке " + std::to_string(it->second));
+                Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [&] {
+                    return "такой же вопрос уже есть в строке " + std::to_string(it->second);
+                });
             }
         }
 
@@ -236,8 +312,9 @@ class Checker {
             }
             const char prefix[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
             if (a.substr(0, 3) != prefix) {
-                Add(line.number, markInFront ? 2 : 1, Severity::Error,
-                    "строка ответа должна начинаться с «" + std::string(prefix) + "»");
+                Add(Repeat::AnswerPrefix, line.number, markInFront ? 2 : 1, Severity::Error, [&] {
+                    return "строка ответа должна начинаться с «" + std::string(prefix) + "»";
+                });
             }
             const std::size_t inner = a.find(CorrectMark);
             const std::size_t at = static_cast<std::size_t>(k);
@@ -247,33 +324,40 @@ class Checker {
                 // SplitAnswerLine drops every backquote before it takes the prefix off.
                 split[at] = SplitAnswerLine(line.text).text;
                 texts[at] = split[at];
-                Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1), Severity::Warning,
-                    "обратная кавычка внутри строки ответа делает этот ответ верным");
+                Add(Repeat::InnerMark, line.number, static_cast<int>(inner) + (markInFront ? 2 : 1),
+                    Severity::Warning, [] {
+                        return std::string(
+                            "обратная кавычка внутри строки ответа делает этот ответ верным");
+                    });
             }
             if (markInFront || inner != std::string_view::npos) {
                 ++marks;
             }
             if (texts[at].empty()) {
-                Add(line.number, 0, Severity::Warning, "пустой текст ответа");
+                Add(Repeat::EmptyAnswer, line.number, 0, Severity::Warning,
+                    [] { return std::string("пустой текст ответа"); });
             } else {
                 for (std::size_t j = 0; j < at; ++j) {
                     if (texts[j] == texts[at]) {
-                        Add(line.number, 0, Severity::Warning,
-                            "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
-                                std::to_string(j + 1));
+                        Add(Repeat::SameAnswer, line.number, 0, Severity::Warning, [&] {
+                            return "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
+                                   std::to_string(j + 1);
+                        });
                         break;
                     }
                 }
             }
         }
         if (marks == 0) {
-            Add(questionLine.number, 0, Severity::Error,
-                "у вопроса " + std::to_string(number) +
-                    " нет верного ответа (обратной кавычки перед номером)");
+            Add(Repeat::NoMark, questionLine.number, 0, Severity::Error, [&] {
+                return "у вопроса " + std::to_string(number) +
+                       " нет верного ответа (обратной кавычки перед номером)";
+            });
         } else if (marks > 1) {
-            Add(questionLine.number, 0, Severity::Warning,
-                "у вопроса " + std::to_string(number) + " верных ответов " + std::to_string(marks) +
-                    ": каждый засчитывается верным");
+            Add(Repeat::SeveralMarks, questionLine.number, 0, Severity::Warning, [&] {
+                return "у вопроса " + std::to_string(number) + " верных ответов " +
+                       std::to_string(marks) + ": каждый засчитывается верным";
+            });
         }
     }
 
@@ -331,6 +415,7 @@ class Checker {
     std::pair<int, int> m_firstUtf8{0, 0};
     std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
     bool m_hiddenTilde = false;
+    std::array<RepeatCount, kRepeats> m_repeats{};
 };
 
 } // namespace

@@ -160,12 +160,16 @@ bool CarriedText::StripHtml() {
     // Where wrappers (paragraph, division, span) stood in the output: around the whole text
     // they show nothing.
     std::vector<std::size_t> wrappers;
+    // Once no ">" follows, none follows any later "<": searched for once, so that a text full of
+    // "<" takes linear time.
+    bool closeAhead = true;
     std::size_t i = 0;
     while (i < chars.size()) {
         const char32_t c = chars[i];
-        if (c == '<') {
+        if (c == '<' && closeAhead) {
             const std::size_t close = chars.find('>', i + 1);
-            if (close != std::u32string::npos) {
+            closeAhead = close != std::u32string::npos;
+            if (closeAhead) {
                 const std::u32string name =
                     tagName(std::u32string_view(chars).substr(i + 1, close - i - 1));
                 if (name == U"p" || name == U"div" || name == U"span") {
@@ -180,8 +184,9 @@ bool CarriedText::StripHtml() {
                 continue;
             }
         } else if (c == '&') {
-            const std::size_t semi = chars.find(';', i + 1);
-            if (semi != std::u32string::npos && semi - i <= 10) {
+            // The longest entity named here is ten characters with its "&" and ";".
+            const std::size_t semi = std::u32string_view(chars).substr(0, i + 11).find(';', i + 1);
+            if (semi != std::u32string::npos) {
                 if (auto decoded =
                         decodeEntity(std::u32string_view(chars).substr(i + 1, semi - i - 1))) {
                     out.Push(*decoded, origin[i]);

@@ -143,6 +143,21 @@ TEST(CheckBytes, Byte98IsNamedWithItsColumn) {
     test::ExpectReport(CheckTestBytes(bytes), {{"3:6: ошибка", "байт 0x98"}});
 }
 
+// One fault in every block is shown three times and then counted, however long the file.
+TEST(CheckBytes, AFaultOfEveryBlockIsSummarised) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string number = std::to_string(n);
+        lines.insert(lines.end(), {"", number + ". Вопрос " + number, "1. а" + number,
+                                   "2. б" + number, "3. в" + number, "4. г" + number});
+    }
+    test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
+                       {{"2: ошибка", "у вопроса 1 нет верного ответа"},
+                        {"8: ошибка", "у вопроса 2 нет верного ответа"},
+                        {"14: ошибка", "у вопроса 3 нет верного ответа"},
+                        {"20: ошибка", "и ещё 3 таких же («нет верного ответа») в строках 20–32"}});
+}
+
 TEST(CheckBytes, EmptyFileHasNoEndLine) {
     test::ExpectReport(CheckTestBytes(""), {{"1: ошибка", "нет конечной строки"}});
 }
