@@ -412,7 +412,6 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
         question.append_attribute("type") = "multichoice";
         addText(question, "name", q.info.empty() ? q.question : q.info, false);
         addText(question, "questiontext", q.question, true);
-        addText(question, "generalfeedback", "", true);
         addValue(question, "defaultgrade", "1");
         addValue(question, "penalty", "0");
         addValue(question, "hidden", "0");
@@ -426,7 +425,6 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
             std::string utf8;
             AppendCp1251AsUtf8(utf8, q.answers[k]);
             answer.append_child("text").text().set(utf8.c_str());
-            addText(answer, "feedback", "", true);
         }
         document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
                       pugi::encoding_utf8);

@@ -117,9 +117,10 @@ class Checker {
             const RepeatCount& count = m_repeats[k];
             if (count.hidden > 0) {
                 Add(count.firstHidden, 0, count.severity,
-                    "и ещё " + std::to_string(count.hidden) + " таких же («" +
-                        std::string(kRepeatNames[k]) + "») в строках " +
-                        range(count.firstHidden, count.lastHidden) + ": показаны первые " +
+                    "ещё находок «" + std::string(kRepeatNames[k]) +
+                        "»: " + std::to_string(count.hidden) +
+                        (count.firstHidden == count.lastHidden ? " (строка " : " (строки ") +
+                        range(count.firstHidden, count.lastHidden) + "); показаны первые " +
                         std::to_string(kShownRepeats));
             }
         }

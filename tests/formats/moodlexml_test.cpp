@@ -207,11 +207,8 @@ TEST(MoodleXmlExport, WritesPlainTextQuestionsInTheirOrder) {
     unnamed.answers = {"a", "b", "c", "d"};
     unnamed.right = {true, false, false, false};
     const Conversion written = WriteMoodleXml({q, unnamed});
-    const std::string answerTail =
-        "    <feedback format=\"plain_text\">\n      <text></text>\n    </feedback>\n  </answer>\n";
-    const std::string head = "  <generalfeedback format=\"plain_text\">\n    <text></text>\n"
-                             "  </generalfeedback>\n"
-                             "  <defaultgrade>1</defaultgrade>\n"
+    const std::string answerTail = "  </answer>\n";
+    const std::string head = "  <defaultgrade>1</defaultgrade>\n"
                              "  <penalty>0</penalty>\n"
                              "  <hidden>0</hidden>\n"
                              "  <single>true</single>\n"
