@@ -1,6 +1,9 @@
 #include "testcheck.h"
 
+#include "linereader.h"
+#include "sourcetext.h"
 #include "testfile.h"
+#include "unicode1251.h"
 
 #include <algorithm>
 #include <array>
@@ -80,7 +83,9 @@ class Checker {
     explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
 
     Diagnostics Run() {
-        Encoding();
+        if (Encoding()) {
+            return std::move(m_out);
+        }
         SplitLines();
         Blocks();
         Summarise();
@@ -126,16 +131,27 @@ class Checker {
         }
     }
 
-    void Encoding() {
+    // True for UTF-16: its lines are no test lines at all, so that one finding is the report.
+    bool Encoding() {
         if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             Add(1, 1, Severity::Error,
                 "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
                 "первая строка читается с лишними знаками");
-        } else if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF") {
-            Add(1, 1, Severity::Error,
-                "в начале файла метка порядка байтов UTF-16: файл сохранён не в Windows-1251 и "
-                "не читается");
+            return false;
         }
+        std::string converted;
+        Diagnostics note;
+        if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF" ||
+            (m_bytes.find('\0') != std::string_view::npos &&
+             ExchangeTextAsUtf8(m_bytes.substr(0, 4096), converted, note).data() !=
+                 m_bytes.data() &&
+             !note.empty() && note.front().text.find("UTF-16") != std::string::npos)) {
+            Add(1, 1, Severity::Error,
+                "файл в кодировке UTF-16: программа читает тесты только в Windows-1251; "
+                "сохраните его в этой кодировке");
+            return true;
+        }
+        return false;
     }
 
     // Lines as the readers see them, with the bytes around them looked at on the way.
@@ -156,6 +172,9 @@ class Checker {
                     : static_cast<std::size_t>(static_cast<const char*>(lf) - readable.data());
             std::string_view text = readable.substr(pos, end - pos);
             ++number;
+            if (text.size() > LineReader::kMaxLineLength && m_tooLong == 0) {
+                m_tooLong = number;
+            }
             if (lf != nullptr) {
                 if (!text.empty() && text.back() == '\r') {
                     text.remove_suffix(1);
@@ -225,6 +244,13 @@ class Checker {
     }
 
     void Blocks() {
+        if (m_tooLong > 0) {
+            // The program stops reading there; every finding below it would be noise.
+            Add(m_tooLong, 0, Severity::Error,
+                "строка длиннее " + std::to_string(LineReader::kMaxLineLength >> 20) +
+                    " МБ: программа не откроет такой файл");
+            return;
+        }
         std::size_t end = 0; // index of the first line with a tilde
         while (end < m_lines.size() && m_lines[end].text.find('~') == std::string_view::npos) {
             ++end;
@@ -233,6 +259,11 @@ class Checker {
         if (m_eofAt.first > 0 && !hasEnd) {
             Add(m_eofAt.first, m_eofAt.second, Severity::Error,
                 "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
+        }
+        if (!hasEnd && IsBlank(m_bytes)) {
+            // Nothing at all: one finding says so.
+            Add(1, 0, Severity::Error, "в файле нет ни одного вопроса");
+            return;
         }
         if (!hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
             Add(m_lines.empty() ? 1 : m_lines.back().number, 0, Severity::Error,
@@ -252,11 +283,19 @@ class Checker {
         std::unordered_map<std::string_view, int> questions;
         questions.reserve(end / BlockLines);
         const std::size_t full = end / BlockLines;
-        for (std::size_t b = 0; b < full; ++b) {
-            Block(static_cast<int>(b) + 1, b * BlockLines, questions);
+        bool shifted = false;
+        for (std::size_t b = 0; b < full && !shifted; ++b) {
+            shifted = Shifted(static_cast<int>(b) + 1, b * BlockLines, end);
+            if (!shifted) {
+                Block(static_cast<int>(b) + 1, b * BlockLines, questions);
+            }
         }
         const std::size_t rest = end % BlockLines;
-        if (rest != 0 && !textTilde) {
+        if (full == 0 && rest == 0) {
+            Add(m_lines.empty() ? 1 : m_lines.front().number, 0, Severity::Error,
+                "в файле нет ни одного вопроса");
+        }
+        if (rest != 0 && !textTilde && !shifted) {
             Add(m_lines[full * BlockLines].number, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
@@ -362,6 +401,47 @@ class Checker {
         }
     }
 
+    // A line missing or left over above block number: its question line does not carry the
+    // number, a line a little before or after it does. Reported once, for the block where the
+    // shift shows; the blocks from there on are not checked, since every one of them would
+    // repeat it.
+    bool Shifted(int number, std::size_t first, std::size_t end) {
+        const std::string expected = std::to_string(number) + ". ";
+        // A question line: its number, and the first answer line under it (answer lines carry
+        // numbers too).
+        const auto numbered = [&](std::size_t k) {
+            if (k + 1 >= end || m_lines[k].text.substr(0, expected.size()) != expected) {
+                return false;
+            }
+            const std::string_view next = m_lines[k + 1].text;
+            return next.substr(0, 3) == "1. " || next.substr(0, 4) == "`1. ";
+        };
+        if (number == 1 || numbered(first + 1)) {
+            return false;
+        }
+        for (int d = 1; d < BlockLines; ++d) {
+            for (const int shift : {-d, d}) {
+                const auto at = static_cast<std::ptrdiff_t>(first + 1) + shift;
+                if (at < 0 || !numbered(static_cast<std::size_t>(at))) {
+                    continue;
+                }
+                const Line& meant = m_lines[first + 1];
+                const Line& found = m_lines[static_cast<std::size_t>(at)];
+
+                Add(meant.number, 0, Severity::Error,
+                    "вопрос " + std::to_string(number) + " начинается на строке " +
+                        std::to_string(found.number) + ", а должен на строке " +
+                        std::to_string(meant.number) + ": выше " +
+                        (shift < 0 ? "не хватает строк: " : "лишних строк: ") + std::to_string(d) +
+                        ", и все вопросы дальше сдвинуты (строка " + std::to_string(meant.number) +
+                        " «" + Excerpt(Cp1251ToUtf8(meant.text)) + "» читается как текст вопроса " +
+                        std::to_string(number) + "); дальше вопросы не проверялись");
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Decimal digits equal to number, leading zeros or not as the writers would write it.
     static bool SameNumber(std::string_view digits, int number) {
         if (digits.size() > 9 || (digits.size() > 1 && digits.front() == '0')) {
@@ -416,6 +496,7 @@ class Checker {
     std::pair<int, int> m_firstUtf8{0, 0};
     std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
     bool m_hiddenTilde = false;
+    int m_tooLong = 0; // the first line longer than the readers take
     std::array<RepeatCount, kRepeats> m_repeats{};
 };
 
