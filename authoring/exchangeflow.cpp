@@ -6,6 +6,7 @@
 #include "reportdlg.h"
 #include "services.h"
 #include "testcheck.h"
+#include "testfile.h"
 #include "testfileoptions.h"
 
 #include <algorithm>
@@ -40,10 +41,12 @@ QString conversionSummary(const QString& fileName, const Conversion& c) {
 
 // Shows the report; true when the user chose to go on and write.
 bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
-                const QStringList& lines, bool canWrite) {
+                const QStringList& lines, bool canWrite,
+                std::function<void(int row)> onOpenLine = {}) {
     CReportDlg dlg(kind, canWrite);
     dlg.m_strSummary = summary;
     dlg.m_lines = lines;
+    dlg.m_onOpenLine = std::move(onOpenLine);
     return dlg.DoModal(owner) == IDOK && canWrite;
 }
 
@@ -110,7 +113,7 @@ void ExportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
 }
 
-void CheckTestFile(QWidget* owner) {
+void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
     const FileChoice source = services().openFileDialog(owner, TestFileDialogOptions(false));
     if (!source.accepted)
         return;
@@ -130,7 +133,18 @@ void CheckTestFile(QWidget* owner) {
                             .arg(counts[0])
                             .arg(counts[1])
                             .arg(counts[2]);
-    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false);
+    std::function<void(int)> openLine;
+    if (openInEditor) {
+        openLine = [&](int row) {
+            if (row < 0 || row >= static_cast<int>(found.size()))
+                return;
+            // A finding about the whole file opens the first question.
+            const int line = std::max(found[static_cast<std::size_t>(row)].line, 1);
+            openInEditor(source, (line - 1) / BlockLines + 1);
+        };
+    }
+    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false,
+               std::move(openLine));
 }
 
 } // namespace examora

@@ -98,7 +98,13 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
     OnCommand(ID_IMPORT_TEST, [this] { ImportTestFile(window()); });
     OnCommand(ID_EXPORT_TEST, [this] { ExportTestFile(window()); });
-    OnCommand(ID_CHECK_TEST, [this] { CheckTestFile(window()); });
+    OnCommand(ID_CHECK_TEST, [this] {
+        CheckTestFile(window(), [this](const FileChoice& file, int question) {
+            m_dlgEditor.Reset();
+            m_dlgEditor.OpenAt(file, question);
+            m_dlgEditor.DoModal(window());
+        });
+    });
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });

@@ -528,6 +528,28 @@ TEST_F(EditorTest, AnUnmarkedBlockKeepsTheChoiceAndOfSeveralMarksTheLastWins) {
                   {{"i1", "q1", answers, 1}, {"i2", "q2", answers, 1}, {"i3", "q3", answers, 2}}));
 }
 
+// The checker's report opens the editor at the question a finding is in; the ones before it are
+// kept as they were, and a question past the end stops at the last one.
+TEST_F(EditorTest, OpeningAtAQuestionKeepsTheOnesBefore) {
+    FileChoice file;
+    file.accepted = true;
+    file.path = folder.path("five.exm");
+    file.fileName = QStringLiteral("five.exm");
+    dlg.OpenAt(file, 4);
+    dlg.UpdateData(false);
+    EXPECT_EQ(OnScreen(), five[3]);
+    EXPECT_EQ(Shown(), (Counters{3, 4, 5, 1}));
+    WalkToEndAndSave("same.exm");
+    EXPECT_EQ(folder.read("same.exm"), test::TestFileBytes(five));
+
+    dlg.Reset();
+    dlg.OpenAt(file, 9);
+    dlg.UpdateData(false);
+    EXPECT_EQ(OnScreen(), five[4]);
+    EXPECT_EQ(Shown(), (Counters{4, 5, 5, 0}));
+    EXPECT_TRUE(services.allAnswered());
+}
+
 TEST_F(EditorTest, DeletingQuestionTwoLeavesOneAndThreeNumberedOneAndTwo) {
     Open("three.exm");
     Next();

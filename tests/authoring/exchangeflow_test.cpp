@@ -199,6 +199,24 @@ TEST_F(ExchangeFlow, CheckListsEachFindingWithFileAndLine) {
     EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("Закрыть")});
 }
 
+TEST_F(ExchangeFlow, DoubleClickOnAFindingOpensItsQuestion) {
+    std::vector<Question> questions = test::NumberedQuestions(3);
+    questions[2].right = -1;
+    folder.write("t.exm", test::TestFileBytes(questions));
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectModal(kCheck, [](Dialog& dlg) {
+        auto* list = dlg.control<QListWidget>(IDC_REPORT_LIST);
+        ASSERT_EQ(list->count(), 1);
+        emit list->itemActivated(list->item(0));
+        dlg.SendCommand(IDOK);
+    });
+    std::vector<std::pair<QString, int>> opened;
+    CheckTestFile(nullptr, [&](const FileChoice& file, int question) {
+        opened.emplace_back(file.fileName, question);
+    });
+    EXPECT_EQ(opened, (std::vector<std::pair<QString, int>>{{QStringLiteral("t.exm"), 3}}));
+}
+
 TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(3)));
     Shown shown;
@@ -210,7 +228,9 @@ TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
 }
 
 TEST_F(ExchangeFlow, CancelledOpenDialogDoesNothingMore) {
-    for (auto flow : {&ImportTestFile, &ExportTestFile, &CheckTestFile}) {
+    const std::function<void(QWidget*)> flows[] = {ImportTestFile, ExportTestFile,
+                                                   [](QWidget* owner) { CheckTestFile(owner); }};
+    for (const auto& flow : flows) {
         services.expectOpenFile(QString());
         flow(nullptr);
     }
