@@ -2,6 +2,7 @@
 
 #include "authoringids.h"
 #include "commandids.h"
+#include "cp1251copy.h"
 #include "dataexchange.h"
 #include "helpfile.h"
 #include "questioncheck.h"
@@ -148,8 +149,8 @@ void CEditorDlg::TakeBlock(const QuestionBlockLines& block) {
 }
 
 void CEditorDlg::OnOpenFile() {
-    const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
-    if (!choice.accepted)
+    FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
+    if (!choice.accepted || !OfferCp1251Copy(window(), choice))
         return;
     OpenFile(choice);
     UpdateData(false);

@@ -3,6 +3,7 @@
 #include "aboutdlg.h"
 #include "buildsettings.h"
 #include "commandids.h"
+#include "cp1251copy.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
 #include "exchangeflow.h"
@@ -176,7 +177,13 @@ void CRunnerDlg::OnOpenFile() {
 
 void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
                               const std::string& pupilName) {
-    if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
+    FileChoice file;
+    file.accepted = true;
+    file.path = path;
+    file.fileName = fileName;
+    if (!OfferCp1251Copy(window(), file))
+        return;
+    if (auto error = m_run.OpenTest(NativePath(file.path), ToCp1251(file.fileName))) {
         services().fileError(window(), *error);
         return;
     }
