@@ -11,11 +11,20 @@ namespace examora::formats {
 
 namespace {
 
-// The characters a backslash takes the special meaning from.
-constexpr std::string_view kSpecials = "~=#{}:";
-
+// The characters a backslash takes the special meaning from. A switch: string_view::find would
+// call memchr for every byte of every text.
 bool isSpecial(char c) {
-    return kSpecials.find(c) != std::string_view::npos;
+    switch (c) {
+    case '~':
+    case '=':
+    case '#':
+    case '{':
+    case '}':
+    case ':':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isSpace(char c) {
