@@ -334,8 +334,9 @@ class Checker {
         } else {
             const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
             if (!fresh) {
-                Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [&] {
-                    return "такой же вопрос уже есть в строке " + std::to_string(it->second);
+                const int earlier = it->second;
+                Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [earlier] {
+                    return "такой же вопрос уже есть в строке " + std::to_string(earlier);
                 });
             }
         }
