@@ -64,6 +64,7 @@ void ImportTestFile(QWidget* owner) {
         return;
     }
     const Conversion read = ReadExchange(DetectFormat(bytes), bytes);
+    std::string().swap(bytes); // the questions hold what is written: the file's bytes can go
     const bool canWrite = read.written > 0;
     if (!showReport(owner, CReportDlg::Kind::Import, conversionSummary(source.fileName, read),
                     reportLines(source.fileName, read.diagnostics), canWrite))

@@ -1,6 +1,7 @@
 #include "exchange.h"
 
 #include "aiken.h"
+#include "atomicfile.h"
 #include "gift.h"
 #include "linereader.h"
 #include "nativefile.h"
@@ -33,33 +34,55 @@ int ExchangeQuestion::RightCount() const {
     return n;
 }
 
+namespace {
+
+// The block of question number, from FormatQuestionBlock with every marked answer marked.
+std::string blockOf(int number, const ExchangeQuestion& q) {
+    int first = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (q.right[static_cast<std::size_t>(k)]) {
+            first = k;
+            break;
+        }
+    }
+    std::string block = FormatQuestionBlock(number, {q.info, q.question, q.answers, first});
+    // FormatQuestionBlock marks one answer; the others that were right get their mark in
+    // front of the answer number the same way.
+    if (q.RightCount() > 1) {
+        std::size_t pos = block.find('\n'); // end of the info line
+        pos = block.find('\n', pos + 1);    // end of the question line
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t lineStart = pos + 1;
+            if (k != first && q.right[static_cast<std::size_t>(k)]) {
+                block.insert(lineStart, 1, CorrectMark);
+            }
+            pos = block.find('\n', lineStart);
+        }
+    }
+    return block;
+}
+
+// Bytes of the six lines and their line ends (one byte each, or two for CR LF).
+std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
+    std::size_t size = q.info.size() + q.question.size() + 6 * lineEnd + 16 + 12;
+    for (const std::string& a : q.answers) {
+        size += a.size();
+    }
+    return size;
+}
+
+} // namespace
+
 std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
+    std::size_t size = 0;
+    for (const ExchangeQuestion& q : questions) {
+        size += blockSize(q, 1);
+    }
     std::string text;
-    text.reserve(questions.size() * 128);
+    text.reserve(size);
     int number = 0;
     for (const ExchangeQuestion& q : questions) {
-        int first = -1;
-        for (int k = 0; k < 4; ++k) {
-            if (q.right[static_cast<std::size_t>(k)]) {
-                first = k;
-                break;
-            }
-        }
-        std::string block = FormatQuestionBlock(++number, {q.info, q.question, q.answers, first});
-        // FormatQuestionBlock marks one answer; the others that were right get their mark in
-        // front of the answer number the same way.
-        if (q.RightCount() > 1) {
-            std::size_t pos = block.find('\n'); // end of the info line
-            pos = block.find('\n', pos + 1);    // end of the question line
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t lineStart = pos + 1;
-                if (k != first && q.right[static_cast<std::size_t>(k)]) {
-                    block.insert(lineStart, 1, CorrectMark);
-                }
-                pos = block.find('\n', lineStart);
-            }
-        }
-        text += block;
+        text += blockOf(++number, q);
     }
     return text;
 }
@@ -175,8 +198,27 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
     return std::nullopt;
 }
 
+// The file's bytes are made block by block, so that the questions and the file are all that is
+// held at once.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
-    return WriteTestFile(path, TestTextOf(imported.questions));
+    std::size_t size = EndLine.size();
+    for (const ExchangeQuestion& q : imported.questions) {
+        size += blockSize(q, 2);
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    int number = 0;
+    for (const ExchangeQuestion& q : imported.questions) {
+        for (char c : blockOf(++number, q)) {
+            if (c == '\n') {
+                bytes += "\r\n";
+            } else {
+                bytes.push_back(c);
+            }
+        }
+    }
+    bytes += EndLine;
+    return WriteFileAtomically(path, bytes);
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {

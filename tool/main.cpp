@@ -138,6 +138,7 @@ int importTest(const std::string& from, const std::string& in, const std::string
         return fileFailure(*error);
     }
     Conversion read = ReadExchange(named.value_or(DetectFormat(bytes)), bytes);
+    std::string().swap(bytes); // the questions hold what is written: the file's bytes can go
     if (read.questions.empty()) {
         read.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
