@@ -140,8 +140,10 @@ void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
             if (row < 0 || row >= static_cast<int>(found.size()))
                 return;
             // A finding about the whole file opens the first question.
-            const int line = std::max(found[static_cast<std::size_t>(row)].line, 1);
-            openInEditor(source, (line - 1) / BlockLines + 1);
+            const long long line = std::max(found[static_cast<std::size_t>(row)].line, 1LL);
+            // A test the editor opens has fewer lines than kMaxTestLines, so the number fits.
+            openInEditor(source, static_cast<int>(std::min<long long>((line - 1) / BlockLines + 1,
+                                                                      kMaxTestLines)));
         };
     }
     showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false,

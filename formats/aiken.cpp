@@ -135,7 +135,7 @@ class AikenReader {
         }
 
         ExchangeQuestion q;
-        q.line = static_cast<int>(first) + 1;
+        q.line = static_cast<long long>(first) + 1;
         q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
         const std::string_view questionLine = m_src.LineAt(first);
         auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);

@@ -94,7 +94,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     }
     LineReader reader(file);
     std::array<std::string, BlockLines> lines;
-    int lineNumber = 0;
+    long long lineNumber = 0;
     int filled = 0;
     bool ended = false;
     bool endIsEndLine = false;
@@ -130,7 +130,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     }
     // What stands behind the end is no part of the test for any reader, but an export must not
     // drop it without a word.
-    const int tildeLine = lineNumber;
+    const long long tildeLine = lineNumber;
     bool behind = false;
     if (ended) {
         std::string rest;

@@ -18,7 +18,7 @@ struct ExchangeQuestion {
     std::string question;
     std::array<std::string, 4> answers;
     std::array<bool, 4> right{};
-    int line = 0; // where the question starts in its source (a test file: its info line)
+    long long line = 0; // where the question starts in its source (a test file: its info line)
     // 1-based column where each text starts in its line (info, question, answers 1..4), so that
     // a character in it can be pointed at; test files only.
     std::array<int, 6> column{1, 1, 1, 1, 1, 1};

@@ -41,14 +41,14 @@ std::string_view SourceText::LineAt(std::size_t i) const {
     return m_text.substr(start, end - start);
 }
 
-int SourceText::Line(std::size_t pos) const {
+long long SourceText::Line(std::size_t pos) const {
     const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
-    return static_cast<int>(it - m_starts.begin());
+    return static_cast<long long>(it - m_starts.begin());
 }
 
-int SourceText::Column(std::size_t pos) const {
+long long SourceText::Column(std::size_t pos) const {
     const std::size_t start = m_starts[static_cast<std::size_t>(Line(pos) - 1)];
-    int column = 1;
+    long long column = 1;
     for (std::size_t i = start; i < pos && i < m_text.size(); ++i) {
         // Continuation bytes belong to the character before them.
         if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) {

@@ -21,8 +21,8 @@ class SourceText {
     std::string_view LineAt(std::size_t i) const;
     std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
 
-    int Line(std::size_t pos) const;   // 1-based
-    int Column(std::size_t pos) const; // 1-based, in characters
+    long long Line(std::size_t pos) const;   // 1-based
+    long long Column(std::size_t pos) const; // 1-based, in characters
 
     // A diagnostic pointing at pos.
     Diagnostic At(std::size_t pos, Severity severity, std::string text) const;

@@ -18,10 +18,10 @@ namespace {
 
 struct Line {
     std::string_view text; // without LF and the CR before it
-    int number = 0;        // 1-based
+    long long number = 0;  // 1-based
 };
 
-std::string range(int first, int last) {
+std::string range(long long first, long long last) {
     return first == last ? std::to_string(first)
                          : std::to_string(first) + "–" + std::to_string(last);
 }
@@ -72,9 +72,9 @@ constexpr std::string_view kRepeatNames[kRepeats] = {
 
 struct RepeatCount {
     int shown = 0;
-    int hidden = 0;
-    int firstHidden = 0;
-    int lastHidden = 0;
+    long long hidden = 0;
+    long long firstHidden = 0;
+    long long lastHidden = 0;
     Severity severity = Severity::Note;
 };
 
@@ -97,13 +97,13 @@ class Checker {
     }
 
   private:
-    void Add(int line, int column, Severity severity, std::string text) {
+    void Add(long long line, long long column, Severity severity, std::string text) {
         m_out.push_back({line, column, severity, std::move(text)});
     }
 
     // A finding of a kind that can repeat: the text is made only while it is still shown.
     template <class Text>
-    void Add(Repeat kind, int line, int column, Severity severity, Text text) {
+    void Add(Repeat kind, long long line, long long column, Severity severity, Text text) {
         RepeatCount& count = m_repeats[static_cast<std::size_t>(kind)];
         if (count.shown < kShownRepeats) {
             ++count.shown;
@@ -160,10 +160,10 @@ class Checker {
         m_lines.reserve(m_bytes.size() / 24 + 1);
         const std::string_view readable = m_bytes.substr(0, eof);
         std::size_t pos = 0;
-        int number = 0;
-        int lfOnly = 0;
-        int loneCr = 0;
-        int utf8 = 0;
+        long long number = 0;
+        long long lfOnly = 0;
+        long long loneCr = 0;
+        long long utf8 = 0;
         while (pos < readable.size()) {
             const void* lf = std::memchr(readable.data() + pos, '\n', readable.size() - pos);
             const std::size_t end =
@@ -187,7 +187,7 @@ class Checker {
                 if (!kInteresting[b]) {
                     continue;
                 }
-                const int column = static_cast<int>(k) + 1;
+                const auto column = static_cast<long long>(k) + 1;
                 if (b == '\r') {
                     if (loneCr++ == 0) {
                         m_firstLoneCr = {number, column};
@@ -492,12 +492,12 @@ class Checker {
     std::string_view m_bytes;
     std::vector<Line> m_lines;
     Diagnostics m_out;
-    int m_firstLfOnly = 0;
-    std::pair<int, int> m_firstLoneCr{0, 0};
-    std::pair<int, int> m_firstUtf8{0, 0};
-    std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
+    long long m_firstLfOnly = 0;
+    std::pair<long long, long long> m_firstLoneCr{0, 0};
+    std::pair<long long, long long> m_firstUtf8{0, 0};
+    std::pair<long long, long long> m_eofAt{0, 0}; // line and column of byte 1A
     bool m_hiddenTilde = false;
-    int m_tooLong = 0; // the first line longer than the readers take
+    long long m_tooLong = 0; // the first line longer than the readers take
     std::array<RepeatCount, kRepeats> m_repeats{};
 };
 
