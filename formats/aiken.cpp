@@ -177,6 +177,7 @@ Conversion ReadAiken(std::string_view bytes) {
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     out.questions.reserve(source.LineCount() / 7 + 1);
     AikenReader(source, out).Run();
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 
@@ -239,6 +240,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
         out.text += "\n\n";
         ++out.written;
     }
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 

@@ -29,4 +29,9 @@ std::string FormatDiagnostic(std::string_view file, const Diagnostic& d);
 
 bool HasErrors(const Diagnostics& diagnostics);
 
+// Warnings and notes that one cause gives for question after question (the same words but for
+// what they quote and their numbers) are shown the first shown times; the rest become one line with
+// their count and lines. Errors, which each name a question left out, all stay.
+void SummariseRepeats(Diagnostics& diagnostics, int shown = 3);
+
 } // namespace examora::formats

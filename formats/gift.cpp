@@ -528,6 +528,7 @@ Conversion ReadGift(std::string_view bytes) {
     // About one question to every six lines: saves moving the questions as the list grows.
     out.questions.reserve(source.LineCount() / 6 + 1);
     GiftReader(source, out).Run();
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 
@@ -586,6 +587,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         out.text += "}\n\n";
         ++out.written;
     }
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 

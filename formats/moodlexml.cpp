@@ -375,6 +375,7 @@ Conversion ReadMoodleXml(std::string_view bytes) {
         return out;
     }
     XmlReader(source, out).Run(quiz);
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 
@@ -431,6 +432,7 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
         ++out.written;
     }
     out.text += "</quiz>\n";
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 

@@ -161,6 +161,29 @@ TEST(AikenExport, InfoLineIsReportedAndSeveralOrNoMarksAreSkipped) {
                         {"14: ошибка", "нет верного ответа"}});
 }
 
+// One cause for every question is shown three times and then counted.
+TEST(AikenExport, AnInfoLineInEveryQuestionIsSummarised) {
+    std::vector<ExchangeQuestion> questions;
+    for (int n = 0; n < 6; ++n) {
+        ExchangeQuestion q;
+        q.line = 6 * n + 1;
+        q.info = "Info " + std::to_string(n);
+        q.question = "Q" + std::to_string(n) + "?";
+        q.answers = {"a", "b", "c", "d"};
+        q.right = {true, false, false, false};
+        questions.push_back(q);
+    }
+    const Conversion written = WriteAiken(questions);
+    EXPECT_EQ(written.written, 6);
+    test::ExpectReport(written.diagnostics,
+                       {{"1: предупреждение", "пояснение «Info 0» не переносится"},
+                        {"7: предупреждение", "пояснение «Info 1» не переносится"},
+                        {"13: предупреждение", "пояснение «Info 2» не переносится"},
+                        {"19: предупреждение", "то же у других вопросов («вопрос «…»: пояснение "
+                                               "«…» не переносится: в Aiken его нет»): ещё 3 "
+                                               "(строки 19–31); показаны первые 3"}});
+}
+
 // Lines Moodle would not read as a question make it refuse the whole file, so they are left out.
 TEST(AikenExport, QuestionsThatWouldSpoilTheFileAreLeftOut) {
     ExchangeQuestion kept;
