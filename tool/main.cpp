@@ -71,6 +71,9 @@ int fileFailure(const FileError& error) {
     case FileError::Cause::TooManyLines:
         cause = "больше " + std::to_string(error.line - 1) + " строк";
         break;
+    case FileError::Cause::TooManyToShuffle:
+        cause = "больше " + std::to_string(error.line) + " вопросов, их нельзя перемешать";
+        break;
     }
     std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
     return kExitFailed;
