@@ -58,7 +58,7 @@ class DialogWindow : public QDialog {
             }
             break;
         case Qt::Key_Escape:
-            m_owner.routeCommand(IDCANCEL);
+            m_owner.OnEscape();
             break;
         case Qt::Key_F1:
             m_owner.routeCommand(ID_HELP);
@@ -396,6 +396,10 @@ void Dialog::OnOK() {
 
 void Dialog::OnCancel() {
     EndDialog(IDCANCEL);
+}
+
+void Dialog::OnEscape() {
+    routeCommand(IDCANCEL);
 }
 
 void Dialog::OnSysCommand(unsigned command) {

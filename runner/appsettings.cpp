@@ -8,6 +8,7 @@ AppSettings AppSettings::Load() {
                 QStringLiteral("Examora"));
     AppSettings a;
     a.askPupilName = s.value(QStringLiteral("Run/AskPupilName"), false).toBool();
+    a.examMode = s.value(QStringLiteral("Exam/Always"), false).toBool();
     a.useServer = s.value(QStringLiteral("Journal/Place")).toString() == QLatin1String("server");
     a.server.host = s.value(QStringLiteral("Journal/Host")).toString();
     a.server.port = s.value(QStringLiteral("Journal/Port"), 5432).toInt();
@@ -21,6 +22,11 @@ void AppSettings::Save() const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
                 QStringLiteral("Examora"));
     s.setValue(QStringLiteral("Run/AskPupilName"), askPupilName);
+    // Written only when on, so that a computer that never used exam mode keeps its file.
+    if (examMode)
+        s.setValue(QStringLiteral("Exam/Always"), true);
+    else
+        s.remove(QStringLiteral("Exam/Always"));
     s.setValue(QStringLiteral("Journal/Place"),
                useServer ? QStringLiteral("server") : QStringLiteral("local"));
     s.setValue(QStringLiteral("Journal/Host"), server.host);

@@ -8,6 +8,8 @@ namespace examora {
 // ever among them.
 struct AppSettings {
     bool askPupilName = false;
+    // Every test is given as an exam, with its own exam settings or ExamSettings::ForAnyTest().
+    bool examMode = false;
     bool useServer = false;
     ServerSettings server;
 
