@@ -2,10 +2,15 @@
 #include "aiken.h"
 #include "atomicfile.h"
 #include "diagnostic.h"
+#include "examcheck.h"
+#include "examsettings.h"
 #include "exchange.h"
 #include "gift.h"
 #include "testcheck.h"
+#include "testfile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -25,7 +30,8 @@ constexpr char kUsage[] =
     "Использование:\n"
     "  examora-tool check ФАЙЛ...\n"
     "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
-    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
+    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст;\n"
+    "      настройки экзамена рядом с тестом (ФАЙЛ.exam) проверяются вместе с ним\n"
     "  examora-tool export --to gift|aiken ТЕСТ.exm ВЫХОД\n"
     "      записать тест в формате GIFT или Aiken (UTF-8) и перечислить, что не перенесено\n"
     "  examora-tool import [--from gift|aiken] ВХОД ТЕСТ.exm\n"
@@ -85,6 +91,25 @@ void print(const std::string& file, const Diagnostics& diagnostics) {
     }
 }
 
+// The exam settings beside a test, against the test: a status as checkFiles gives.
+int checkExamSettings(const std::string& testFile) {
+    const std::string path = ExamSettingsPath(testFile);
+    std::string bytes;
+    if (auto error = ReadFileBytes(path, bytes)) {
+        if (error->cause == FileError::Cause::System && error->code == ENOENT) {
+            return kExitClean;
+        }
+        return fileFailure(*error);
+    }
+    int lines = 0;
+    if (CountTestLines(testFile, lines)) {
+        return kExitClean; // the test's own check has said why it cannot be read
+    }
+    const Diagnostics found = CheckExamSettingsBytes(bytes, lines / BlockLines);
+    print(path, found);
+    return found.empty() ? kExitClean : kExitReported;
+}
+
 int checkFiles(const std::vector<std::string>& files) {
     if (files.empty()) {
         return usageError("не указан файл для проверки");
@@ -102,6 +127,8 @@ int checkFiles(const std::vector<std::string>& files) {
         if (!found.empty() && status == kExitClean) {
             status = kExitReported;
         }
+        const int examStatus = checkExamSettings(file);
+        status = std::max(status, examStatus);
     }
     return status;
 }
