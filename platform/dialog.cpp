@@ -221,7 +221,11 @@ void Dialog::buildControls() {
                     e->setTextMargins(-2, 0, -2, 0);
                     e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 }
-                e->setValidator(new Cp1251Validator(e));
+                // A password is never exchanged as test text: any character may stand in it.
+                if (c.style & cs::Password)
+                    e->setEchoMode(QLineEdit::Password);
+                else
+                    e->setValidator(new Cp1251Validator(e));
                 w = e;
             }
             if (c.style & cs::ReadOnly)

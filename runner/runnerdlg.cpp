@@ -10,6 +10,7 @@
 #include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
+#include "teacherpassword.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
 
@@ -119,8 +120,16 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
-    OnCommand(ID_SETTINGS, notInExam([this] { ShowSettings(); }));
-    OnCommand(ID_JOURNAL, notInExam([this] { ShowJournal(); }));
+    // With a teacher's password set, the settings and the journal (and with it the deleting of
+    // records) open only with it.
+    OnCommand(ID_SETTINGS, notInExam([this] {
+                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
+                      ShowSettings();
+              }));
+    OnCommand(ID_JOURNAL, notInExam([this] {
+                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
+                      ShowJournal();
+              }));
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {

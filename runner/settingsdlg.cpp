@@ -2,6 +2,8 @@
 
 #include "dialogunits.h"
 #include "journalstore.h"
+#include "services.h"
+#include "teacherpassword.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,7 +22,8 @@
 
 namespace examora {
 
-CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDialog(parent) {
+CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent)
+    : QDialog(parent), m_given(settings) {
     // The same face and size as the program's other dialogs.
     setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Настройки"));
@@ -28,6 +31,29 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
 
     m_askName = new QCheckBox(QStringLiteral("Спрашивать имя ученика"), this);
     layout->addWidget(m_askName);
+    m_examMode = new QCheckBox(QStringLiteral("Давать каждый тест как экзамен"), this);
+    m_examMode->setToolTip(QStringLiteral("Вопросы и ответы перемешиваются, число правильных "
+                                          "ответов не видно до конца, тест нельзя бросить "
+                                          "незаметно. Тест со своими настройками экзамена "
+                                          "идёт по ним."));
+    layout->addWidget(m_examMode);
+
+    auto* teacher = new QGroupBox(QStringLiteral("Пароль учителя"), this);
+    auto* teacherLayout = new QVBoxLayout(teacher);
+    m_passwordState = new QLabel(teacher);
+    m_passwordState->setWordWrap(true);
+    teacherLayout->addWidget(m_passwordState);
+    auto* passwordForm = new QFormLayout;
+    m_newPassword = new QLineEdit(teacher);
+    m_newPassword->setEchoMode(QLineEdit::Password);
+    m_repeatPassword = new QLineEdit(teacher);
+    m_repeatPassword->setEchoMode(QLineEdit::Password);
+    passwordForm->addRow(QStringLiteral("Новый пароль:"), m_newPassword);
+    passwordForm->addRow(QStringLiteral("Ещё раз:"), m_repeatPassword);
+    teacherLayout->addLayout(passwordForm);
+    m_removePassword = new QCheckBox(QStringLiteral("Убрать пароль"), teacher);
+    teacherLayout->addWidget(m_removePassword);
+    layout->addWidget(teacher);
 
     auto* place = new QGroupBox(QStringLiteral("Журнал результатов"), this);
     auto* placeLayout = new QVBoxLayout(place);
@@ -76,6 +102,16 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     connect(m_check, &QPushButton::clicked, this, &CSettingsDlg::checkConnection);
 
     m_askName->setChecked(settings.askPupilName);
+    m_examMode->setChecked(settings.examMode);
+    const bool hasPassword = !settings.teacherPasswordHash.isEmpty();
+    m_passwordState->setText(
+        hasPassword ? QStringLiteral("Пароль задан: настройки и журнал открываются только с ним.")
+                    : QStringLiteral("Пароль не задан: настройки и журнал открываются всем."));
+    m_removePassword->setVisible(hasPassword);
+    lockIfSet(m_askName, settings.IsLocked(QStringLiteral("Run/AskPupilName")));
+    lockIfSet(m_examMode, settings.IsLocked(QStringLiteral("Exam/Always")));
+    lockIfSet(teacher, settings.IsLocked(QStringLiteral("Teacher/PasswordHash")));
+    lockIfSet(place, settings.JournalLocked());
     (settings.useServer ? m_server : m_local)->setChecked(true);
     m_host->setText(settings.server.host);
     m_port->setValue(settings.server.port);
@@ -86,9 +122,37 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     resize(460, sizeHint().height());
 }
 
+void CSettingsDlg::lockIfSet(QWidget* widget, bool locked) {
+    if (!locked)
+        return;
+    widget->setEnabled(false);
+    const QString why = QStringLiteral("Задано администратором компьютера");
+    widget->setToolTip(why);
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+        box->setText(box->text() + QStringLiteral(" (задано администратором)"));
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(group->title() + QStringLiteral(" (задано администратором)"));
+}
+
+void CSettingsDlg::accept() {
+    if (m_newPassword->text() != m_repeatPassword->text()) {
+        ShowWarning(this, QStringLiteral("Новый пароль и его повтор не совпадают."));
+        return;
+    }
+    QDialog::accept();
+}
+
 AppSettings CSettingsDlg::settings() const {
-    AppSettings s;
+    AppSettings s = m_given;
     s.askPupilName = m_askName->isChecked();
+    s.examMode = m_examMode->isChecked();
+    // Only the hash is kept; the typed password goes nowhere else.
+    if (m_removePassword->isChecked()) {
+        s.teacherPasswordHash.clear();
+    } else if (!m_newPassword->text().isEmpty() &&
+               m_newPassword->text() == m_repeatPassword->text()) {
+        s.teacherPasswordHash = HashTeacherPassword(m_newPassword->text());
+    }
     s.useServer = m_server->isChecked();
     s.server.host = m_host->text().trimmed();
     s.server.port = m_port->value();

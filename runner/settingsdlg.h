@@ -13,7 +13,8 @@ class QSpinBox;
 
 namespace examora {
 
-// "Дополнительно → Настройки...": the pupil-name question and where the journal is kept.
+// "Дополнительно → Настройки...": the pupil-name question, exam mode, the teacher's password
+// and where the journal is kept. What the administrator set system-wide is shown, not editable.
 class CSettingsDlg : public QDialog {
     Q_OBJECT
   public:
@@ -22,6 +23,11 @@ class CSettingsDlg : public QDialog {
     AppSettings settings() const;
 
     QCheckBox* askNameBox() const { return m_askName; }
+    QCheckBox* examModeBox() const { return m_examMode; }
+    QLineEdit* newPasswordEdit() const { return m_newPassword; }
+    QLineEdit* repeatPasswordEdit() const { return m_repeatPassword; }
+    QCheckBox* removePasswordBox() const { return m_removePassword; }
+    QLabel* passwordState() const { return m_passwordState; }
     QRadioButton* localButton() const { return m_local; }
     QRadioButton* serverButton() const { return m_server; }
     QLineEdit* hostEdit() const { return m_host; }
@@ -32,14 +38,24 @@ class CSettingsDlg : public QDialog {
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
 
+    // Refuses two different new passwords; the dialog stays up.
+    void accept() override;
+
   signals:
     void checkFinished();
 
   private:
+    void lockIfSet(QWidget* widget, bool locked);
     void updateEnabled();
     void checkConnection();
 
+    AppSettings m_given;
     QCheckBox* m_askName;
+    QCheckBox* m_examMode;
+    QLineEdit* m_newPassword;
+    QLineEdit* m_repeatPassword;
+    QCheckBox* m_removePassword;
+    QLabel* m_passwordState;
     QRadioButton* m_local;
     QRadioButton* m_server;
     QLineEdit* m_host;

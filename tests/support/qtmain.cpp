@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        home.filePath(QStringLiteral("config")));
+    // Nor the computer's system-wide settings: tests write theirs here.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       home.filePath(QStringLiteral("etc")));
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
