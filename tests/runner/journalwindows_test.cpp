@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "examsettings.h"
 #include "journaldlg.h"
 #include "journalstore.h"
 #include "runnertesthelpers.h"
@@ -177,6 +178,42 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     EXPECT_TRUE(details.contains(QStringLiteral("Вы ответили неправильно:")));
     EXPECT_TRUE(details.contains(records.back().wrongList.section(QStringLiteral("\r\n"), 0, 0)));
     EXPECT_TRUE(details.contains(records.back().testSha256));
+}
+
+// An exam run's record says its rules, how it ended and where each answer was shown; a record
+// of a run outside exam mode says none of it.
+TEST_F(JournalDlgTest, TheDetailsOfAnExamRunSayItsRulesAndHowItEnded) {
+    JournalRecord exam = test::SampleRecord(20, 3);
+    exam.finishedUtc = records.back().finishedUtc.addSecs(60);
+    exam.end = RunEnd::TimeUp;
+    exam.examSettings = QString::fromLatin1(FormatExamSettings(ExamSettings::ForAnyTest()));
+    exam.answers.resize(2);
+    exam.answers[0].shownNumber = 1;
+    exam.answers[0].shownButton = 4;
+    exam.answers[1].shownNumber = 2;
+    exam.answers[1].shownButton = 1;
+    ASSERT_EQ(store->insert(exam), InsertOutcome::Inserted);
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.show();
+    ASSERT_EQ(dlg.model().recordAt(0).id, exam.id);
+    select(dlg, {0});
+    const QString details = dlg.details()->toPlainText();
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("Экзамен: вопросы перемешаны, ответы перемешаны, счётчик скрыт\n")))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral(
+        "Тест не завершен: время вышло; без ответа вопросов: 1 (считаются неверными)\n")));
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("%1: %2 — %3 (показан 1-м, кнопка 4)\n")
+            .arg(exam.answers[0].questionNumber)
+            .arg(exam.answers[0].button)
+            .arg(exam.answers[0].right ? QStringLiteral("верно") : QStringLiteral("неверно"))));
+    select(dlg, {1});
+    const QString plain = dlg.details()->toPlainText();
+    EXPECT_FALSE(plain.contains(QStringLiteral("Экзамен")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("не завершен")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("показан")));
 }
 
 TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
