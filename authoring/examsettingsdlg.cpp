@@ -94,6 +94,10 @@ void CExamSettingsDlg::updateFindings() {
                          QString::fromStdString(d.text);
     m_findings->setText(lines.join(QLatin1Char('\n')));
     m_findings->setVisible(!lines.isEmpty());
+    // The findings come and go: the window follows them rather than squeezing the rules.
+    if (layout())
+        layout()->activate();
+    adjustSize();
 }
 
 bool EditExamSettings(QWidget* owner, std::optional<ExamSettings>& exam, int questionCount) {
