@@ -124,7 +124,8 @@ void CRunnerDlg::EndExamRun(RunEnd end) {
 }
 
 bool CRunnerDlg::AskLeaveExamRun(const QString& question) {
-    if (!AskYesNo(window(), question, QStringLiteral("Examora")))
+    // A pupil pressing Enter twice stays in the test.
+    if (!AskYesNo(window(), question, QStringLiteral("Examora"), true))
         return false;
     EndExamRun(RunEnd::Stopped);
     return true;

@@ -192,14 +192,16 @@ TEST_P(RunnerExamLeave, AsksFirstAndRecordsTheRunUnfinished) {
     start();
     open();
     answer(true);
-    services.expectQuestion(kLeave, QStringLiteral("Examora"), false);
+    services.expectQuestion(kLeave, QStringLiteral("Examora"), false,
+                            MessageButtons::YesNoNoDefault);
     GetParam().act(*main);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_FALSE(main->isEnded());
     EXPECT_TRUE(stored().empty());
     answer(false);
 
-    services.expectQuestion(kLeave, QStringLiteral("Examora"), true);
+    services.expectQuestion(kLeave, QStringLiteral("Examora"), true,
+                            MessageButtons::YesNoNoDefault);
     GetParam().act(*main);
     EXPECT_TRUE(main->isEnded());
     const auto records = stored();
