@@ -26,7 +26,7 @@ struct ExamSettings {
 inline constexpr std::string_view kExamSettingsSuffix = ".exam";
 inline constexpr int kMaxTimeLimitMinutes = 24 * 60;
 // Far above the five lines it holds: a larger file is not one of ours.
-inline constexpr std::size_t kMaxExamSettingsBytes = 64 * 1024;
+inline constexpr std::size_t kMaxExamSettingsBytes = std::size_t{64} * 1024;
 
 std::string ExamSettingsPath(const std::string& testPath);
 

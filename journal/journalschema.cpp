@@ -54,14 +54,16 @@ const QStringList& steps(Dialect dialect, int version) {
     // Exam mode: how a run ended, its rules and order, where each answer was shown (0 for the
     // file's order, which is what every older record had). Runs in progress are this
     // computer's own, kept whole so that a run cut short can go on.
+    static const char openRuns[] = "CREATE TABLE open_runs ("
+                                   " id TEXT PRIMARY KEY, used_ms INTEGER NOT NULL,"
+                                   " record TEXT NOT NULL)";
     static const QStringList sqlite3 = {
         "ALTER TABLE results ADD COLUMN run_end TEXT NOT NULL DEFAULT 'finished'",
         "ALTER TABLE results ADD COLUMN exam_settings TEXT NOT NULL DEFAULT ''",
         "ALTER TABLE results ADD COLUMN order_seed TEXT NOT NULL DEFAULT ''",
         "ALTER TABLE answers ADD COLUMN shown_number INTEGER NOT NULL DEFAULT 0",
         "ALTER TABLE answers ADD COLUMN shown_button INTEGER NOT NULL DEFAULT 0",
-        "CREATE TABLE open_runs ("
-        " id TEXT PRIMARY KEY, used_ms INTEGER NOT NULL, record TEXT NOT NULL)",
+        openRuns,
     };
     static const QStringList postgres3 = {
         "ALTER TABLE results ADD COLUMN IF NOT EXISTS run_end text NOT NULL DEFAULT 'finished'",

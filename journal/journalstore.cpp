@@ -169,7 +169,7 @@ std::optional<JournalRecord> openRunRecord(const QString& text) {
     r.end = RunEndFromText(str("end"));
     r.examSettings = str("examSettings");
     r.orderSeed = str("orderSeed");
-    for (const QJsonValue& v : o.value(QLatin1String("answers")).toArray()) {
+    for (const auto& v : o.value(QLatin1String("answers")).toArray()) {
         const QJsonArray a = v.toArray();
         r.answers.push_back(
             {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toBool(), a.at(3).toInt(), a.at(4).toInt()});

@@ -11,6 +11,7 @@ namespace {
 
 std::vector<int> blocksOf(const RunOrder& order, int count) {
     std::vector<int> blocks;
+    blocks.reserve(static_cast<std::size_t>(count));
     for (int p = 0; p < count; ++p) {
         blocks.push_back(order.BlockAt(p));
     }

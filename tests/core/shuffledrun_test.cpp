@@ -57,11 +57,15 @@ TEST_P(ShuffledRunTest, ShowsTheDrawnOrderAndMapsEveryAnswerBack) {
         facts.push_back(
             {block + 1, from[static_cast<std::size_t>(press)] + 1, press == rightButton});
         if (press != rightButton) {
-            const std::string filled = "(" + std::to_string(rightButton + 1) + ") " +
-                                       Cp1251(q.answers[static_cast<std::size_t>(q.right)]);
+            std::string filled = "(" + std::to_string(rightButton + 1) + ") ";
+            filled += Cp1251(q.answers[static_cast<std::size_t>(q.right)]);
             std::string entry = run.questionText;
             const std::size_t gap = entry.find("...");
-            entry = gap == std::string::npos ? entry + filled : entry.replace(gap, 3, filled);
+            if (gap == std::string::npos) {
+                entry += filled;
+            } else {
+                entry.replace(gap, 3, filled);
+            }
             wrongList.push_back(entry);
         }
         ASSERT_EQ(run.RecordAnswer(press, run.questionText), AnswerOutcome::Accepted);
