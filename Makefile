@@ -64,7 +64,7 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds; do \
+	@for t in testfile:seeds player:seeds-player gift:seeds-gift aiken:seeds-aiken check:seeds exam:seeds-exam; do \
 	    name=$${t%%:*}; seeds=$${t#*:}; \
 	    mkdir -p $(FUZZ_BUILD)/corpus-$$name; \
 	    echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
