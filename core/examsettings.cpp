@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "nativefile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -75,6 +76,20 @@ ExamSettings ExamSettings::ForAnyTest() {
     s.shuffleQuestions = true;
     s.shuffleAnswers = true;
     s.hideCounters = true;
+    return s;
+}
+
+ExamSettings ExamSettings::Stricter(const ExamSettings& a, const ExamSettings& b) {
+    ExamSettings s;
+    s.shuffleQuestions = a.shuffleQuestions || b.shuffleQuestions;
+    s.shuffleAnswers = a.shuffleAnswers || b.shuffleAnswers;
+    s.hideCounters = a.hideCounters || b.hideCounters;
+    s.showWrongList = a.showWrongList && b.showWrongList;
+    if (a.timeLimitMinutes == 0 || b.timeLimitMinutes == 0) {
+        s.timeLimitMinutes = std::max(a.timeLimitMinutes, b.timeLimitMinutes);
+    } else {
+        s.timeLimitMinutes = std::min(a.timeLimitMinutes, b.timeLimitMinutes);
+    }
     return s;
 }
 

@@ -20,6 +20,10 @@ struct ExamSettings {
 
     // What a computer in exam mode uses for a test that brings no settings of its own.
     static ExamSettings ForAnyTest();
+    // Each rule as the stricter of the two has it; a time limit the shorter one. A computer in
+    // exam mode gives a test its own rules so, and a settings file a pupil could edit never
+    // makes the computer's rules weaker.
+    static ExamSettings Stricter(const ExamSettings& a, const ExamSettings& b);
     friend bool operator==(const ExamSettings&, const ExamSettings&) = default;
 };
 

@@ -58,7 +58,9 @@ bool CRunnerDlg::ExamSettingsFor(const QString& path, std::optional<ExamSettings
                 .arg(where, QString::fromStdString(formats::ExamSettingsFaultText(*read.fault))));
         return false;
     }
-    if (read.found)
+    if (read.found && m_settings.examMode)
+        exam = ExamSettings::Stricter(read.settings, ExamSettings::ForAnyTest());
+    else if (read.found)
         exam = read.settings;
     else if (m_settings.examMode)
         exam = ExamSettings::ForAnyTest();

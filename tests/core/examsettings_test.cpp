@@ -34,6 +34,24 @@ TEST(ExamSettings, CommentsBlanksSpacesAndLineEndsAreReadAsMeant) {
     EXPECT_EQ(*ParseExamSettings(""), ExamSettings{});
 }
 
+TEST(ExamSettings, TheStricterOfTwoTakesEachRuleFromTheStricter) {
+    ExamSettings loose;
+    ExamSettings strict = ExamSettings::ForAnyTest();
+    strict.showWrongList = false;
+    EXPECT_EQ(ExamSettings::Stricter(loose, strict), strict);
+    EXPECT_EQ(ExamSettings::Stricter(strict, loose), strict);
+    struct Limits {
+        int a, b, stricter;
+    };
+    for (const Limits l :
+         {Limits{0, 0, 0}, Limits{0, 30, 30}, Limits{45, 0, 45}, Limits{45, 30, 30}}) {
+        ExamSettings a, b;
+        a.timeLimitMinutes = l.a;
+        b.timeLimitMinutes = l.b;
+        EXPECT_EQ(ExamSettings::Stricter(a, b).timeLimitMinutes, l.stricter) << l.a << " " << l.b;
+    }
+}
+
 struct FaultCase {
     const char* name;
     const char* text;

@@ -400,6 +400,24 @@ TEST_F(RunnerExamTest, NoEarlierResultAfterANewPupilsNameOrAFailedOpen) {
     EXPECT_EQ(stored().size(), 2u);
 }
 
+// A computer in exam mode takes a test's own file only where it is stricter: a pupil who wrote
+// one with every rule off still gets a shuffled run with the counter hidden.
+TEST_F(RunnerExamTest, OnAComputerInExamModeATestsOwnRulesOnlyAddToItsRules) {
+    ExamSettings loose;
+    loose.timeLimitMinutes = 15;
+    writeExam(loose);
+    AppSettings settings;
+    settings.examMode = true;
+    start(settings);
+    open();
+    ExamSettings expected = ExamSettings::ForAnyTest();
+    expected.timeLimitMinutes = 15;
+    ASSERT_TRUE(main->exam());
+    EXPECT_EQ(*main->exam(), expected);
+    EXPECT_TRUE(main->run().order.ShufflesQuestions());
+    EXPECT_EQ(text(IDC_CORRECT), QStringLiteral("—"));
+}
+
 TEST_F(RunnerExamTest, SettingsThatCannotBeReadKeepTheTestClosed) {
     test::WriteBytes(testPath + QStringLiteral(".exam"),
                      "ShuffleQuestions=1\r\nHideCounters=да\r\n");
