@@ -10,7 +10,7 @@ namespace examora {
 inline constexpr int kMaxShuffledQuestions = 1'000'000;
 
 // The order a run shows a test in: a permutation of its question blocks and, for each block, of
-// its four answers, all drawn from one seed. The draw uses only the standard's fully specified
+// its four answers, all drawn from one seed. The draw uses only the standard's fully defined
 // engine and our own arithmetic on it, so a seed gives the same order on every system and in
 // every build, and a run cut short can be shown again exactly as it was.
 class RunOrder {

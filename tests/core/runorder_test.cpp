@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, RunOrderDraw,
                          });
 
 // The order of a seed is part of the journal: a run cut short is shown again from its seed, on
-// another computer too. These are the engine's specified numbers through our own draw.
+// another computer too. These are the engine's fixed numbers through our own draw.
 TEST(RunOrder, ASeedGivesTheSameOrderOnEverySystem) {
     const RunOrder order = RunOrder::Draw(10, 20261224, true, true);
     EXPECT_EQ(blocksOf(order, 10), (std::vector<int>{6, 8, 4, 9, 2, 3, 7, 5, 0, 1}));
