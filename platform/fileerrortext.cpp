@@ -56,6 +56,8 @@ QString reasonText(const FileError& error) {
             .arg(LineReader::kMaxLineLength >> 20);
     case FileError::Cause::TooManyLines:
         return QStringLiteral("Файл слишком велик: в нем больше %1 строк.").arg(kMaxTestLines);
+    case FileError::Cause::TooManyToShuffle:
+        return QStringLiteral("В тесте больше %1 вопросов: перемешать их нельзя.").arg(error.line);
     }
     return causeText(error.code);
 }

@@ -2,11 +2,16 @@
 #include "aiken.h"
 #include "atomicfile.h"
 #include "diagnostic.h"
+#include "examcheck.h"
 #include "examoraversion.h"
+#include "examsettings.h"
 #include "exchange.h"
 #include "gift.h"
 #include "testcheck.h"
+#include "testfile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -26,7 +31,8 @@ constexpr char kUsage[] =
     "Использование:\n"
     "  examora-tool check ФАЙЛ...\n"
     "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
-    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
+    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст;\n"
+    "      настройки экзамена рядом с тестом (ФАЙЛ.exam) проверяются вместе с ним\n"
     "  examora-tool export --to gift|aiken ТЕСТ.exm ВЫХОД\n"
     "      записать тест в формате GIFT или Aiken (UTF-8) и перечислить, что не перенесено\n"
     "  examora-tool import [--from gift|aiken] ВХОД ТЕСТ.exm\n"
@@ -74,6 +80,9 @@ int fileFailure(const FileError& error) {
     case FileError::Cause::TooManyLines:
         cause = "больше " + std::to_string(error.line - 1) + " строк";
         break;
+    case FileError::Cause::TooManyToShuffle:
+        cause = "больше " + std::to_string(error.line) + " вопросов, их нельзя перемешать";
+        break;
     }
     std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
     return kExitFailed;
@@ -83,6 +92,25 @@ void print(const std::string& file, const Diagnostics& diagnostics) {
     for (const Diagnostic& d : diagnostics) {
         std::cout << FormatDiagnostic(file, d) << "\n";
     }
+}
+
+// The exam settings beside a test, against the test: a status as checkFiles gives.
+int checkExamSettings(const std::string& testFile) {
+    const std::string path = ExamSettingsPath(testFile);
+    std::string bytes;
+    if (auto error = ReadFileBytes(path, bytes)) {
+        if (error->cause == FileError::Cause::System && error->code == ENOENT) {
+            return kExitClean;
+        }
+        return fileFailure(*error);
+    }
+    int lines = 0;
+    if (CountTestLines(testFile, lines)) {
+        return kExitClean; // the test's own check has said why it cannot be read
+    }
+    const Diagnostics found = CheckExamSettingsBytes(bytes, lines / BlockLines);
+    print(path, found);
+    return found.empty() ? kExitClean : kExitReported;
 }
 
 int checkFiles(const std::vector<std::string>& files) {
@@ -102,6 +130,8 @@ int checkFiles(const std::vector<std::string>& files) {
         if (!found.empty() && status == kExitClean) {
             status = kExitReported;
         }
+        const int examStatus = checkExamSettings(file);
+        status = std::max(status, examStatus);
     }
     return status;
 }
