@@ -51,7 +51,7 @@ class BigJournal {
 
   private:
     BigJournal() {
-        QString error;
+        JournalError error;
         { auto store = JournalStore::OpenLocal(path(), &error); }
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -100,7 +100,7 @@ class BigJournal {
 void openJournalFileAndModel(benchmark::State& state) {
     const QString path = BigJournal::Get().path();
     for (auto _ : state) {
-        QString error;
+        JournalError error;
         auto store = JournalStore::OpenLocal(path, &error);
         auto rows = store->list();
         JournalModel model;
@@ -114,7 +114,7 @@ BENCHMARK(openJournalFileAndModel)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 // Opening the journal window: the program's open journal read into the window's model.
 void openJournalWindowModel(benchmark::State& state) {
-    QString error;
+    JournalError error;
     auto store = JournalStore::OpenLocal(BigJournal::Get().path(), &error);
     for (auto _ : state) {
         auto rows = store->list();
@@ -129,7 +129,7 @@ BENCHMARK(openJournalWindowModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 // arg: 0 by test, 1 by part of a name, 2 by a week, 3 all three.
 void filterJournalWindowModel(benchmark::State& state) {
     static JournalModel* model = [] {
-        QString error;
+        JournalError error;
         auto store = JournalStore::OpenLocal(BigJournal::Get().path(), &error);
         auto* m = new JournalModel;
         m->setRecords(std::move(*store->list()));
@@ -156,7 +156,7 @@ BENCHMARK(filterJournalWindowModel)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 // One finished run with its 20 answers, in its own transaction, as the main window writes it.
 void writeOneRecordToSqlite(benchmark::State& state) {
     QTemporaryDir dir;
-    QString error;
+    JournalError error;
     auto store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("one.sqlite")), &error);
     int n = 0;
     for (auto _ : state) {

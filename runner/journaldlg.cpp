@@ -177,45 +177,45 @@ CJournalDlg::~CJournalDlg() {
     m_reader.reset();
 }
 
-void CJournalDlg::ask(std::function<void(JournalStore*, const QString&)> job) {
+void CJournalDlg::ask(JournalReader::Job job) {
     ++m_pending;
-    m_reader->post(std::move(job));
-}
-
-void CJournalDlg::finished(std::function<void()> done) {
-    // Called on the reader's thread; the window is there until the reader has stopped.
-    QMetaObject::invokeMethod(
-        this,
-        [this, done = std::move(done)] {
-            done();
+    // The answer runs here, and only while the window is there: the reader drops it otherwise.
+    m_reader->post([this, job = std::move(job)](JournalStore* store, const JournalError& error) {
+        JournalReader::Done done = job(store, error);
+        return JournalReader::Done([this, done = std::move(done)] {
+            if (done)
+                done();
             if (--m_pending == 0)
                 emit idle();
-        },
-        Qt::QueuedConnection);
+        });
+    });
 }
 
 void CJournalDlg::reload() {
     m_status->setText(QStringLiteral("Чтение журнала..."));
-    ask([this](JournalStore* store, const QString& openError) {
+    ask([this](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
         std::optional<std::vector<JournalRecord>> rows;
-        QString error = openError;
+        JournalError error = openError;
         if (store) {
             rows = store->list();
             if (!rows)
-                error = store->lastError();
+                error = store->lastFailure();
         }
-        finished(
-            [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); });
+        return [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); };
     });
 }
 
-void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows, const QString& error) {
+void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows,
+                         const JournalError& error) {
     if (!rows) {
         // Said in the window, not in a box: the teacher may look again with "Обновить".
-        m_readError = QStringLiteral("Журнал не читается: ") + error;
+        m_readError = QStringLiteral("Журнал не читается: ") + error.message;
+        m_status->setToolTip(
+            error.details.isEmpty() ? QString() : QStringLiteral("Подробнее: ") + error.details);
         m_model.setRecords({});
     } else {
         m_readError.clear();
+        m_status->setToolTip(QString());
         m_model.setRecords(std::move(*rows));
     }
     const QString chosen = m_test->currentText();
@@ -271,16 +271,17 @@ void CJournalDlg::showDetails() {
     }
     const QUuid id = m_model.recordAt(rows.front().row()).id;
     m_shownDetails = id;
-    ask([this, id](JournalStore* store, const QString& openError) {
+    ask([this, id](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
         const auto record = store ? store->details(id) : std::nullopt;
+        const JournalError& error = store ? store->lastFailure() : openError;
         const QString text = record ? detailsText(*record)
-                             : store ? QStringLiteral("Запись не читается: ") + store->lastError()
-                                     : QStringLiteral("Запись не читается: ") + openError;
-        finished([this, id, text] {
+                                    : QStringLiteral("Запись не читается: %1\n\nПодробнее: %2")
+                                          .arg(error.message, error.details);
+        return [this, id, text] {
             // Another row may have been chosen meanwhile.
             if (id == m_shownDetails)
                 m_details->setPlainText(text);
-        });
+        };
     });
 }
 
@@ -313,14 +314,15 @@ void CJournalDlg::deleteChosen() {
     ids.reserve(rows.size());
     for (int row : rows)
         ids.push_back(m_model.recordAt(row).id);
-    ask([this, ids](JournalStore* store, const QString& openError) {
+    ask([this, ids](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
         const bool removed = store && store->remove(ids);
-        const QString error = store ? store->lastError() : openError;
-        finished([this, removed, error] {
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, removed, error] {
             if (!removed)
-                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error));
+                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error.message),
+                            error.details);
             reload();
-        });
+        };
     });
 }
 
@@ -333,14 +335,14 @@ void CJournalDlg::updateAnalysis() {
         return;
     }
     m_analysisNote->setText(QStringLiteral("Подсчёт..."));
-    ask([this, test](JournalStore* store, const QString& openError) {
+    ask([this, test](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
         auto stats = store ? store->itemAnalysis(test) : std::nullopt;
-        const QString error = store ? store->lastError() : openError;
-        finished([this, test, stats = std::move(stats), error] {
+        const QString error = store ? store->lastError() : openError.message;
+        return [this, test, stats = std::move(stats), error] {
             if (test != m_model.filter().testFileName)
                 return; // another test was chosen meanwhile
             showAnalysis(test, stats, error);
-        });
+        };
     });
 }
 

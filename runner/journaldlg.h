@@ -25,7 +25,7 @@ namespace examora {
 
 // "Дополнительно → Журнал результатов...": the teacher's view of the journal. Everything it
 // reads or deletes goes through a reader on its own thread, so the window never waits for the
-// server; the SQL stays in the journal module.
+// server, not even to close; the SQL stays in the journal module.
 class CJournalDlg : public QDialog {
     Q_OBJECT
   public:
@@ -60,10 +60,9 @@ class CJournalDlg : public QDialog {
     void idle();
 
   private:
-    // Runs job on the reader's thread; then, back on this window's thread, done.
-    void ask(std::function<void(JournalStore*, const QString&)> job);
-    void finished(std::function<void()> done);
-    void listed(std::optional<std::vector<JournalRecord>> rows, const QString& error);
+    // Runs job on the reader's thread; then, back on this window's thread, what it returns.
+    void ask(JournalReader::Job job);
+    void listed(std::optional<std::vector<JournalRecord>> rows, const JournalError& error);
     void updateStatus();
     void applyFilter();
     void showDetails();

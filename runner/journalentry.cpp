@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #if defined(Q_OS_UNIX)
 #include <pwd.h>
@@ -55,8 +56,10 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.startedOffset = started.offsetFromUtc();
     r.finishedUtc = finished.toUTC();
     r.finishedOffset = finished.offsetFromUtc();
-    r.testFileName = FromCp1251(run.testFileName);
     r.testPath = QFile::decodeName(QByteArray::fromStdString(run.testPath));
+    // From the path, not the run's Windows-1251 copy: a name in any script is kept whole.
+    r.testFileName =
+        r.testPath.isEmpty() ? FromCp1251(run.testFileName) : QFileInfo(r.testPath).fileName();
     QFile file(r.testPath);
     if (file.open(QIODevice::ReadOnly)) {
         QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -71,10 +71,10 @@ struct ServerTest : ::testing::Test {
     }
 
     std::unique_ptr<JournalStore> connect(const QString& user, QString* error = nullptr) {
-        QString why;
+        JournalError why;
         auto store = JournalStore::OpenServer(server.settings(database, user), &why);
         if (error)
-            *error = why;
+            *error = why.message + QStringLiteral(" | ") + why.details;
         return store;
     }
     int count(const QString& sql) {
@@ -109,9 +109,9 @@ bool waitFor(const std::function<bool()>& condition, int ms) {
 TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
     const QString own = server.createDatabase();
     {
-        QString error;
+        JournalError error;
         auto store = JournalStore::OpenServer(server.settings(own, PgServer::Admin()), &error);
-        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store) << error.message.toStdString();
     }
     const QString columns = QStringLiteral(
         "SELECT table_name, column_name, data_type, is_nullable FROM information_schema.columns "
@@ -164,9 +164,9 @@ TEST_F(ServerTest, ARecordTheServerAlreadyHasLeavesTheOutboxAndIsNotDoubled) {
         ASSERT_EQ(direct->insert(record), InsertOutcome::Inserted);
     }
     {
-        QString error;
+        JournalError error;
         auto local = JournalStore::OpenLocal(pupilConfig().localPath, &error);
-        ASSERT_TRUE(local) << error.toStdString();
+        ASSERT_TRUE(local) << error.message.toStdString();
         ASSERT_EQ(local->insert(record, true), InsertOutcome::Inserted);
     }
     Journal journal;
@@ -182,13 +182,16 @@ TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     ASSERT_TRUE(asPupil);
     ASSERT_EQ(asPupil->insert(record), InsertOutcome::Inserted);
 
+    // Said in Russian, with the server's own words kept for "Подробнее".
     EXPECT_FALSE(asPupil->list());
-    EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")))
+    EXPECT_TRUE(asPupil->lastError().contains(QStringLiteral("не разрешено")))
         << asPupil->lastError().toStdString();
+    EXPECT_TRUE(asPupil->lastFailure().details.contains(QLatin1String("permission denied")))
+        << asPupil->lastFailure().details.toStdString();
     EXPECT_FALSE(asPupil->details(record.id));
     EXPECT_FALSE(asPupil->itemAnalysis(record.testFileName));
     EXPECT_FALSE(asPupil->remove({record.id}));
-    EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")));
+    EXPECT_TRUE(asPupil->lastFailure().details.contains(QLatin1String("permission denied")));
 
     // Changing a stored result is refused to both.
     for (const QString& user : {pupil, teacher}) {

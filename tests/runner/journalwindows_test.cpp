@@ -116,9 +116,9 @@ struct JournalDlgTest : ::testing::Test {
     std::vector<JournalRecord> records;
 
     void SetUp() override {
-        QString error;
+        JournalError error;
         store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("j.sqlite")), &error);
-        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store) << error.message.toStdString();
         for (int n = 0; n < 9; ++n) {
             records.push_back(test::SampleRecord(n));
             ASSERT_EQ(store->insert(records.back()), InsertOutcome::Inserted);
@@ -126,8 +126,7 @@ struct JournalDlgTest : ::testing::Test {
     }
     JournalReader::Opener opener() const {
         const QString path = dir.filePath(QStringLiteral("j.sqlite"));
-        return
-            [path](QString* error) { return JournalStore::OpenLocal(path, error, nullptr, false); };
+        return [path](JournalError* error) { return JournalStore::OpenLocal(path, error); };
     }
     // The window's reader works on its own thread; its answers come through the event loop.
     static void waitIdle(CJournalDlg& dlg) {
@@ -186,8 +185,9 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     away.database = QStringLiteral("examora");
     away.user = QStringLiteral("ivanova");
     away.connectTimeoutSeconds = 1;
-    CJournalDlg dlg([away](QString* error) { return JournalStore::OpenServer(away, error, false); },
-                    QStringLiteral("сервер"));
+    CJournalDlg dlg(
+        [away](JournalError* error) { return JournalStore::OpenServer(away, error, false); },
+        QStringLiteral("сервер"));
     EXPECT_TRUE(dlg.isBusy()) << "the window is up before the server answers";
     waitIdle(dlg);
     EXPECT_TRUE(dlg.status()->text().startsWith(

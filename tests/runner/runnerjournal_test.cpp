@@ -230,7 +230,7 @@ TEST_F(RunnerJournalTest, WhatCouldNotBeWrittenIsToldAtTheEndAndWrittenWhenItCan
 
     services.expectWarning(
         QStringLiteral("Результаты (1) не удалось записать в журнал: Не удалось создать папку "
-                       "журнала «%1».")
+                       "журнала «%1»: проверьте права на неё и на папку над ней")
             .arg(dir.filePath(QStringLiteral("blocked"))));
     EXPECT_FALSE(FlushJournalAtExit(journal, nullptr));
     EXPECT_TRUE(services.allAnswered());
