@@ -8,7 +8,7 @@ namespace examora {
 
 namespace {
 constexpr int kFirstRetryMs = 500;
-constexpr int kLastRetryMs = 4000;
+constexpr int kLastRetryMs = 3000;
 constexpr int kBatch = 50;
 } // namespace
 

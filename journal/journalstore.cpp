@@ -479,10 +479,15 @@ InsertOutcome JournalStore::insertInBatch(const JournalRecord& r, bool queueForS
 InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServer) {
     const QString id = idText(r.id);
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
-                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT DO NOTHING")
-                  .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")));
+    // A statement the server could not prepare (a lock it waited for) fails here with its own
+    // reason; executed anyway, it would only report a syntax error.
+    if (!q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                  "ON CONFLICT DO NOTHING")
+                       .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")))) {
+        fail(q);
+        return InsertOutcome::Failed;
+    }
     for (const QVariant& v :
          {QVariant(id), QVariant(timeText(r.startedUtc)), QVariant(r.startedOffset),
           QVariant(timeText(r.finishedUtc)), QVariant(r.finishedOffset), textValue(r.testFileName),
@@ -498,8 +503,11 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
     const bool inserted = q.numRowsAffected() == 1;
     if (inserted && !r.answers.empty()) {
         QSqlQuery a(m_db);
-        a.prepare(QStringLiteral("INSERT INTO answers (result_id, question_number, button, "
-                                 "is_right) VALUES (?, ?, ?, ?)"));
+        if (!a.prepare(QStringLiteral("INSERT INTO answers (result_id, question_number, button, "
+                                      "is_right) VALUES (?, ?, ?, ?)"))) {
+            fail(a);
+            return InsertOutcome::Failed;
+        }
         for (const JournalAnswer& answer : r.answers) {
             a.bindValue(0, id);
             a.bindValue(1, answer.questionNumber);
@@ -577,10 +585,11 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
 
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
-                  .arg(QLatin1String(kColumns)));
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
+                      .arg(QLatin1String(kColumns)));
     q.addBindValue(idText(id));
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }
@@ -592,10 +601,11 @@ std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     readColumns(q, r);
     r.wrongList = q.value(16).toString();
     QSqlQuery a(m_db);
-    a.prepare(QStringLiteral("SELECT question_number, button, is_right FROM answers "
-                             "WHERE result_id = ? ORDER BY question_number"));
+    const bool answersPrepared =
+        a.prepare(QStringLiteral("SELECT question_number, button, is_right FROM answers "
+                                 "WHERE result_id = ? ORDER BY question_number"));
     a.addBindValue(idText(id));
-    if (!a.exec()) {
+    if (!answersPrepared || !a.exec()) {
         fail(a);
         return std::nullopt;
     }
@@ -608,8 +618,12 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
     if (!exec(QStringLiteral("BEGIN")))
         return false;
     QSqlQuery answers(m_db), results(m_db);
-    answers.prepare(QStringLiteral("DELETE FROM answers WHERE result_id = ?"));
-    results.prepare(QStringLiteral("DELETE FROM results WHERE id = ?"));
+    if (!answers.prepare(QStringLiteral("DELETE FROM answers WHERE result_id = ?")) ||
+        !results.prepare(QStringLiteral("DELETE FROM results WHERE id = ?"))) {
+        fail(answers.lastError().isValid() ? answers : results);
+        rollback();
+        return false;
+    }
     for (const QUuid& id : ids) {
         answers.addBindValue(idText(id));
         results.addBindValue(idText(id));
@@ -628,16 +642,17 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
 
 std::optional<std::vector<ItemStat>> JournalStore::itemAnalysis(const QString& testFileName) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT a.question_number, count(*),"
-                             " sum(CASE WHEN a.is_right THEN 0 ELSE 1 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 1 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 2 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 3 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 4 THEN 1 ELSE 0 END)"
-                             " FROM answers a JOIN results r ON r.id = a.result_id"
-                             " WHERE r.test_file_name = ? GROUP BY a.question_number"));
+    const bool prepared = q.prepare(
+        QStringLiteral("SELECT a.question_number, count(*),"
+                       " sum(CASE WHEN a.is_right THEN 0 ELSE 1 END),"
+                       " sum(CASE WHEN NOT a.is_right AND a.button = 1 THEN 1 ELSE 0 END),"
+                       " sum(CASE WHEN NOT a.is_right AND a.button = 2 THEN 1 ELSE 0 END),"
+                       " sum(CASE WHEN NOT a.is_right AND a.button = 3 THEN 1 ELSE 0 END),"
+                       " sum(CASE WHEN NOT a.is_right AND a.button = 4 THEN 1 ELSE 0 END)"
+                       " FROM answers a JOIN results r ON r.id = a.result_id"
+                       " WHERE r.test_file_name = ? GROUP BY a.question_number"));
     q.addBindValue(testFileName);
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }

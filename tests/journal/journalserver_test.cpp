@@ -1,7 +1,10 @@
+#include "guiwatchdog.h"
 #include "journal.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "pgserver.h"
 #include "sampledata.h"
+#include "silentserver.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -324,6 +327,152 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
     for (const JournalRecord& r : sent)
         EXPECT_EQ(*reader->details(r.id), r);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5 * int(sent.size()));
+}
+
+// What the window's thread does with the journal while the server misbehaves: record, open
+// again (the settings' OK), close (the program's end). None of it may take half a second.
+constexpr qint64 kNoticeableMs = 500;
+
+qint64 msTaken(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return clock.elapsed();
+}
+
+TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) {
+    test::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    Journal::Config config = pupilConfig();
+    config.server.port = silent.port();
+    test::GuiWatchdog watchdog;
+    auto journal = std::make_unique<Journal>();
+    ASSERT_EQ(journal->open(config), QString());
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(journal->record(SampleRecord(n)).place, Journal::Place::Outbox);
+    // The sender is in the middle of its connection now; the window does not wait for it.
+    EXPECT_LT(msTaken([&] { journal->open(config); }), kNoticeableMs);
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
+    EXPECT_TRUE(journal->serverError().startsWith(QStringLiteral("Нет связи с сервером журнала")))
+        << journal->serverError().toStdString();
+    EXPECT_FALSE(journal->serverErrorDetails().isEmpty());
+    journal->sendNow();
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
+    // The program's end: a short wait, then the connecting thread is left behind.
+    EXPECT_LT(msTaken([] { WaitForJournalThreads(200); }), kNoticeableMs);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+
+    silent.close();
+    EXPECT_TRUE(WaitForJournalThreads(20000));
+    JournalError error;
+    auto local = JournalStore::OpenLocal(config.localPath, &error);
+    ASSERT_TRUE(local) << error.message.toStdString();
+    EXPECT_EQ(local->outboxCount(), 5) << "unsent records wait in the outbox";
+}
+
+TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnce) {
+    // A second session holds the results table, as a long report or a careless admin would.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock"));
+    {
+        const ServerSettings s = server.settings(database, PgServer::Admin());
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setDatabaseName(s.database);
+        admin.setUserName(s.user);
+        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        QSqlQuery lock(admin);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE results IN ACCESS EXCLUSIVE MODE")));
+    }
+    test::GuiWatchdog watchdog;
+    auto journal = std::make_unique<Journal>();
+    ASSERT_EQ(journal->open(pupilConfig()), QString());
+    std::vector<JournalRecord> sent;
+    for (int n = 0; n < 3; ++n) {
+        sent.push_back(SampleRecord(n));
+        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
+    EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
+        << journal->serverError().toStdString() << " | "
+        << journal->serverErrorDetails().toStdString();
+    EXPECT_LT(msTaken([&] { journal->open(pupilConfig()); }), kNoticeableMs);
+    for (int n = 3; n < 5; ++n) {
+        sent.push_back(SampleRecord(n));
+        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+    }
+
+    QElapsedTimer sinceRelease;
+    {
+        QSqlQuery release(admin);
+        ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
+    }
+    sinceRelease.start();
+    ASSERT_TRUE(test::WaitUntil([&] { return journal->local()->outboxCount() == 0; }, 5000))
+        << journal->serverError().toStdString();
+    std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
+                static_cast<long long>(sinceRelease.elapsed()));
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    EXPECT_TRUE(WaitForJournalThreads(20000));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), 5);
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+}
+
+TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
+    constexpr int kPupils = 30;
+    test::GuiWatchdog watchdog;
+    std::vector<std::unique_ptr<Journal>> room;
+    for (int p = 0; p < kPupils; ++p) {
+        room.push_back(std::make_unique<Journal>());
+        ASSERT_EQ(room.back()->open(pupilConfig(QStringLiteral("pc%1.sqlite").arg(p))), QString());
+    }
+    auto allSent = [&room] {
+        for (const auto& journal : room)
+            if (journal->local()->outboxCount() != 0)
+                return false;
+        return true;
+    };
+    int made = 0;
+    auto everyoneFinishes = [&] {
+        for (const auto& journal : room)
+            EXPECT_EQ(journal->record(SampleRecord(made++)).place, Journal::Place::Outbox);
+    };
+    everyoneFinishes();
+    ASSERT_TRUE(test::WaitUntil(allSent, 30000));
+
+    watchdog.pause();
+    ASSERT_TRUE(server.stop()) << server.error().toStdString();
+    watchdog.resume();
+    everyoneFinishes();
+    // Long enough for the pause between tries to reach its longest.
+    ASSERT_TRUE(test::WaitUntil(
+        [&room] {
+            for (const auto& journal : room)
+                if (journal->serverError().isEmpty())
+                    return false;
+            return true;
+        },
+        20000));
+    test::WaitUntil([] { return false; }, 6000);
+    everyoneFinishes();
+
+    watchdog.pause();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    watchdog.resume();
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    EXPECT_TRUE(test::WaitUntil(allSent, 5000)) << "not all delivered within 5 s";
+    std::printf("[ restart ] %d pupils' outboxes delivered %lld ms after the server was back\n",
+                kPupils, static_cast<long long>(sinceBack.elapsed()));
+    ASSERT_TRUE(test::WaitUntil(allSent, 30000));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
+    EXPECT_LT(msTaken([&room] { room.clear(); }), kNoticeableMs);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
 }
 
 TEST_F(ServerTest, ThirtyPupilsFinishingTwentyRunsAtOnce) {

@@ -1,10 +1,13 @@
 #include "appsettings.h"
+#include "guiwatchdog.h"
 #include "journaldlg.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "runnertesthelpers.h"
 #include "sampledata.h"
 #include "scriptedservices.h"
 #include "settingsdlg.h"
+#include "silentserver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +89,45 @@ TEST(SettingsDlg, DefaultsAreAsTodayAndSavedSettingsComeBack) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().toLower().contains("password"));
+    AppSettings{}.Save();
+}
+
+struct StoredValueCase {
+    const char* key;
+    const char* value;
+    bool refused;
+};
+
+TEST(SettingsDlg, ValuesOutOfRangeAreRefusedWhenReadAndNamed) {
+    const StoredValueCase cases[] = {
+        {"Journal/Port", "6000", false},    {"Journal/Port", "0", true},
+        {"Journal/Port", "65536", true},    {"Journal/Port", "70000", true},
+        {"Journal/Port", "-5432", true},    {"Journal/Port", "пять", true},
+        {"Journal/Place", "server", false}, {"Journal/Place", "somewhere", true},
+    };
+    for (const StoredValueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        {
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                        QStringLiteral("Examora"));
+            s.clear();
+            s.setValue(QString::fromLatin1(c.key), QString::fromUtf8(c.value));
+        }
+        QStringList problems;
+        const AppSettings read = AppSettings::Load(&problems);
+        if (!c.refused) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems.front().contains(QString::fromLatin1(c.key)));
+        EXPECT_TRUE(
+            problems.front().contains(QStringLiteral("«%1»").arg(QString::fromUtf8(c.value))))
+            << problems.front().toStdString();
+        // Never wrapped into another port: the default stands.
+        EXPECT_EQ(read.server.port, 5432);
+        EXPECT_FALSE(read.useServer);
+    }
     AppSettings{}.Save();
 }
 
@@ -195,6 +237,34 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
         << dlg.status()->text().toStdString();
     EXPECT_EQ(dlg.model().rowCount(), 0);
     EXPECT_TRUE(services.asked().empty());
+}
+
+TEST_F(JournalDlgTest, ClosingTheWindowWhileASilentServerHoldsItsReaderReturnsAtOnce) {
+    test::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    ServerSettings silentServer;
+    silentServer.host = QStringLiteral("127.0.0.1");
+    silentServer.port = silent.port();
+    silentServer.database = QStringLiteral("examora");
+    silentServer.user = QStringLiteral("ivanova");
+    test::GuiWatchdog watchdog;
+    auto dlg = std::make_unique<CJournalDlg>(
+        [silentServer](JournalError* error) {
+            return JournalStore::OpenServer(silentServer, error, false);
+        },
+        QStringLiteral("сервер"));
+    dlg->show();
+    QTest::qWait(100);
+    ASSERT_TRUE(dlg->isBusy()) << "the reader is still waiting for the server";
+    QElapsedTimer clock;
+    clock.start();
+    dlg.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    QTest::qWait(50);
+    EXPECT_LT(watchdog.longestStallMs(), 500);
+    EXPECT_TRUE(services.asked().empty());
+    silent.close();
+    EXPECT_TRUE(WaitForJournalThreads(20000));
 }
 
 TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {

@@ -173,6 +173,35 @@ TEST_F(RunnerJournalTest, WithTheNameAskedStartAsksFirstAndRefusesAnEmptyName) {
     EXPECT_EQ(records.front().mark, 20);
 }
 
+TEST_F(RunnerJournalTest, ANameAndATestFileNameInAnyScriptAreKeptAsWritten) {
+    openJournal();
+    AppSettings settings;
+    settings.askPupilName = true;
+    main.SetSettings(settings);
+    start();
+    // Neither fits Windows-1251; the journal is Unicode and keeps them whole.
+    const QString name = QStringLiteral("Гөлназ Әхмәтова");
+    const QString test = dir.filePath(QStringLiteral("Әлифба ё.exm"));
+    ASSERT_TRUE(QFile::copy(test::ExamplePath("capitals.exm"), test));
+    services.expectModal(kNameCaption, [&name](Dialog& d) {
+        test::TypeText(d.control(IDC_PUPIL_NAME), name);
+        EXPECT_EQ(ControlText(d.control(IDC_PUPIL_NAME)), name) << "nothing refused as typed";
+        d.SendCommand(IDOK);
+    });
+    services.expectOpenFile(test);
+    click(IDC_START);
+    click(IDC_ANSWER1);
+    click(IDC_ANSWER1 + 3);
+    expectResults();
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    const auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().pupilName, name);
+    EXPECT_EQ(records.front().testFileName, QStringLiteral("Әлифба ё.exm"));
+    EXPECT_EQ(records.front().testPath, test);
+}
+
 TEST_F(RunnerJournalTest, ATestNamedOnTheCommandLineAsksTheNameFirstToo) {
     openJournal();
     AppSettings settings;
