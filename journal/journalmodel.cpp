@@ -13,9 +13,16 @@ void JournalModel::setRecords(std::vector<JournalRecord> records) {
     endResetModel();
 }
 
+QString SearchKey(const QString& text) {
+    QString key = text.toCaseFolded();
+    key.replace(QChar(0x0451), QChar(0x0435)); // ё (Ё folds to it) → е
+    return key;
+}
+
 void JournalModel::setFilter(const JournalFilter& filter) {
     beginResetModel();
     m_filter = filter;
+    m_nameKey = SearchKey(filter.nameText);
     refilter();
     endResetModel();
 }
@@ -30,9 +37,8 @@ bool JournalModel::passes(const JournalRecord& r) const {
         if (m_filter.to.isValid() && day > m_filter.to)
             return false;
     }
-    if (!m_filter.nameText.isEmpty() &&
-        !r.pupilName.contains(m_filter.nameText, Qt::CaseInsensitive) &&
-        !r.login.contains(m_filter.nameText, Qt::CaseInsensitive))
+    if (!m_nameKey.isEmpty() && !SearchKey(r.pupilName).contains(m_nameKey) &&
+        !SearchKey(r.login).contains(m_nameKey))
         return false;
     return true;
 }

@@ -13,8 +13,11 @@ namespace examora {
 struct JournalFilter {
     QString testFileName; // empty: every test
     QDate from, to;       // the pupil's local date; null: open end
-    QString nameText;     // part of the pupil's name or login, any case
+    QString nameText;     // part of the pupil's name or login, any case, «ё» as «е»
 };
+
+// Text as a search compares it: case folded, «ё» read as «е».
+QString SearchKey(const QString& text);
 
 // The journal window's table: every record held once, the filter choosing which rows show.
 class JournalModel : public QAbstractTableModel {
@@ -56,6 +59,7 @@ class JournalModel : public QAbstractTableModel {
     std::vector<JournalRecord> m_all;
     std::vector<int> m_visible;
     JournalFilter m_filter;
+    QString m_nameKey; // SearchKey of the filter's name text
 };
 
 } // namespace examora

@@ -67,7 +67,10 @@ std::vector<JournalRecord> days() {
     for (int n = 5; n >= 0; --n) {
         JournalRecord r = SampleRecord(n);
         r.finishedUtc = QDateTime(QDate(2026, 12, 1 + n), QTime(23, 30), Qt::UTC);
-        r.pupilName = n % 2 ? QStringLiteral("Сидоров Петя") : QStringLiteral("Кузнецова Оля");
+        r.pupilName = n % 2    ? QStringLiteral("Сидоров Петя")
+                      : n == 2 ? QStringLiteral("Ёлкина Алёна")
+                      : n == 4 ? QStringLiteral("Гөлназ Әхмәтова")
+                               : QStringLiteral("Кузнецова Оля");
         r.testFileName = n < 3 ? QStringLiteral("алгебра.exm") : QStringLiteral("физика.exm");
         records.push_back(r);
     }
@@ -99,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"FromADateOn", {{}, dec(6), {}, {}}, {5, 4}},
         FilterCase{"ByPartOfTheNameInAnyCase", {{}, {}, {}, QStringLiteral("сидОР")}, {5, 3, 1}},
         FilterCase{"ByLogin", {{}, {}, {}, QStringLiteral("pupil4")}, {4}},
+        // «Ё» and «Е» are one letter to a search, both ways and in any case.
+        FilterCase{"PlainEFindsYo", {{}, {}, {}, QStringLiteral("елкина ал")}, {2}},
+        FilterCase{"YoFindsPlainE", {{}, {}, {}, QStringLiteral("ПЁТЯ")}, {5, 3, 1}},
+        FilterCase{"CapitalYo", {{}, {}, {}, QStringLiteral("ЁЛК")}, {2}},
+        FilterCase{"AnotherCyrillicScriptInAnyCase", {{}, {}, {}, QStringLiteral("ӘХМӘТ")}, {4}},
         FilterCase{"AllTogether",
                    {QStringLiteral("физика.exm"), dec(5), dec(7), QStringLiteral("петя")},
                    {5, 3}}),
