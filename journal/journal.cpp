@@ -199,8 +199,13 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     if (flushMemory() && writeLocal(record)) {
         if (m_config.useServer) {
             out.place = Place::Outbox;
-            out.line =
-                QStringLiteral("Результат сохранён на этом компьютере и будет передан на сервер");
+            // What the sender last found: a server known to be away is said to be so.
+            out.line = m_serverError.isEmpty()
+                           ? QStringLiteral("Результат сохранён на этом компьютере и будет "
+                                            "передан на сервер")
+                           : QStringLiteral("Сервер журнала пока недоступен: результат сохранён "
+                                            "на этом компьютере и будет передан позже");
+            out.details = m_serverError.message;
             sendNow();
         } else {
             out.place = Place::Journal;
@@ -215,6 +220,7 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     out.line = QStringLiteral("Результат пока не записан в журнал (%1): он хранится в памяти и "
                               "будет записан, как только это станет возможно")
                    .arg(m_localError.message);
+    out.details = m_localError.details;
     return out;
 }
 

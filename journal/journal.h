@@ -32,7 +32,8 @@ class Journal : public QObject {
     enum class Place { Journal, Outbox, Memory };
     struct Outcome {
         Place place = Place::Memory;
-        QString line; // one line for the results dialog
+        QString line;    // one line for the results dialog
+        QString details; // the cause in the driver's words, when something went wrong
     };
 
     // journal.sqlite in the user's data folder.
@@ -60,6 +61,7 @@ class Journal : public QObject {
     bool flushMemory();
     int unwrittenCount() const { return static_cast<int>(m_memory.size()); }
     QString lastLocalError() const { return m_localError.message; }
+    QString lastLocalErrorDetails() const { return m_localError.details; }
 
     // What the sender last said: records not yet on the server (-1 unknown) and why.
     int waitingForServer() const { return m_waiting; }

@@ -26,9 +26,11 @@ Journal::Config JournalConfigFor(const AppSettings& settings) {
 bool FlushJournalAtExit(Journal& journal, QWidget* owner) {
     if (journal.flushMemory())
         return true;
-    ShowWarning(owner, QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
-                           .arg(journal.unwrittenCount())
-                           .arg(journal.lastLocalError()));
+    ShowWarning(owner,
+                QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
+                    .arg(journal.unwrittenCount())
+                    .arg(journal.lastLocalError()),
+                journal.lastLocalErrorDetails());
     return false;
 }
 

@@ -81,6 +81,7 @@ class CRunnerDlg : public Dialog {
     bool m_bRunRecorded = false;
     QUuid m_lastRecordId;
     QString m_strJournalLine;
+    QString m_strJournalDetails;
     QMetaObject::Connection m_delivered;
     QMetaObject::Connection m_journalNotice;
     QString m_strStartupTest;

@@ -33,6 +33,7 @@ void CRunnerDlg::SetJournal(Journal* journal) {
     m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
         if (id == m_lastRecordId) {
             m_strJournalLine = QStringLiteral("Результат записан в журнал на сервере");
+            m_strJournalDetails.clear();
             m_dlgResults.SetJournalLine(m_strJournalLine);
         }
     });
@@ -53,6 +54,7 @@ void CRunnerDlg::StartJournalRun(const QString& name) {
     m_runStarted = QDateTime::currentDateTime();
     m_bRunRecorded = false;
     m_strJournalLine.clear();
+    m_strJournalDetails.clear();
     m_lastRecordId = QUuid();
 }
 
@@ -63,9 +65,12 @@ void CRunnerDlg::RecordRun(const RunResult& result) {
             m_run, result, m_runStarted, QDateTime::currentDateTime(), m_strPupilName);
         m_bRunRecorded = true;
         m_lastRecordId = record.id;
-        m_strJournalLine = m_journal->record(record).line;
+        const Journal::Outcome outcome = m_journal->record(record);
+        m_strJournalLine = outcome.line;
+        m_strJournalDetails = outcome.details;
     }
     m_dlgResults.m_strJournalLine = m_journal ? m_strJournalLine : QString();
+    m_dlgResults.m_strJournalDetails = m_journal ? m_strJournalDetails : QString();
 }
 
 void CRunnerDlg::ShowSettings() {

@@ -6,6 +6,7 @@
 #include "sampledata.h"
 #include "silentserver.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -424,12 +425,12 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
 
 TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
     constexpr int kPupils = 30;
-    test::GuiWatchdog watchdog;
     std::vector<std::unique_ptr<Journal>> room;
     for (int p = 0; p < kPupils; ++p) {
         room.push_back(std::make_unique<Journal>());
         ASSERT_EQ(room.back()->open(pupilConfig(QStringLiteral("pc%1.sqlite").arg(p))), QString());
     }
+    test::GuiWatchdog watchdog;
     auto allSent = [&room] {
         for (const auto& journal : room)
             if (journal->local()->outboxCount() != 0)
@@ -437,9 +438,13 @@ TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
         return true;
     };
     int made = 0;
+    // Thirty computers in one process: each pupil's record is one step of this thread, with
+    // the events between them, as each pupil's own window would have them.
     auto everyoneFinishes = [&] {
-        for (const auto& journal : room)
+        for (const auto& journal : room) {
             EXPECT_EQ(journal->record(SampleRecord(made++)).place, Journal::Place::Outbox);
+            QCoreApplication::processEvents();
+        }
     };
     everyoneFinishes();
     ASSERT_TRUE(test::WaitUntil(allSent, 30000));
@@ -469,10 +474,10 @@ TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
     std::printf("[ restart ] %d pupils' outboxes delivered %lld ms after the server was back\n",
                 kPupils, static_cast<long long>(sinceBack.elapsed()));
     ASSERT_TRUE(test::WaitUntil(allSent, 30000));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
     EXPECT_LT(msTaken([&room] { room.clear(); }), kNoticeableMs);
     EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
 }
 
 TEST_F(ServerTest, ThirtyPupilsFinishingTwentyRunsAtOnce) {

@@ -231,11 +231,23 @@ TEST_F(RunnerJournalTest, WithTheServerAwayTheRunEndsAsUsualAndTheRecordWaits) {
     takeCapitals();
     expectResults();
     click(IDC_RESULTS);
-    // No box about the server: the script fails on anything it was not told.
-    EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(line, QStringLiteral("Результат сохранён на этом компьютере и будет передан на "
                                    "сервер"));
-    EXPECT_EQ(journal.local()->outboxCount(), 1);
+    // Once the sender has found the server away, the next results say so.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !journal.serverError().isEmpty(); }, 20000));
+    takeCapitals();
+    services.expectModal(kResultsCaption, [this](Dialog& d) {
+        line = ControlText(d.control(IDC_JOURNAL_LINE));
+        EXPECT_TRUE(d.control(IDC_JOURNAL_LINE)->toolTip().contains(journal.serverError()))
+            << d.control(IDC_JOURNAL_LINE)->toolTip().toStdString();
+        d.SendCommand(IDOK);
+    });
+    click(IDC_RESULTS);
+    // No box about the server: the script fails on anything it was not told.
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(line, QStringLiteral("Сервер журнала пока недоступен: результат сохранён на этом "
+                                   "компьютере и будет передан позже"));
+    EXPECT_EQ(journal.local()->outboxCount(), 2);
 }
 
 TEST_F(RunnerJournalTest, WithoutAJournalTheResultsHaveNoLineAndNothingIsKept) {
