@@ -132,19 +132,22 @@ void Journal::checkIntegrity() {
     std::shared_ptr<ReplyChannel> replies = m_replies;
     // The reply runs on this thread and only while this object lives: the channel is closed
     // in the destructor.
-    JournalThread::RunDetached(QStringLiteral("journal check"), [this, path, replies] {
+    const QString markPath = checkMarkPath();
+    JournalThread::RunDetached(QStringLiteral("journal check"), [this, path, markPath, replies] {
         const IntegrityReport report = JournalStore::CheckLocalIntegrity(path);
+        // Marked here, not in the reply: a session ended meanwhile still counts the check.
+        if (report.verdict == IntegrityVerdict::Healthy) {
+            QFile mark(markPath);
+            if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                mark.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8());
+        }
         replies->send([this, report] { checked(report); });
     });
 }
 
 void Journal::checked(const IntegrityReport& report) {
     m_checking = false;
-    if (report.verdict == IntegrityVerdict::Healthy) {
-        QFile mark(checkMarkPath());
-        if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            mark.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8());
-    } else if (report.verdict == IntegrityVerdict::Damaged) {
+    if (report.verdict == IntegrityVerdict::Damaged) {
         // Only SQLite's own finding moves the file; its text goes under "Подробнее".
         salvage(report.details);
         flushMemory();
