@@ -2,76 +2,55 @@
 
 #include "journalcsv.h"
 
-#include <set>
-
 namespace examora {
 
-void JournalModel::setRecords(std::vector<JournalRecord> records) {
+void JournalModel::restart(int generation) {
     beginResetModel();
-    m_all = std::move(records);
-    refilter();
+    m_rows.clear();
+    m_generation = generation;
+    m_atEnd = false;
+    m_asked = true; // the first page is asked for by whoever restarts
     endResetModel();
 }
 
-QString SearchKey(const QString& text) {
-    QString key = text.toCaseFolded();
-    key.replace(QChar(0x0451), QChar(0x0435)); // ё (Ё folds to it) → е
-    return key;
+void JournalModel::append(int generation, std::vector<JournalRecord> rows, int pageSize) {
+    if (generation != m_generation)
+        return;
+    m_asked = false;
+    m_atEnd = static_cast<int>(rows.size()) < pageSize;
+    if (rows.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+    endInsertRows();
 }
 
-void JournalModel::setFilter(const JournalFilter& filter) {
-    beginResetModel();
-    m_filter = filter;
-    m_nameKey = SearchKey(filter.nameText);
-    refilter();
-    endResetModel();
-}
-
-bool JournalModel::passes(const JournalRecord& r) const {
-    if (!m_filter.testFileName.isEmpty() && r.testFileName != m_filter.testFileName)
-        return false;
-    if (m_filter.from.isValid() || m_filter.to.isValid()) {
-        const QDate day = r.finishedUtc.addSecs(r.finishedOffset).toUTC().date();
-        if (m_filter.from.isValid() && day < m_filter.from)
-            return false;
-        if (m_filter.to.isValid() && day > m_filter.to)
-            return false;
-    }
-    if (!m_nameKey.isEmpty() && !SearchKey(r.pupilName).contains(m_nameKey) &&
-        !SearchKey(r.login).contains(m_nameKey))
-        return false;
-    return true;
-}
-
-void JournalModel::refilter() {
-    m_visible.clear();
-    m_visible.reserve(m_all.size());
-    for (std::size_t i = 0; i < m_all.size(); ++i)
-        if (passes(m_all[i]))
-            m_visible.push_back(static_cast<int>(i));
+std::optional<JournalPageKey> JournalModel::nextKey() const {
+    if (m_rows.empty())
+        return std::nullopt;
+    return JournalPageKey{m_rows.back().finishedUtc,
+                          m_rows.back().id.toString(QUuid::WithoutBraces)};
 }
 
 const JournalRecord& JournalModel::recordAt(int row) const {
-    return m_all[static_cast<std::size_t>(m_visible[static_cast<std::size_t>(row)])];
+    return m_rows[static_cast<std::size_t>(row)];
 }
 
-std::vector<const JournalRecord*> JournalModel::visibleRecords() const {
-    std::vector<const JournalRecord*> out;
-    out.reserve(m_visible.size());
-    for (int i : m_visible)
-        out.push_back(&m_all[static_cast<std::size_t>(i)]);
-    return out;
+bool JournalModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_atEnd && !m_asked;
 }
 
-QStringList JournalModel::testNames() const {
-    std::set<QString> names;
-    for (const JournalRecord& r : m_all)
-        names.insert(r.testFileName);
-    return QStringList(names.begin(), names.end());
+void JournalModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    m_asked = true;
+    emit moreWanted();
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {

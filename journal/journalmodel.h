@@ -1,25 +1,18 @@
 #pragma once
 
+#include "journalfilter.h"
 #include "journalrecord.h"
 
 #include <QAbstractTableModel>
-#include <QDate>
 #include <QString>
-#include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace examora {
 
-struct JournalFilter {
-    QString testFileName; // empty: every test
-    QDate from, to;       // the pupil's local date; null: open end
-    QString nameText;     // part of the pupil's name or login, any case, «ё» as «е»
-};
-
-// Text as a search compares it: case folded, «ё» read as «е».
-QString SearchKey(const QString& text);
-
-// The journal window's table: every record held once, the filter choosing which rows show.
+// The journal window's table, read in pages: the rows of one filter in the shown order, as many
+// as the view has asked for. When the view scrolls to the end of them it asks for more
+// (moreWanted); the owner reads the next page after nextKey() and appends it.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -35,31 +28,35 @@ class JournalModel : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Newest first, as the store lists them.
-    void setRecords(std::vector<JournalRecord> records);
-    void setFilter(const JournalFilter& filter);
-    const JournalFilter& filter() const { return m_filter; }
+    // Empties the table for another filter or a new reading; generation names the reading, so a
+    // page of an earlier one is recognised and dropped.
+    void restart(int generation);
+    int generation() const { return m_generation; }
+    // The next page of the current reading; a short one is the last.
+    void append(int generation, std::vector<JournalRecord> rows, int pageSize);
+    // Where the next page starts; none before the first.
+    std::optional<JournalPageKey> nextKey() const;
+    bool atEnd() const { return m_atEnd; }
 
     const JournalRecord& recordAt(int row) const;
-    std::vector<const JournalRecord*> visibleRecords() const;
-    // The test file names of all records, sorted.
-    QStringList testNames() const;
-    int totalCount() const { return static_cast<int>(m_all.size()); }
+    const std::vector<JournalRecord>& loadedRecords() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+  signals:
+    void moreWanted();
 
   private:
-    bool passes(const JournalRecord& r) const;
-    void refilter();
-
-    std::vector<JournalRecord> m_all;
-    std::vector<int> m_visible;
-    JournalFilter m_filter;
-    QString m_nameKey; // SearchKey of the filter's name text
+    std::vector<JournalRecord> m_rows;
+    int m_generation = 0;
+    bool m_atEnd = true;
+    bool m_asked = false; // a page is on its way
 };
 
 } // namespace examora

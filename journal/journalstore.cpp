@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <sqlite3.h>
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,6 +145,33 @@ QString notOwnFile(const QString& path) {
 }
 #endif
 
+// examora_key(text): SearchKey in SQL, so that a search of the local journal folds case in
+// every script and reads «ё» as «е» the way the window's own text does.
+void searchKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const void* text = sqlite3_value_text16(values[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString key = SearchKey(
+        QString(reinterpret_cast<const QChar*>(text), sqlite3_value_bytes16(values[0]) / 2));
+    sqlite3_result_text16(context, key.utf16(), static_cast<int>(key.size() * 2), SQLITE_TRANSIENT);
+}
+
+bool addSearchKeyFunction(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+    return connection && sqlite3_create_function_v2(
+                             connection, "examora_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                             nullptr, &searchKeyFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The table's and the export's columns of a record, for list() and page().
+const char kSummaryColumns[] = "id, finished_utc, finished_offset, test_file_name, question_count, "
+                               "correct_count, mark, max_mark, login, computer, pupil_name";
+
 QString timeText(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -207,6 +236,20 @@ void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.computer = q.value(13).toString();
     r.pupilName = q.value(14).toString();
     r.programVersion = q.value(15).toString();
+}
+
+void readSummary(const QSqlQuery& q, JournalRecord& r) {
+    r.id = QUuid::fromString(q.value(0).toString());
+    r.finishedUtc = timeValue(q.value(1));
+    r.finishedOffset = q.value(2).toInt();
+    r.testFileName = q.value(3).toString();
+    r.questionCount = q.value(4).toInt();
+    r.correctCount = q.value(5).toInt();
+    r.mark = q.value(6).toInt();
+    r.maxMark = q.value(7).toInt();
+    r.login = q.value(8).toString();
+    r.computer = q.value(9).toString();
+    r.pupilName = q.value(10).toString();
 }
 
 // The service name goes into libpq's option string, where a blank or quote would end it.
@@ -304,6 +347,11 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
                           .arg(path));
     if (!s->m_db.open())
         return failed(s->m_db.lastError());
+    if (!addSearchKeyFunction(s->m_db))
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал «%1» не открывается: SQLite этой системы не "
+                                     "принимает функцию поиска")
+                          .arg(path));
     QSqlQuery q(s->m_db);
     // Qt reads text as UTF-16: stored so, a large journal is read without converting.
     if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
@@ -532,55 +580,126 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
     return inserted ? InsertOutcome::Inserted : InsertOutcome::AlreadyStored;
 }
 
-std::optional<std::vector<JournalRecord>> JournalStore::list() {
+std::optional<std::vector<JournalRecord>> JournalStore::list(const JournalFilter& filter) {
+    constexpr int kPage = 5000;
     std::vector<JournalRecord> rows;
-    {
-        // Room for all at once: growing a vector of 100,000 records moves them again and again.
-        QSqlQuery count(m_db);
-        if (count.exec(QStringLiteral("SELECT count(*) FROM results")) && count.next())
-            rows.reserve(static_cast<std::size_t>(count.value(0).toLongLong()));
+    std::optional<JournalPageKey> after;
+    for (;;) {
+        auto next = page(filter, after, kPage);
+        if (!next)
+            return std::nullopt;
+        const bool last = static_cast<int>(next->size()) < kPage;
+        rows.insert(rows.end(), std::make_move_iterator(next->begin()),
+                    std::make_move_iterator(next->end()));
+        if (last)
+            return rows;
+        after = JournalPageKey{rows.back().finishedUtc, idText(rows.back().id)};
     }
+}
+
+QString JournalStore::where(const JournalFilter& filter, QVariantList& values) const {
+    const bool sqlite = m_dialect == Dialect::Sqlite;
+    QStringList terms;
+    if (!filter.testFileName.isEmpty()) {
+        terms << QStringLiteral("test_file_name = ?");
+        values << filter.testFileName;
+    }
+    // The pupil's own date; the finish time alone, a day wider each way (no clock is further
+    // from UTC), keeps the index in use.
+    const QString localDate =
+        sqlite ? QStringLiteral("date(finished_utc, printf('%+d seconds', finished_offset))")
+               : QStringLiteral("CAST((finished_utc AT TIME ZONE 'UTC') + "
+                                "make_interval(secs => finished_offset) AS date)");
+    auto bound = [&](const QDate& day, int shift) {
+        const QDateTime t = QDateTime(day.addDays(shift), QTime(0, 0), Qt::UTC);
+        values << (sqlite ? QVariant(timeText(t)) : QVariant(t));
+    };
+    if (filter.from.isValid()) {
+        terms << QStringLiteral("finished_utc >= ?") << localDate + QStringLiteral(" >= ?");
+        bound(filter.from, -1);
+        values << (sqlite ? QVariant(filter.from.toString(Qt::ISODate)) : QVariant(filter.from));
+    }
+    if (filter.to.isValid()) {
+        terms << QStringLiteral("finished_utc < ?") << localDate + QStringLiteral(" <= ?");
+        bound(filter.to, 2);
+        values << (sqlite ? QVariant(filter.to.toString(Qt::ISODate)) : QVariant(filter.to));
+    }
+    const QString key = SearchKey(filter.nameText.trimmed());
+    if (!key.isEmpty()) {
+        const QString fold = sqlite ? QStringLiteral("examora_key(%1)")
+                                    : QStringLiteral("translate(lower(%1), 'ё', 'е')");
+        const QString find =
+            sqlite ? QStringLiteral("instr(%1, ?) > 0") : QStringLiteral("strpos(%1, ?) > 0");
+        terms << QStringLiteral("(%1 OR %2)")
+                     .arg(find.arg(fold.arg(QStringLiteral("pupil_name"))),
+                          find.arg(fold.arg(QStringLiteral("login"))));
+        values << key << key;
+    }
+    return terms.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+std::optional<std::vector<JournalRecord>>
+JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageKey>& after,
+                   int limit) {
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT %1 FROM results").arg(QLatin1String(kSummaryColumns)) +
+                  where(filter, values);
+    if (after) {
+        sql += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        // The first term is a range on the finish index; the second settles ties by id.
+        sql += QStringLiteral("finished_utc <= ? AND (finished_utc < ? OR id < ?)");
+        const QVariant time = m_dialect == Dialect::Sqlite ? QVariant(timeText(after->finishedUtc))
+                                                           : QVariant(after->finishedUtc);
+        values << time << time << after->id;
+    }
+    sql += QStringLiteral(" ORDER BY finished_utc DESC, id DESC LIMIT ?");
+    values << limit;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
-                               "question_count, correct_count, mark, max_mark, login, computer, "
-                               "pupil_name FROM results"))) {
+    const bool prepared = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }
-    while (q.next()) {
-        JournalRecord& r = rows.emplace_back();
-        r.id = QUuid::fromString(q.value(0).toString());
-        r.finishedUtc = timeValue(q.value(1));
-        r.finishedOffset = q.value(2).toInt();
-        r.testFileName = q.value(3).toString();
-        r.questionCount = q.value(4).toInt();
-        r.correctCount = q.value(5).toInt();
-        r.mark = q.value(6).toInt();
-        r.maxMark = q.value(7).toInt();
-        r.login = q.value(8).toString();
-        r.computer = q.value(9).toString();
-        r.pupilName = q.value(10).toString();
-    }
+    std::vector<JournalRecord> rows;
+    rows.reserve(static_cast<std::size_t>(limit));
+    while (q.next())
+        readSummary(q, rows.emplace_back());
     if (q.lastError().isValid()) {
         fail(q);
         return std::nullopt;
     }
-    // Sorted here: a plain scan and a sort in memory beat walking the index row by row.
-    std::vector<std::pair<qint64, std::size_t>> order;
-    order.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        order.emplace_back(rows[i].finishedUtc.toMSecsSinceEpoch(), i);
-    std::sort(order.begin(), order.end(), [&rows](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return rows[a.second].id.toString() > rows[b.second].id.toString();
-    });
-    std::vector<JournalRecord> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& [time, i] : order)
-        sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return rows;
+}
+
+std::optional<qint64> JournalStore::count(const JournalFilter& filter) {
+    QVariantList values;
+    QSqlQuery q(m_db);
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT count(*) FROM results") + where(filter, values));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!prepared || !q.exec() || !q.next()) {
+        fail(q);
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+std::optional<QStringList> JournalStore::testNames() {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT test_file_name FROM results ORDER BY 1"))) {
+        fail(q);
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {

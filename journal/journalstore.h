@@ -1,11 +1,13 @@
 #pragma once
 
+#include "journalfilter.h"
 #include "journalrecord.h"
 #include "journalschema.h"
 #include "serversettings.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -88,9 +90,18 @@ class JournalStore {
     InsertOutcome insertInBatch(const JournalRecord& record, bool queueForServer);
     bool commitBatch();
 
-    // Newest first, with what the journal window's table and the export show: id, finish
-    // time, test, figures, login, computer, name. details() gives the whole record.
-    std::optional<std::vector<JournalRecord>> list();
+    // Every record the filter lets through, in the shown order (newest first, then by id), with
+    // what the journal window's table and the export show: id, finish time, test, figures,
+    // login, computer, name. details() gives the whole record.
+    std::optional<std::vector<JournalRecord>> list(const JournalFilter& filter = {});
+    // One page of the journal window: at most limit records of the filter in the shown order,
+    // after the key (from the first when there is none), through the index on the finish time.
+    std::optional<std::vector<JournalRecord>>
+    page(const JournalFilter& filter, const std::optional<JournalPageKey>& after, int limit);
+    // How many records the filter lets through (all of them for an empty one).
+    std::optional<qint64> count(const JournalFilter& filter);
+    // The test file names of all records, sorted.
+    std::optional<QStringList> testNames();
     std::optional<JournalRecord> details(const QUuid& id);
     bool remove(const std::vector<QUuid>& ids);
     // Questions of one test (by file name), most often answered wrongly first.
@@ -111,6 +122,8 @@ class JournalStore {
     bool fail(const QString& text);
     bool exec(const QString& sql);
     void rollback();
+    // The filter as a WHERE clause with its values, in the order of its placeholders.
+    QString where(const JournalFilter& filter, QVariantList& values) const;
     // The record's rows, inside a transaction the caller holds.
     InsertOutcome insertRows(const JournalRecord& record, bool queueForServer);
 

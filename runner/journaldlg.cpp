@@ -27,6 +27,8 @@
 namespace examora {
 namespace {
 
+// Rows read at a time: a screenful and some, so scrolling rarely waits for the next.
+constexpr int kPageRows = 200;
 const QString kAllTests = QStringLiteral("Все тесты");
 
 QString localTime(const QDateTime& utc, int offset) {
@@ -163,6 +165,7 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CJournalDlg::showDetails);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &CJournalDlg::showDetails);
+    connect(&m_model, &JournalModel::moreWanted, this, &CJournalDlg::nextPage);
     connect(m_export, &QPushButton::clicked, this, &CJournalDlg::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &CJournalDlg::deleteChosen);
     connect(refresh, &QPushButton::clicked, this, &CJournalDlg::reload);
@@ -192,53 +195,8 @@ void CJournalDlg::ask(JournalReader::Job job) {
 }
 
 void CJournalDlg::reload() {
-    m_status->setText(QStringLiteral("Чтение журнала..."));
-    ask([this](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
-        std::optional<std::vector<JournalRecord>> rows;
-        JournalError error = openError;
-        if (store) {
-            rows = store->list();
-            if (!rows)
-                error = store->lastFailure();
-        }
-        return [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); };
-    });
-}
-
-void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows,
-                         const JournalError& error) {
-    if (!rows) {
-        // Said in the window, not in a box: the teacher may look again with "Обновить".
-        m_readError = QStringLiteral("Журнал не читается: ") + error.message;
-        m_status->setToolTip(
-            error.details.isEmpty() ? QString() : QStringLiteral("Подробнее: ") + error.details);
-        m_model.setRecords({});
-    } else {
-        m_readError.clear();
-        m_status->setToolTip(QString());
-        m_model.setRecords(std::move(*rows));
-    }
-    const QString chosen = m_test->currentText();
-    {
-        const QSignalBlocker block(m_test);
-        m_test->clear();
-        m_test->addItem(kAllTests);
-        m_test->addItems(m_model.testNames());
-        const int at = m_test->findText(chosen);
-        m_test->setCurrentIndex(at > 0 ? at : 0);
-    }
-    applyFilter();
-    m_table->resizeColumnsToContents();
-}
-
-void CJournalDlg::updateStatus() {
-    QString status = m_readError.isEmpty() ? QStringLiteral("Показано записей: %1 из %2")
-                                                 .arg(m_model.rowCount())
-                                                 .arg(m_model.totalCount())
-                                           : m_readError;
-    if (!m_note.isEmpty())
-        status += QStringLiteral(". ") + m_note;
-    m_status->setText(status);
+    m_namesWanted = true;
+    query();
 }
 
 void CJournalDlg::applyFilter() {
@@ -252,9 +210,99 @@ void CJournalDlg::applyFilter() {
         f.to = m_to->date();
     }
     f.nameText = m_name->text().trimmed();
-    m_model.setFilter(f);
-    updateStatus();
+    m_filter = f;
+    query();
     updateAnalysis();
+}
+
+void CJournalDlg::failed(const JournalError& error) {
+    // Said in the window, not in a box: the teacher may look again with "Обновить".
+    m_readError = QStringLiteral("Журнал не читается: ") + error.message;
+    m_status->setToolTip(error.details.isEmpty() ? QString()
+                                                 : QStringLiteral("Подробнее: ") + error.details);
+    updateStatus();
+}
+
+void CJournalDlg::query() {
+    const int generation = m_model.generation() + 1;
+    m_model.restart(generation);
+    m_matching = -1;
+    m_status->setText(QStringLiteral("Чтение журнала..."));
+    const JournalFilter filter = m_filter;
+    // The first page comes first: the window shows it before anything is counted.
+    ask([this, filter, generation](JournalStore* store,
+                                   const JournalError& openError) -> JournalReader::Done {
+        auto rows = store ? store->page(filter, std::nullopt, kPageRows) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, generation, rows = std::move(rows), error]() mutable {
+            if (generation != m_model.generation())
+                return; // another filter meanwhile
+            if (!rows)
+                return failed(error);
+            m_readError.clear();
+            m_status->setToolTip(QString());
+            m_model.append(generation, std::move(*rows), kPageRows);
+            m_table->resizeColumnsToContents();
+            updateStatus();
+        };
+    });
+    const bool names = std::exchange(m_namesWanted, false);
+    ask([this, filter, generation, names](JournalStore* store,
+                                          const JournalError&) -> JournalReader::Done {
+        if (!store)
+            return {};
+        const auto matching = store->count(filter);
+        const auto total = filter == JournalFilter{} ? matching : store->count({});
+        const auto testNames = names ? store->testNames() : std::nullopt;
+        return [this, generation, matching, total, testNames] {
+            if (testNames)
+                showTestNames(*testNames);
+            if (generation != m_model.generation())
+                return;
+            m_matching = matching.value_or(-1);
+            m_total = total.value_or(m_total);
+            updateStatus();
+        };
+    });
+}
+
+void CJournalDlg::showTestNames(const QStringList& names) {
+    const QString chosen = m_test->currentText();
+    const QSignalBlocker block(m_test);
+    m_test->clear();
+    m_test->addItem(kAllTests);
+    m_test->addItems(names);
+    const int at = m_test->findText(chosen);
+    m_test->setCurrentIndex(at > 0 ? at : 0);
+}
+
+void CJournalDlg::nextPage() {
+    const int generation = m_model.generation();
+    const auto after = m_model.nextKey();
+    const JournalFilter filter = m_filter;
+    ask([this, filter, generation, after](JournalStore* store,
+                                          const JournalError& openError) -> JournalReader::Done {
+        auto rows = store ? store->page(filter, after, kPageRows) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, generation, rows = std::move(rows), error]() mutable {
+            if (generation != m_model.generation())
+                return;
+            if (!rows)
+                return failed(error);
+            m_model.append(generation, std::move(*rows), kPageRows);
+        };
+    });
+}
+
+void CJournalDlg::updateStatus() {
+    QString status = m_readError;
+    if (status.isEmpty())
+        status = m_matching < 0
+                     ? QStringLiteral("Показано записей: %1...").arg(m_model.rowCount())
+                     : QStringLiteral("Показано записей: %1 из %2").arg(m_matching).arg(m_total);
+    if (!m_note.isEmpty())
+        status += QStringLiteral(". ") + m_note;
+    m_status->setText(status);
 }
 
 void CJournalDlg::setNote(const QString& note) {
@@ -293,9 +341,29 @@ void CJournalDlg::exportCsv() {
     const FileChoice choice = services().saveFileDialog(this, options);
     if (!choice.accepted)
         return;
-    const QByteArray csv = JournalCsv(m_model.visibleRecords());
-    if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
-        services().fileError(this, *error);
+    // Every row the filter lets through, not only those read so far: read on the reader's
+    // thread, written here.
+    const JournalFilter filter = m_filter;
+    const QString path = choice.path;
+    ask([this, filter, path](JournalStore* store,
+                             const JournalError& openError) -> JournalReader::Done {
+        auto rows = store ? store->list(filter) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, error, path, rows = std::move(rows)] {
+            if (!rows) {
+                ShowWarning(this, QStringLiteral("Журнал не выгружен: %1").arg(error.message),
+                            error.details);
+                return;
+            }
+            std::vector<const JournalRecord*> shown;
+            shown.reserve(rows->size());
+            for (const JournalRecord& r : *rows)
+                shown.push_back(&r);
+            if (auto failure =
+                    WriteFileAtomically(NativePath(path), JournalCsv(shown).toStdString()))
+                services().fileError(this, *failure);
+        };
+    });
 }
 
 void CJournalDlg::deleteChosen() {
@@ -328,7 +396,7 @@ void CJournalDlg::deleteChosen() {
 
 void CJournalDlg::updateAnalysis() {
     m_analysis->setRowCount(0);
-    const QString test = m_model.filter().testFileName;
+    const QString test = m_filter.testFileName;
     if (test.isEmpty()) {
         m_analysisNote->setText(QStringLiteral("Выберите тест в списке «Тест», чтобы увидеть, "
                                                "на какие вопросы класс ответил неверно."));
@@ -339,7 +407,7 @@ void CJournalDlg::updateAnalysis() {
         auto stats = store ? store->itemAnalysis(test) : std::nullopt;
         const QString error = store ? store->lastError() : openError.message;
         return [this, test, stats = std::move(stats), error] {
-            if (test != m_model.filter().testFileName)
+            if (test != m_filter.testFileName)
                 return; // another test was chosen meanwhile
             showAnalysis(test, stats, error);
         };

@@ -62,7 +62,11 @@ class CJournalDlg : public QDialog {
   private:
     // Runs job on the reader's thread; then, back on this window's thread, what it returns.
     void ask(JournalReader::Job job);
-    void listed(std::optional<std::vector<JournalRecord>> rows, const JournalError& error);
+    // A new reading of the journal with the filter in force: first page, then the counts.
+    void query();
+    void nextPage();
+    void showTestNames(const QStringList& names);
+    void failed(const JournalError& error);
     void updateStatus();
     void applyFilter();
     void showDetails();
@@ -86,6 +90,10 @@ class CJournalDlg : public QDialog {
     QLabel* m_status;
     QPushButton* m_export;
     QPushButton* m_delete;
+    JournalFilter m_filter;
+    qint64 m_matching = -1; // records the filter lets through; -1 until counted
+    qint64 m_total = 0;
+    bool m_namesWanted = true;
     QString m_note;
     QString m_readError;
     int m_pending = 0;

@@ -1,8 +1,11 @@
 #include "journalcsv.h"
 #include "journalmodel.h"
+#include "journalstore.h"
 #include "sampledata.h"
 
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace examora {
@@ -77,15 +80,22 @@ std::vector<JournalRecord> days() {
     return records;
 }
 
+// The filter works in SQL on the local journal: the rows, their order and their count.
 TEST_P(JournalFilters, ShowTheMatchingRowsNewestFirst) {
-    JournalModel model;
-    model.setRecords(days());
-    model.setFilter(GetParam().filter);
+    QTemporaryDir dir;
+    JournalError error;
+    auto store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("j.sqlite")), &error);
+    ASSERT_TRUE(store) << error.message.toStdString();
+    for (const JournalRecord& r : days())
+        ASSERT_EQ(store->insert(r), InsertOutcome::Inserted);
+    const auto rows = store->page(GetParam().filter, std::nullopt, 100);
+    ASSERT_TRUE(rows) << store->lastFailure().details.toStdString();
     std::vector<int> shown;
-    for (int row = 0; row < model.rowCount(); ++row)
-        shown.push_back(model.recordAt(row).finishedUtc.date().day() - 1);
+    for (const JournalRecord& r : *rows)
+        shown.push_back(r.finishedUtc.date().day() - 1);
     EXPECT_EQ(shown, GetParam().expected);
-    EXPECT_EQ(model.totalCount(), 6);
+    EXPECT_EQ(store->count(GetParam().filter), static_cast<qint64>(GetParam().expected.size()));
+    EXPECT_EQ(store->count({}), 6);
 }
 
 const QDate dec(int day) {
@@ -116,7 +126,8 @@ TEST(JournalModelTest, ColumnsShowDatePupilComputerTestRightAndMark) {
     JournalModel model;
     JournalRecord r = SampleRecord(2);
     r.pupilName.clear();
-    model.setRecords({r});
+    model.restart(1);
+    model.append(1, {r}, 200);
     ASSERT_EQ(model.columnCount(), 6);
     QStringList headers, cells;
     for (int c = 0; c < model.columnCount(); ++c) {
@@ -127,7 +138,63 @@ TEST(JournalModelTest, ColumnsShowDatePupilComputerTestRightAndMark) {
     EXPECT_EQ(cells[1], QStringLiteral("(%1)").arg(r.login)) << "the login when no name was asked";
     EXPECT_EQ(cells[4], QStringLiteral("%1 из 5").arg(r.correctCount));
     EXPECT_EQ(cells[5], QStringLiteral("%1 из 20").arg(r.mark));
-    EXPECT_EQ(model.testNames(), QStringList{r.testFileName});
+}
+
+TEST(JournalModelTest, AsksForTheNextPageOnceAndOnlyUntilAShortOne) {
+    JournalModel model;
+    int asked = 0;
+    QObject::connect(&model, &JournalModel::moreWanted, [&asked] { ++asked; });
+    model.restart(1);
+    EXPECT_FALSE(model.canFetchMore({})) << "the first page is on its way";
+    std::vector<JournalRecord> page;
+    for (int n = 0; n < 3; ++n)
+        page.push_back(SampleRecord(10 - n));
+    model.append(1, page, 3);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    model.fetchMore({});
+    EXPECT_EQ(asked, 1) << "one page at a time";
+    EXPECT_EQ(model.nextKey()->id, page.back().id.toString(QUuid::WithoutBraces));
+    model.append(0, page, 3); // an earlier reading's page
+    EXPECT_EQ(model.rowCount(), 3);
+    model.append(1, {SampleRecord(1)}, 3);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(model.atEnd());
+    EXPECT_FALSE(model.canFetchMore({}));
+}
+
+TEST(JournalPages, FollowOneAnotherWithoutGapOrRepeatInTheShownOrder) {
+    QTemporaryDir dir;
+    JournalError error;
+    auto store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("j.sqlite")), &error);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->beginBatch());
+    std::vector<JournalRecord> records;
+    for (int n = 0; n < 450; ++n) {
+        records.push_back(SampleRecord(n / 3)); // three at each finish time: ties by id
+        ASSERT_EQ(store->insertInBatch(records.back(), false), InsertOutcome::Inserted);
+    }
+    ASSERT_TRUE(store->commitBatch());
+    std::sort(records.begin(), records.end(), [](const JournalRecord& a, const JournalRecord& b) {
+        if (a.finishedUtc != b.finishedUtc)
+            return a.finishedUtc > b.finishedUtc;
+        return a.id.toString() > b.id.toString();
+    });
+    std::vector<QUuid> paged;
+    std::optional<JournalPageKey> after;
+    for (int pages = 0; pages < 10; ++pages) {
+        const auto page = store->page({}, after, 200);
+        ASSERT_TRUE(page);
+        for (const JournalRecord& r : *page)
+            paged.push_back(r.id);
+        if (page->size() < 200)
+            break;
+        after = JournalPageKey{page->back().finishedUtc,
+                               page->back().id.toString(QUuid::WithoutBraces)};
+    }
+    ASSERT_EQ(paged.size(), records.size());
+    for (std::size_t i = 0; i < paged.size(); ++i)
+        EXPECT_EQ(paged[i], records[i].id) << "row " << i;
 }
 
 } // namespace

@@ -180,6 +180,62 @@ TEST_F(ServerTest, ARecordTheServerAlreadyHasLeavesTheOutboxAndIsNotDoubled) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5);
 }
 
+// The journal window's reading on the server: its filters in the server's SQL, its pages in
+// the shown order, one after another without a gap.
+TEST_F(ServerTest, TheWindowReadsTheServerInFilteredPages) {
+    std::vector<JournalRecord> records;
+    {
+        auto asPupil = connect(pupil);
+        ASSERT_TRUE(asPupil);
+        for (int n = 0; n < 30; ++n) {
+            records.push_back(SampleRecord(n / 2)); // two at each finish time
+            records.back().pupilName = n % 3 ? QStringLiteral("Ёлкина Алёна %1").arg(n)
+                                             : QStringLiteral("Гөлназ %1").arg(n);
+            ASSERT_EQ(asPupil->insert(records.back()), InsertOutcome::Inserted)
+                << asPupil->lastFailure().details.toStdString();
+        }
+    }
+    auto reader = connect(teacher);
+    ASSERT_TRUE(reader);
+    std::vector<QUuid> paged;
+    std::optional<JournalPageKey> after;
+    for (;;) {
+        const auto page = reader->page({}, after, 7);
+        ASSERT_TRUE(page) << reader->lastFailure().details.toStdString();
+        for (const JournalRecord& r : *page)
+            paged.push_back(r.id);
+        if (page->size() < 7)
+            break;
+        after = JournalPageKey{page->back().finishedUtc,
+                               page->back().id.toString(QUuid::WithoutBraces)};
+    }
+    const auto all = reader->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(paged.size(), 30u);
+    for (std::size_t i = 0; i < paged.size(); ++i)
+        EXPECT_EQ(paged[i], (*all)[i].id);
+    EXPECT_GE((*all)[0].finishedUtc, (*all)[29].finishedUtc) << "newest first";
+
+    JournalFilter byName;
+    byName.nameText = QStringLiteral("ЕЛКИНА АЛЕНА");
+    EXPECT_EQ(reader->count(byName), 20);
+    byName.nameText = QStringLiteral("гӨлназ");
+    EXPECT_EQ(reader->count(byName), 10);
+    // SampleRecord(n) finishes on 1 December at 08:05 UTC plus n minutes: the pupil's 1st.
+    JournalFilter byDay;
+    byDay.from = byDay.to = QDate(2026, 12, 1);
+    EXPECT_EQ(reader->count(byDay), 30) << reader->lastFailure().details.toStdString();
+    byDay.from = byDay.to = QDate(2026, 12, 2);
+    EXPECT_EQ(reader->count(byDay), 0);
+    JournalFilter byTest;
+    byTest.testFileName = records[0].testFileName;
+    const auto ofTest = reader->page(byTest, std::nullopt, 100);
+    ASSERT_TRUE(ofTest);
+    for (const JournalRecord& r : *ofTest)
+        EXPECT_EQ(r.testFileName, byTest.testFileName);
+    EXPECT_FALSE(ofTest->empty());
+}
+
 TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     const JournalRecord record = SampleRecord(1);
     auto asPupil = connect(pupil);

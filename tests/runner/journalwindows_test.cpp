@@ -198,9 +198,12 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     // "Все тесты" and the three test names.
     ASSERT_EQ(dlg.testBox()->count(), 4);
 
+    // Each filter is a new reading on the reader's thread.
     dlg.testBox()->setCurrentText(QStringLiteral("тест 1.exm"));
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 3);
     dlg.nameEdit()->setText(QStringLiteral("«4»"));
+    waitIdle(dlg);
     ASSERT_EQ(dlg.model().rowCount(), 1);
     EXPECT_EQ(dlg.status()->text(), QStringLiteral("Показано записей: 1 из 9"));
     dlg.nameEdit()->clear();
@@ -208,8 +211,10 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     dlg.periodBox()->setChecked(true);
     dlg.fromEdit()->setDate(QDate(2020, 1, 1));
     dlg.toEdit()->setDate(QDate(2020, 1, 2));
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 0);
     dlg.periodBox()->setChecked(false);
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 9);
 
     select(dlg, {0});
@@ -287,13 +292,55 @@ TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {
     EXPECT_GE((*stats)[0].wrong, (*stats)[4].wrong);
 }
 
+TEST_F(JournalDlgTest, ReadsAPageAtATimeAsTheTableScrollsAndExportsThemAll) {
+    ASSERT_TRUE(store->beginBatch());
+    for (int n = 9; n < 450; ++n)
+        ASSERT_EQ(store->insertInBatch(test::SampleRecord(n), false), InsertOutcome::Inserted);
+    ASSERT_TRUE(store->commitBatch());
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    dlg.show();
+    waitIdle(dlg);
+    EXPECT_EQ(dlg.model().rowCount(), 200) << "one page";
+    EXPECT_EQ(dlg.status()->text(), QStringLiteral("Показано записей: 450 из 450"));
+    // The view asks for the next page when it is scrolled to the end of what it has.
+    for (int expected : {400, 450})
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dlg.table()->scrollToBottom();
+                return dlg.model().rowCount() == expected;
+            },
+            20000))
+            << dlg.model().rowCount();
+    dlg.table()->scrollToBottom();
+    waitIdle(dlg);
+    EXPECT_EQ(dlg.model().rowCount(), 450);
+    EXPECT_TRUE(dlg.model().atEnd());
+    const auto all = store->list();
+    ASSERT_TRUE(all);
+    for (int row = 0; row < 450; ++row)
+        ASSERT_EQ(dlg.model().recordAt(row).id, (*all)[static_cast<std::size_t>(row)].id) << row;
+
+    dlg.nameEdit()->setText(QStringLiteral("Иванов"));
+    waitIdle(dlg);
+    ASSERT_EQ(dlg.model().rowCount(), 200);
+    const QString path = dir.filePath(QStringLiteral("все.csv"));
+    services.expectSaveFile(path);
+    QTest::mouseClick(dlg.exportButton(), Qt::LeftButton);
+    waitIdle(dlg);
+    const QStringList rows =
+        QString::fromStdString(test::ReadBytes(path).substr(3)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(rows.size(), 1 + 450 + 1) << "every row the filter lets through";
+}
+
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
     dlg.testBox()->setCurrentText(QStringLiteral("тест 2.exm"));
+    waitIdle(dlg);
     const QString path = dir.filePath(QStringLiteral("оценки.csv"));
     services.expectSaveFile(path);
     QTest::mouseClick(dlg.exportButton(), Qt::LeftButton);
+    waitIdle(dlg);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(services.last().options.defaultExtension, QStringLiteral("csv"));
     EXPECT_TRUE(services.last().options.confirmOverwrite);
