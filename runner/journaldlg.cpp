@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <set>
 
@@ -29,6 +30,7 @@ namespace {
 
 // Rows read at a time: a screenful and some, so scrolling rarely waits for the next.
 constexpr int kPageRows = 200;
+constexpr int kTypingPauseMs = 300;
 const QString kAllTests = QStringLiteral("Все тесты");
 
 QString localTime(const QDateTime& utc, int offset) {
@@ -161,7 +163,12 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     connect(m_period, &QCheckBox::toggled, this, &CJournalDlg::applyFilter);
     connect(m_from, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
     connect(m_to, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
-    connect(m_name, &QLineEdit::textChanged, this, &CJournalDlg::applyFilter);
+    // A name is read once the typing pauses: each reading of a large journal takes a while.
+    m_nameTyping = new QTimer(this);
+    m_nameTyping->setSingleShot(true);
+    m_nameTyping->setInterval(kTypingPauseMs);
+    connect(m_name, &QLineEdit::textChanged, m_nameTyping, qOverload<>(&QTimer::start));
+    connect(m_nameTyping, &QTimer::timeout, this, &CJournalDlg::applyFilter);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CJournalDlg::showDetails);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &CJournalDlg::showDetails);
@@ -192,6 +199,10 @@ void CJournalDlg::ask(JournalReader::Job job) {
                 emit idle();
         });
     });
+}
+
+bool CJournalDlg::isBusy() const {
+    return m_pending > 0 || m_nameTyping->isActive();
 }
 
 void CJournalDlg::reload() {
@@ -226,12 +237,16 @@ void CJournalDlg::failed(const JournalError& error) {
 void CJournalDlg::query() {
     const int generation = m_model.generation() + 1;
     m_model.restart(generation);
+    m_latest->store(generation);
+    const std::shared_ptr<std::atomic<int>> latest = m_latest;
     m_matching = -1;
     m_status->setText(QStringLiteral("Чтение журнала..."));
     const JournalFilter filter = m_filter;
     // The first page comes first: the window shows it before anything is counted.
-    ask([this, filter, generation](JournalStore* store,
-                                   const JournalError& openError) -> JournalReader::Done {
+    ask([this, filter, generation, latest](JournalStore* store,
+                                           const JournalError& openError) -> JournalReader::Done {
+        if (latest->load() != generation)
+            return {}; // a newer filter is already waiting behind this one
         auto rows = store ? store->page(filter, std::nullopt, kPageRows) : std::nullopt;
         const JournalError error = store ? store->lastFailure() : openError;
         return [this, generation, rows = std::move(rows), error]() mutable {
@@ -241,18 +256,23 @@ void CJournalDlg::query() {
                 return failed(error);
             m_readError.clear();
             m_status->setToolTip(QString());
+            const bool found = !rows->empty();
             m_model.append(generation, std::move(*rows), kPageRows);
-            m_table->resizeColumnsToContents();
+            if (found)
+                m_table->resizeColumnsToContents();
             updateStatus();
         };
     });
     const bool names = std::exchange(m_namesWanted, false);
-    ask([this, filter, generation, names](JournalStore* store,
-                                          const JournalError&) -> JournalReader::Done {
-        if (!store)
+    ask([this, filter, generation, names, latest](JournalStore* store,
+                                                  const JournalError&) -> JournalReader::Done {
+        const bool current = latest->load() == generation;
+        if (!store || (!current && !names))
             return {};
-        const auto matching = store->count(filter);
-        const auto total = filter == JournalFilter{} ? matching : store->count({});
+        const auto matching = current ? store->count(filter) : std::nullopt;
+        const auto total = !current                    ? std::nullopt
+                           : filter == JournalFilter{} ? matching
+                                                       : store->count({});
         const auto testNames = names ? store->testNames() : std::nullopt;
         return [this, generation, matching, total, testNames] {
             if (testNames)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QTabWidget;
+class QTimer;
 
 namespace examora {
 
@@ -35,8 +37,9 @@ class CJournalDlg : public QDialog {
 
     // Reads the journal again; what it found shows when the reader is done.
     void reload();
-    // True while the reader has work of this window in hand.
-    bool isBusy() const { return m_pending > 0; }
+    // True while the reader has work of this window in hand, or a typed name is still to be
+    // read.
+    bool isBusy() const;
     // A line beside the counts, e.g. what still waits to be sent to the server.
     void setNote(const QString& note);
 
@@ -94,6 +97,9 @@ class CJournalDlg : public QDialog {
     qint64 m_matching = -1; // records the filter lets through; -1 until counted
     qint64 m_total = 0;
     bool m_namesWanted = true;
+    QTimer* m_nameTyping;
+    // The newest reading asked for: older ones still queued on the reader are skipped.
+    std::shared_ptr<std::atomic<int>> m_latest = std::make_shared<std::atomic<int>>(0);
     QString m_note;
     QString m_readError;
     int m_pending = 0;

@@ -320,9 +320,10 @@ TEST_F(JournalDlgTest, ReadsAPageAtATimeAsTheTableScrollsAndExportsThemAll) {
     for (int row = 0; row < 450; ++row)
         ASSERT_EQ(dlg.model().recordAt(row).id, (*all)[static_cast<std::size_t>(row)].id) << row;
 
+    dlg.table()->scrollToTop();
     dlg.nameEdit()->setText(QStringLiteral("Иванов"));
     waitIdle(dlg);
-    ASSERT_EQ(dlg.model().rowCount(), 200);
+    ASSERT_EQ(dlg.model().rowCount(), 200) << "read afresh for the name, one page";
     const QString path = dir.filePath(QStringLiteral("все.csv"));
     services.expectSaveFile(path);
     QTest::mouseClick(dlg.exportButton(), Qt::LeftButton);
