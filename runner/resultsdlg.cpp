@@ -81,6 +81,13 @@ void CResultsDlg::SetJournalLine(const QString& line, const QString& details) {
 void CResultsDlg::showJournalLine() {
     QWidget* label = control(IDC_JOURNAL_LINE);
     SetControlText(label, m_strJournalLine);
+    // A message longer than its two lines makes the dialog taller rather than lose its end.
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) {
+        const int more = needed - label->height();
+        label->resize(label->width(), needed);
+        window()->setFixedHeight(window()->height() + more);
+    }
     // The driver's own words for whoever looks after the computers.
     label->setToolTip(m_strJournalDetails.isEmpty()
                           ? QString()
