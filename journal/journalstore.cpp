@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +10,17 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -258,6 +266,69 @@ bool plainServiceName(const QString& s) {
     return plain.match(s).hasMatch();
 }
 
+#if defined(Q_OS_UNIX)
+// Whether a PostgreSQL server answers at host:port within timeoutMs, found without blocking:
+// a non-blocking connection, then the protocol's SSL request, to which a live server answers one
+// byte. Waits in short slices, so a thread asked to stop does at once. Empty when it answers.
+QString serverSilence(const QString& host, int port, int timeoutMs) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints,
+                      &found) != 0 ||
+        !found)
+        return QStringLiteral("адрес сервера не найден");
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QString why;
+    if (fd < 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    ::freeaddrinfo(found);
+    const QDeadlineTimer deadline(timeoutMs);
+    // Waits for the socket to be ready one way; empty when it is.
+    auto await = [fd, &deadline](short events) -> QString {
+        for (;;) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return QStringLiteral("прервано");
+            if (deadline.hasExpired())
+                return QStringLiteral("сервер не ответил вовремя");
+            pollfd p{fd, events, 0};
+            const int ready = ::poll(&p, 1, 50);
+            if (ready > 0)
+                return {};
+            if (ready < 0 && errno != EINTR)
+                return QString::fromLocal8Bit(std::strerror(errno));
+        }
+    };
+    if (why.isEmpty())
+        why = await(POLLOUT);
+    if (why.isEmpty()) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0)
+            why = QString::fromLocal8Bit(std::strerror(error));
+    }
+    // Length 8, code 80877103: the SSL request every server answers with 'S' or 'N'.
+    const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    if (why.isEmpty() && ::send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why.isEmpty())
+        why = await(POLLIN);
+    char answer = 0;
+    if (why.isEmpty() && (::recv(fd, &answer, 1, 0) != 1 || (answer != 'S' && answer != 'N')))
+        why = QStringLiteral("на этом порту отвечает не PostgreSQL");
+    if (fd >= 0)
+        ::close(fd);
+    return why;
+}
+#else
+QString serverSilence(const QString&, int, int) {
+    return {};
+}
+#endif
+
 } // namespace
 
 JournalStore::JournalStore(Dialect dialect, const QString& connectionName)
@@ -463,6 +534,15 @@ std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& ser
     s->m_where = server.service.isEmpty()
                      ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
                      : QStringLiteral("служба «%1»").arg(server.service);
+    // libpq's own connection cannot be interrupted: it is made only once the server has
+    // answered. A service names its server in a file libpq reads, so it is left to libpq.
+    if (server.service.isEmpty() && !server.host.isEmpty() && !server.host.startsWith(u'/'))
+        if (const QString silence = serverSilence(server.host, server.port, connectSeconds * 1000);
+            !silence.isEmpty())
+            return refuse(QStringLiteral("Нет связи с сервером журнала (%1): проверьте сеть и "
+                                         "настройки сервера")
+                              .arg(s->m_where),
+                          silence);
     if (!s->m_db.open()) {
         const JournalError why = serverError(s->m_db.lastError(), s->m_where, server.user);
         return refuse(why.message, why.details);

@@ -415,12 +415,11 @@ TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) 
     EXPECT_FALSE(journal->serverErrorDetails().isEmpty());
     journal->sendNow();
     EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
-    // The program's end: a short wait, then the connecting thread is left behind.
-    EXPECT_LT(msTaken([] { WaitForJournalThreads(200); }), kNoticeableMs);
+    // The program's end: the connecting thread, asked to stop, stops while the server is still
+    // silent; the program would leave it behind after a short wait anyway.
+    EXPECT_LT(msTaken([] { EXPECT_TRUE(WaitForJournalThreads(1000)); }), kNoticeableMs * 2);
     EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
-
     silent.close();
-    EXPECT_TRUE(WaitForJournalThreads(20000));
     JournalError error;
     auto local = JournalStore::OpenLocal(config.localPath, &error);
     ASSERT_TRUE(local) << error.message.toStdString();

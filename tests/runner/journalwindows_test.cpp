@@ -268,8 +268,9 @@ TEST_F(JournalDlgTest, ClosingTheWindowWhileASilentServerHoldsItsReaderReturnsAt
     QTest::qWait(50);
     EXPECT_LT(watchdog.longestStallMs(), 500);
     EXPECT_TRUE(services.asked().empty());
+    // Its reader, asked to stop, stops while the server is still silent.
+    EXPECT_TRUE(WaitForJournalThreads(1000));
     silent.close();
-    EXPECT_TRUE(WaitForJournalThreads(20000));
 }
 
 TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {
