@@ -51,12 +51,32 @@ const QStringList& steps(Dialect dialect, int version) {
         "CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc)",
         "CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc)",
     };
+    // Each column of the window's table pages in its order, ties by id.
+    auto orders = [](const QString& text) {
+        return QStringList{
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_pupil ON results (%1%2, id)")
+                .arg(QLatin1String(kPupilShownSql), text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_computer ON results "
+                           "(computer%1, id)")
+                .arg(text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_test_id ON results "
+                           "(test_file_name%1, id)")
+                .arg(text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_share ON results (%1, id)")
+                .arg(QLatin1String(kRightShareSql)),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_mark ON results (mark, id)"),
+        };
+    };
+    static const QStringList sqlite3 = orders(QLatin1String(kSqliteTextOrder));
+    static const QStringList postgres3 = orders(QString());
     static const QStringList none;
     switch (version) {
     case 1:
         return dialect == Dialect::Sqlite ? sqlite1 : postgres1;
     case 2:
         return both2;
+    case 3:
+        return dialect == Dialect::Sqlite ? sqlite3 : postgres3;
     default:
         return none;
     }

@@ -221,7 +221,9 @@ void Dialog::buildControls() {
                     e->setTextMargins(-2, 0, -2, 0);
                     e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 }
-                e->setValidator(new Cp1251Validator(e));
+                // Text bound for a Windows-1251 file keeps to what that code page holds.
+                if (!(c.style & cs::Unicode))
+                    e->setValidator(new Cp1251Validator(e));
                 w = e;
             }
             if (c.style & cs::ReadOnly)

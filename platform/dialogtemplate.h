@@ -31,7 +31,8 @@ enum : unsigned {
     Center = 1u << 10,
     Right = 1u << 11,
     CenterImage = 1u << 12,
-    Border = 1u << 13, // a static with a frame
+    Border = 1u << 13,  // a static with a frame
+    Unicode = 1u << 14, // a one-line edit of any Unicode text, bound to a QString
 };
 }
 

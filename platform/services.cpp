@@ -38,13 +38,17 @@ QString PathFromNative(const std::string& path) {
 }
 
 void ShowWarning(QWidget* owner, const QString& text) {
+    ShowWarning(owner, text, QString());
+}
+
+void ShowWarning(QWidget* owner, const QString& text, const QString& details) {
     services().messageBox(owner, text, QStringLiteral("ВНИМАНИЕ! "), MessageIcon::Warning,
-                          MessageButtons::Ok);
+                          MessageButtons::Ok, details);
 }
 
 bool AskYesNo(QWidget* owner, const QString& text, const QString& title) {
-    return services().messageBox(owner, text, title, MessageIcon::Question,
-                                 MessageButtons::YesNo) == MessageResult::Yes;
+    return services().messageBox(owner, text, title, MessageIcon::Question, MessageButtons::YesNo,
+                                 QString()) == MessageResult::Yes;
 }
 
 } // namespace examora

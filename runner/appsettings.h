@@ -3,6 +3,8 @@
 #include "schoolmark.h"
 #include "serversettings.h"
 
+#include <QStringList>
+
 namespace examora {
 
 // The program's settings, kept by QSettings in one file in its standard place. No password is
@@ -13,7 +15,9 @@ struct AppSettings {
     ServerSettings server;
     MarkThresholds marks;
 
-    static AppSettings Load();
+    // Each value is checked as it is read: one out of its range is not used (the default is)
+    // and is named in problems, for the user.
+    static AppSettings Load(QStringList* problems = nullptr);
     void Save() const;
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

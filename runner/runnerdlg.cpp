@@ -142,7 +142,7 @@ bool CRunnerDlg::OnInitDialog() {
             window(),
             [this, path] {
                 // As with "Начало": the pupil's name first, when the settings ask for it.
-                std::string pupilName;
+                QString pupilName;
                 if (AskPupilName(pupilName))
                     OpenTestFile(path, QFileInfo(path).fileName(), pupilName);
             },
@@ -160,7 +160,7 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 }
 
 void CRunnerDlg::OnOpenFile() {
-    std::string pupilName;
+    QString pupilName;
     if (!AskPupilName(pupilName))
         return;
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
@@ -170,7 +170,7 @@ void CRunnerDlg::OnOpenFile() {
 }
 
 void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
-                              const std::string& pupilName) {
+                              const QString& pupilName) {
     if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
         services().fileError(window(), *error);
         return;

@@ -3,6 +3,7 @@
 #include "appsettings.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -13,11 +14,14 @@ class QSpinBox;
 
 namespace examora {
 
+class ReplyChannel;
+
 // "Дополнительно → Настройки...": the pupil-name question and where the journal is kept.
 class CSettingsDlg : public QDialog {
     Q_OBJECT
   public:
     explicit CSettingsDlg(const AppSettings& settings, QWidget* parent = nullptr);
+    ~CSettingsDlg() override;
 
     AppSettings settings() const;
 
@@ -53,6 +57,7 @@ class CSettingsDlg : public QDialog {
     QPushButton* m_check;
     QLabel* m_checkResult;
     QSpinBox* m_marks[3];
+    std::shared_ptr<ReplyChannel> m_replies; // the connection check's way back
 };
 
 } // namespace examora
