@@ -1,6 +1,7 @@
 # Thin wrappers over cmake and ctest; every target first installs what is missing.
 BUILD       ?= build
 BENCH_BUILD ?= build-bench
+STARTUP_BUILD ?= build-startup
 FUZZ_BUILD  ?= build-fuzz
 WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
@@ -14,7 +15,7 @@ WERROR      ?= OFF
 # Our sources, for clang-format and clang-tidy.
 SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test repeat ci test-windows test-sanitize package bench fuzz player format tidy clean
+.PHONY: all deps configure build run test repeat ci test-windows test-sanitize package bench bench-startup fuzz player format tidy clean
 
 all: build
 
@@ -77,6 +78,13 @@ bench: deps
 	$(BENCH_BUILD)/bin/journal_bench
 	$(BENCH_BUILD)/bin/reports_bench
 
+# Start-up time and peak memory of the whole program with journals of 0, 10,000 and 100,000
+# records, beside an empty Qt dialog.
+bench-startup: deps
+	@cmake -S . -B $(STARTUP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(STARTUP_BUILD) -j $(JOBS) --target startup_probe emptydialog_probe
+	bench/startup.sh $(STARTUP_BUILD)/bin
+
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
@@ -106,4 +114,4 @@ tidy: build
 	@echo "tidy: no findings"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(STARTUP_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

@@ -67,7 +67,7 @@ class ReportJournal {
     // The window's records, as its model holds them (without answers).
     const std::vector<JournalRecord>& records() {
         if (m_records.empty()) {
-            QString error;
+            JournalError error;
             auto store = JournalStore::OpenLocal(path(), &error);
             m_records = std::move(*store->list());
         }
@@ -83,7 +83,7 @@ class ReportJournal {
 
   private:
     ReportJournal() {
-        QString error;
+        JournalError error;
         { auto store = JournalStore::OpenLocal(path(), &error); }
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
@@ -139,20 +139,39 @@ class ReportJournal {
     std::vector<JournalRecord> m_records;
 };
 
-// A click on a column's header; arg: the column.
+// A click on a column's header: the first page read again in that column's order, into the
+// model; arg: the column.
 void sortRecordsByColumn(benchmark::State& state) {
+    JournalError error;
+    auto store = JournalStore::OpenLocal(ReportJournal::Get().path(), &error);
     JournalModel model;
-    model.setRecords(ReportJournal::Get().records());
     model.setSchoolMarkRule([](const JournalRecord& r) { return SchoolMarkOf(r, kMarks); });
-    const int column = static_cast<int>(state.range(0));
+    model.sort(static_cast<int>(state.range(0)), Qt::AscendingOrder);
+    int generation = 0;
     for (auto _ : state) {
-        model.sort(column, Qt::AscendingOrder);
-        benchmark::DoNotOptimize(model.recordAt(0));
+        auto rows = store->page({}, std::nullopt, 200, model.order());
+        model.restart(++generation);
+        model.append(generation, std::move(*rows), 200);
+        benchmark::DoNotOptimize(model.index(0, JournalModel::SchoolMarkColumn).data());
     }
 }
 BENCHMARK(sortRecordsByColumn)
     ->DenseRange(0, JournalModel::ColumnCount - 1)
     ->Unit(benchmark::kMillisecond);
+
+// What the summary and the item analysis pages read when they come to the front: every record
+// of the filter, through the store.
+void reportRecordsRead(benchmark::State& state) {
+    ReportJournal::Get();
+    JournalError error;
+    auto store = JournalStore::OpenLocal(ReportJournal::Get().path(), &error);
+    for (auto _ : state) {
+        const auto rows = store->list({});
+        if (!rows || rows->size() != kRecords)
+            state.SkipWithError("rows missing");
+    }
+}
+BENCHMARK(reportRecordsRead)->Unit(benchmark::kMillisecond);
 
 // What a change of the filters recomputes besides the table: the summary and the versions.
 void summaryAndVersions(benchmark::State& state) {
@@ -181,7 +200,7 @@ BENCHMARK(pupilHistory)->Unit(benchmark::kMillisecond);
 // joined to the records the filters let through, and computed.
 void itemAnalysisOfOneVersion(benchmark::State& state) {
     const auto records = ReportJournal::Get().pointers();
-    QString error;
+    JournalError error;
     auto store = JournalStore::OpenLocal(ReportJournal::Get().path(), &error);
     const QString version = versionOf(7);
     for (auto _ : state) {

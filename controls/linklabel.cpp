@@ -124,7 +124,7 @@ void CLinkLabel::MarkVisited(bool visited) {
 void CLinkLabel::ReportLaunchFailure(int code) {
     services().messageBox(m_label ? m_label->window() : nullptr, LaunchFailureMessage(code),
                           QCoreApplication::applicationName(), MessageIcon::Warning,
-                          MessageButtons::Ok);
+                          MessageButtons::Ok, QString());
 }
 
 bool CLinkLabel::eventFilter(QObject* watched, QEvent* event) {

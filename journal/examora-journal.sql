@@ -37,6 +37,15 @@ CREATE TABLE IF NOT EXISTS answers (
 
 CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc);
 CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc);
+-- The journal window's other orders, ties by id.
+CREATE INDEX IF NOT EXISTS results_by_pupil ON results
+    ((CASE WHEN pupil_name = '' THEN '(' || login || ')' ELSE pupil_name END), id);
+CREATE INDEX IF NOT EXISTS results_by_computer ON results (computer, id);
+CREATE INDEX IF NOT EXISTS results_by_test_id ON results (test_file_name, id);
+CREATE INDEX IF NOT EXISTS results_by_share ON results
+    ((CASE WHEN question_count > 0 THEN CAST(correct_count AS DOUBLE PRECISION) / question_count
+      ELSE -1 END), id);
+CREATE INDEX IF NOT EXISTS results_by_mark ON results (mark, id);
 
 -- Exam mode: how a run ended, its rules and order, where each answer was shown (0 for the
 -- test file's own order). Run over an older journal, the script brings it up to date.

@@ -1,34 +1,39 @@
 #include "journal.h"
 
+#include "journalsalvage.h"
 #include "journalsender.h"
+#include "journalthread.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 namespace examora {
 
 namespace {
-constexpr int kMemoryRetryMs = 15000;
-}
+// Another program's lock is short; a full disk or a locked-out file waits for the user.
+constexpr int kMemoryRetryMs = 2000;
+} // namespace
 
 QString Journal::DefaultLocalPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("journal.sqlite"));
 }
 
-Journal::Journal(QObject* parent) : QObject(parent) {
+Journal::Journal(QObject* parent) : QObject(parent), m_replies(std::make_shared<ReplyChannel>()) {
     m_memoryRetry = new QTimer(this);
     m_memoryRetry->setInterval(kMemoryRetryMs);
     connect(m_memoryRetry, &QTimer::timeout, this, [this] { flushMemory(); });
 }
 
 Journal::~Journal() {
+    m_replies->close();
     stopSender();
 }
 
@@ -54,7 +59,7 @@ bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
             return false;
     }
     if (!m_local->keepOpenRun(record, usedMs)) {
-        m_localError = m_local->lastError();
+        m_localError = m_local->lastFailure();
         return false;
     }
     return true;
@@ -89,14 +94,48 @@ void Journal::dropOpenRun(const QUuid& id) {
 void Journal::stopSender() {
     if (!m_thread)
         return;
-    m_thread->requestInterruption();
-    QMetaObject::invokeMethod(m_sender, &JournalSender::stop, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_sender;
-    delete m_thread;
-    m_sender = nullptr;
+    QObject::disconnect(m_sender, nullptr, this, nullptr);
+    // Never waited for: the sender may be in the middle of a connection or a statement.
+    m_thread->retire();
     m_thread = nullptr;
+    m_sender = nullptr;
+}
+
+void Journal::startSender() {
+    m_thread = new JournalThread(QStringLiteral("journal sender"));
+    m_sender = new JournalSender(m_config.localPath, m_config.server);
+    m_sender->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_sender, &QObject::deleteLater);
+    connect(m_sender, &JournalSender::delivered, this, &Journal::delivered);
+    connect(m_sender, &JournalSender::status, this, [this](int waiting, const JournalError& error) {
+        m_waiting = waiting;
+        m_serverError = error;
+        emit serverStatusChanged();
+    });
+    m_thread->start();
+    // What earlier runs left unsent goes first.
+    sendNow();
+}
+
+void Journal::openLocal() {
+    m_notice.clear();
+    m_noticeDetails.clear();
+    LocalFault fault = LocalFault::None;
+    m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
+    if (m_local) {
+        m_localError = {};
+        checkIfDue();
+        return;
+    }
+    if (fault == LocalFault::Damaged) {
+        salvage(m_localError.details);
+        return;
+    }
+    // Left where it is: nothing about the file says its records are lost.
+    m_notice = m_localError.message +
+               QStringLiteral(". Результаты пока хранятся в памяти программы и будут записаны, "
+                              "как только журнал откроется");
+    m_noticeDetails = m_localError.details;
 }
 
 QString Journal::open(const Config& config) {
@@ -104,29 +143,72 @@ QString Journal::open(const Config& config) {
     m_local.reset();
     m_config = config;
     m_waiting = 0;
-    m_serverError.clear();
-    LocalOpenReport report;
-    m_local = JournalStore::OpenLocal(config.localPath, &m_localError, &report);
-    QString notice = m_local ? report.notice : m_localError;
-    if (m_local)
-        m_localError.clear();
-    if (config.useServer) {
-        m_thread = new QThread;
-        m_thread->setObjectName(QStringLiteral("journal sender"));
-        m_sender = new JournalSender(config.localPath, config.server);
-        m_sender->moveToThread(m_thread);
-        connect(m_sender, &JournalSender::delivered, this, &Journal::delivered);
-        connect(m_sender, &JournalSender::status, this, [this](int waiting, const QString& error) {
-            m_waiting = waiting;
-            m_serverError = error;
-            emit serverStatusChanged();
-        });
-        m_thread->start();
-        // What earlier runs left unsent goes first.
-        sendNow();
-    }
+    m_serverError = {};
+    openLocal();
+    if (config.useServer)
+        startSender();
     flushMemory();
-    return notice;
+    return m_notice;
+}
+
+void Journal::salvage(const QString& why) {
+    const bool sending = m_thread != nullptr;
+    stopSender();
+    m_local.reset();
+    const SalvageReport report = SalvageDamagedJournal(m_config.localPath);
+    m_notice = SalvageNotice(m_config.localPath, report);
+    m_noticeDetails = report.replaced ? why : report.error.details;
+    LocalFault fault = LocalFault::None;
+    if (report.replaced)
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
+    if (m_local)
+        m_localError = {};
+    if (sending)
+        startSender();
+}
+
+QString Journal::checkMarkPath() const {
+    return m_config.localPath + QStringLiteral("-checked");
+}
+
+void Journal::checkIfDue() {
+    const QFileInfo mark(checkMarkPath());
+    if (mark.exists() &&
+        mark.lastModified().daysTo(QDateTime::currentDateTime()) < kIntegrityCheckDays)
+        return;
+    checkIntegrity();
+}
+
+void Journal::checkIntegrity() {
+    if (m_checking)
+        return;
+    m_checking = true;
+    const QString path = m_config.localPath;
+    std::shared_ptr<ReplyChannel> replies = m_replies;
+    // The reply runs on this thread and only while this object lives: the channel is closed
+    // in the destructor.
+    const QString markPath = checkMarkPath();
+    JournalThread::RunDetached(QStringLiteral("journal check"), [this, path, markPath, replies] {
+        const IntegrityReport report = JournalStore::CheckLocalIntegrity(path);
+        // Marked here, not in the reply: a session ended meanwhile still counts the check.
+        if (report.verdict == IntegrityVerdict::Healthy) {
+            QFile mark(markPath);
+            if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                mark.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8());
+        }
+        replies->send([this, report] { checked(report); });
+    });
+}
+
+void Journal::checked(const IntegrityReport& report) {
+    m_checking = false;
+    if (report.verdict == IntegrityVerdict::Damaged) {
+        // Only SQLite's own finding moves the file; its text goes under "Подробнее".
+        salvage(report.details);
+        flushMemory();
+        emit notice(m_notice, m_noticeDetails);
+    }
+    emit integrityChecked(report.verdict);
 }
 
 void Journal::sendNow() {
@@ -136,15 +218,22 @@ void Journal::sendNow() {
 
 bool Journal::writeLocal(const JournalRecord& record) {
     if (!m_local) {
-        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
-        if (!m_local)
+        LocalFault fault = LocalFault::None;
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
+        if (!m_local) {
+            if (fault == LocalFault::Damaged)
+                checkIntegrity();
             return false;
+        }
     }
     if (m_local->insert(record, m_config.useServer) == InsertOutcome::Failed) {
-        m_localError = m_local->lastError();
+        m_localError = m_local->lastFailure();
+        // A write that meets damage asks for the verdict; it never moves the file itself.
+        if (m_local->lastFailureIsDamage())
+            checkIntegrity();
         return false;
     }
-    m_localError.clear();
+    m_localError = {};
     return true;
 }
 
@@ -169,8 +258,13 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     if (flushMemory() && writeLocal(record)) {
         if (m_config.useServer) {
             out.place = Place::Outbox;
-            out.line =
-                QStringLiteral("Результат сохранён на этом компьютере и будет передан на сервер");
+            // What the sender last found: a server known to be away is said to be so.
+            out.line = m_serverError.isEmpty()
+                           ? QStringLiteral("Результат сохранён на этом компьютере и будет "
+                                            "передан на сервер")
+                           : QStringLiteral("Сервер журнала пока недоступен: результат сохранён "
+                                            "на этом компьютере и будет передан позже");
+            out.details = m_serverError.message;
             sendNow();
         } else {
             out.place = Place::Journal;
@@ -182,9 +276,10 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     if (!m_memoryRetry->isActive())
         m_memoryRetry->start();
     out.place = Place::Memory;
-    out.line = QStringLiteral("Результат пока не записан в журнал (%1); он будет записан, как "
-                              "только это станет возможно")
-                   .arg(m_localError);
+    out.line = QStringLiteral("Результат пока не записан в журнал (%1): он хранится в памяти и "
+                              "будет записан, как только это станет возможно")
+                   .arg(m_localError.message);
+    out.details = m_localError.details;
     return out;
 }
 

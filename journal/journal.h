@@ -19,10 +19,12 @@ class QTimer;
 namespace examora {
 
 class JournalSender;
+class JournalThread;
+class ReplyChannel;
 
 // The results journal as the main window sees it: one call per finished run, never waiting on
-// the network. Records go into the local SQLite journal; for a class server they are also
-// queued there and handed over by a sender on its own thread.
+// the network or on another program's lock. Records go into the local SQLite journal; for a
+// class server they are also queued there and handed over by a sender on its own thread.
 class Journal : public QObject {
     Q_OBJECT
   public:
@@ -34,36 +36,48 @@ class Journal : public QObject {
     enum class Place { Journal, Outbox, Memory };
     struct Outcome {
         Place place = Place::Memory;
-        QString line; // one line for the results dialog
+        QString line;    // one line for the results dialog
+        QString details; // the cause in the driver's words, when something went wrong
     };
 
     // journal.sqlite in the user's data folder.
     static QString DefaultLocalPath();
+    // How often the whole local file is read through for damage, in the background.
+    static constexpr int kIntegrityCheckDays = 7;
 
     explicit Journal(QObject* parent = nullptr);
+    // Returns at once: a sender still talking to the server ends on its own thread.
     ~Journal() override;
 
-    // (Re)opens the local file and starts the sender for a server. Returns what the user must
-    // be told (a damaged file moved aside, a journal that cannot be used), else empty.
+    // (Re)opens the local file and starts the sender for a server. Reads only the file's
+    // header; the whole-file check follows in the background when it is due. Returns what the
+    // user must be told (a damaged file saved and replaced, a journal that cannot be used),
+    // else empty; noticeDetails() has the driver's own text.
     QString open(const Config& config);
     const Config& config() const { return m_config; }
+    QString noticeDetails() const { return m_noticeDetails; }
 
-    // Written in one short local transaction; when that fails the record waits in memory and
-    // is written at the next chance.
+    // Written in one short local transaction; when that fails (another program's lock, a full
+    // disk, a file that cannot be opened) the record waits in memory and is written at the
+    // next chance.
     Outcome record(const JournalRecord& record);
     // Tries again to write what waits in memory; true when nothing is left there.
     bool flushMemory();
     int unwrittenCount() const { return static_cast<int>(m_memory.size()); }
-    QString lastLocalError() const { return m_localError; }
+    QString lastLocalError() const { return m_localError.message; }
+    QString lastLocalErrorDetails() const { return m_localError.details; }
 
     // What the sender last said: records not yet on the server (-1 unknown) and why.
     int waitingForServer() const { return m_waiting; }
-    QString serverError() const { return m_serverError; }
+    QString serverError() const { return m_serverError.message; }
+    QString serverErrorDetails() const { return m_serverError.details; }
     // Asks the sender for a pass now.
     void sendNow();
     // Runs the event loop until the outbox is empty or the time is up; for programs that end
     // right after their last record.
     bool waitForDelivery(int timeoutMs);
+    // Reads the whole local file through on a journal thread now, whether due or not.
+    void checkIntegrity();
 
     // A run in exam mode after each answer, so that a crash loses none of it; false when it could
     // not be written (the run goes on, only going on with it after a crash is lost). While the
@@ -82,23 +96,36 @@ class Journal : public QObject {
   signals:
     void delivered(const QUuid& id);
     void serverStatusChanged();
+    // Told later than open(): the background check found the file damaged, and what was done.
+    void notice(const QString& text, const QString& details);
+    // The background check ended with this verdict.
+    void integrityChecked(IntegrityVerdict verdict);
 
   private:
+    void openLocal();
+    void startSender();
     void stopSender();
     bool writeLocal(const JournalRecord& record);
     QString runLockPath(const QUuid& id) const;
     void releaseRun(const QUuid& id);
+    void checkIfDue();
+    void checked(const IntegrityReport& report);
+    void salvage(const QString& why);
+    QString checkMarkPath() const;
 
     Config m_config;
     std::unique_ptr<JournalStore> m_local;
     std::deque<JournalRecord> m_memory;
-    QString m_localError;
-    QThread* m_thread = nullptr;
+    JournalError m_localError;
+    QString m_notice, m_noticeDetails;
+    JournalThread* m_thread = nullptr;
     JournalSender* m_sender = nullptr;
     QTimer* m_memoryRetry = nullptr;
     int m_waiting = 0;
-    QString m_serverError;
     std::map<QUuid, std::unique_ptr<QLockFile>> m_runLocks;
+    JournalError m_serverError;
+    bool m_checking = false;
+    std::shared_ptr<ReplyChannel> m_replies;
 };
 
 } // namespace examora

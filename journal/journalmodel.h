@@ -1,23 +1,20 @@
 #pragma once
 
+#include "journalfilter.h"
 #include "journalrecord.h"
 
 #include <QAbstractTableModel>
-#include <QDate>
 #include <QString>
-#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace examora {
 
-struct JournalFilter {
-    QString testFileName; // empty: every test
-    QDate from, to;       // the pupil's local date; null: open end
-    QString nameText;     // part of the pupil's name or login, any case
-};
-
-// The journal window's table: every record held once, the filter choosing which rows show.
+// The journal window's table, read in pages: the rows of one filter in the shown order, as many
+// as the view has asked for. When the view scrolls to the end of them it asks for more
+// (moreWanted); the owner reads the next page after nextKey() and appends it. A click on a
+// column's header asks for the rows in that column's order (orderWanted); the owner restarts.
 class JournalModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -36,38 +33,44 @@ class JournalModel : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Newest first, as the store lists them.
-    void setRecords(std::vector<JournalRecord> records);
-    void setFilter(const JournalFilter& filter);
+    // Empties the table for another filter or a new reading; generation names the reading, so a
+    // page of an earlier one is recognised and dropped.
+    void restart(int generation);
+    int generation() const { return m_generation; }
+    // The next page of the current reading; a short one is the last.
+    void append(int generation, std::vector<JournalRecord> rows, int pageSize);
+    // Where the next page starts; none before the first.
+    std::optional<JournalPageKey> nextKey() const;
+    bool atEnd() const { return m_atEnd; }
     void setSchoolMarkRule(SchoolMarkRule rule);
-    const JournalFilter& filter() const { return m_filter; }
+    // The order the rows are read in; newest first until a column is chosen.
+    const JournalOrder& order() const { return m_order; }
 
     const JournalRecord& recordAt(int row) const;
-    std::vector<const JournalRecord*> visibleRecords() const;
-    // The test file names of all records, sorted.
-    QStringList testNames() const;
-    int totalCount() const { return static_cast<int>(m_all.size()); }
+    const std::vector<JournalRecord>& loadedRecords() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    // Kept through new records and filters; the newest first until a column is chosen.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Keeps the column's order for the next reading and asks for it; the rows themselves are
+    // read in that order by the store, never sorted here.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-  private:
-    bool passes(const JournalRecord& r) const;
-    void refilter();
-    void sortVisible();
-    int schoolMark(const JournalRecord& r) const { return m_schoolMark ? m_schoolMark(r) : 0; }
+  signals:
+    void moreWanted();
+    void orderWanted();
 
-    std::vector<JournalRecord> m_all;
-    std::vector<int> m_visible;
-    JournalFilter m_filter;
+  private:
+    std::vector<JournalRecord> m_rows;
     SchoolMarkRule m_schoolMark;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    JournalOrder m_order;
+    int m_generation = 0;
+    bool m_atEnd = true;
+    bool m_asked = false; // a page is on its way
 };
 
 } // namespace examora

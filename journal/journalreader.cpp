@@ -1,34 +1,50 @@
 #include "journalreader.h"
 
-#include <QThread>
+#include "journalthread.h"
+
+#include <QObject>
 
 namespace examora {
 
+class JournalReader::Worker : public QObject {
+  public:
+    Worker(Opener open, std::shared_ptr<ReplyChannel> replies)
+        : m_open(std::move(open)), m_replies(std::move(replies)) {}
+
+    void run(const Job& job) {
+        if (m_replies->isClosed())
+            return;
+        if (!m_store)
+            m_store = m_open(&m_openError);
+        m_replies->send(job(m_store.get(), m_openError));
+    }
+
+  private:
+    Opener m_open;
+    std::shared_ptr<ReplyChannel> m_replies;
+    std::unique_ptr<JournalStore> m_store;
+    JournalError m_openError;
+};
+
 JournalReader::JournalReader(Opener open)
-    : m_open(std::move(open)), m_thread(new QThread), m_worker(new QObject) {
-    m_thread->setObjectName(QStringLiteral("journal reader"));
+    : m_replies(std::make_shared<ReplyChannel>()),
+      m_thread(new JournalThread(QStringLiteral("journal reader"))),
+      m_worker(new Worker(std::move(open), m_replies)) {
     m_worker->moveToThread(m_thread);
+    // The connection is closed on its own thread, whenever the job in hand lets it end.
+    QObject::connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start();
 }
 
 JournalReader::~JournalReader() {
-    QMetaObject::invokeMethod(
-        m_worker, [this] { m_store.reset(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
-    delete m_thread;
+    m_replies->close();
+    m_thread->retire();
 }
 
 void JournalReader::post(Job job) {
+    Worker* worker = m_worker;
     QMetaObject::invokeMethod(
-        m_worker,
-        [this, job = std::move(job)] {
-            if (!m_store)
-                m_store = m_open(&m_openError);
-            job(m_store.get(), m_openError);
-        },
-        Qt::QueuedConnection);
+        m_worker, [worker, job = std::move(job)] { worker->run(job); }, Qt::QueuedConnection);
 }
 
 } // namespace examora

@@ -2,26 +2,32 @@
 
 #include "journalstore.h"
 
-#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class QThread;
+class QObject;
 
 namespace examora {
+
+class JournalThread;
+class ReplyChannel;
 
 // Reads and deletes for a window on a thread of its own, with its own connection, so that a
 // slow or absent server never holds up the window. The connection is made at the first job
 // and tried again at the next one if it could not be made.
 class JournalReader {
   public:
-    using Opener = std::function<std::unique_ptr<JournalStore>(QString* error)>;
-    // store is nullptr when the connection could not be made; openError says why.
-    using Job = std::function<void(JournalStore* store, const QString& openError)>;
+    using Opener = std::function<std::unique_ptr<JournalStore>(JournalError* error)>;
+    // What to do on the owner's thread with the job's answer; never run after the reader is gone.
+    using Done = std::function<void()>;
+    // Runs on the reader's thread; store is nullptr when the connection could not be made, and
+    // openError says why. It must not touch the window: the window's part is what it returns.
+    using Job = std::function<Done(JournalStore* store, const JournalError& openError)>;
 
     explicit JournalReader(Opener open);
-    ~JournalReader(); // waits for the job in hand, then closes the connection
+    // Returns at once: a job in hand ends on its own thread, and its answer is dropped.
+    ~JournalReader();
     JournalReader(const JournalReader&) = delete;
     JournalReader& operator=(const JournalReader&) = delete;
 
@@ -29,11 +35,11 @@ class JournalReader {
     void post(Job job);
 
   private:
-    Opener m_open;
-    QThread* m_thread;
-    QObject* m_worker;                     // lives on m_thread; jobs run in its event queue
-    std::unique_ptr<JournalStore> m_store; // used on m_thread only
-    QString m_openError;
+    class Worker;
+
+    std::shared_ptr<ReplyChannel> m_replies;
+    JournalThread* m_thread;
+    Worker* m_worker; // lives on m_thread, owns the connection
 };
 
 } // namespace examora

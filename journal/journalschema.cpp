@@ -57,7 +57,7 @@ const QStringList& steps(Dialect dialect, int version) {
     static const char openRuns[] = "CREATE TABLE open_runs ("
                                    " id TEXT PRIMARY KEY, used_ms INTEGER NOT NULL,"
                                    " record TEXT NOT NULL)";
-    static const QStringList sqlite3 = {
+    static const QStringList examSqlite = {
         "ALTER TABLE results ADD COLUMN run_end TEXT NOT NULL DEFAULT 'finished'",
         "ALTER TABLE results ADD COLUMN exam_settings TEXT NOT NULL DEFAULT ''",
         "ALTER TABLE results ADD COLUMN order_seed TEXT NOT NULL DEFAULT ''",
@@ -65,13 +65,32 @@ const QStringList& steps(Dialect dialect, int version) {
         "ALTER TABLE answers ADD COLUMN shown_button INTEGER NOT NULL DEFAULT 0",
         openRuns,
     };
-    static const QStringList postgres3 = {
+    static const QStringList examPostgres = {
         "ALTER TABLE results ADD COLUMN IF NOT EXISTS run_end text NOT NULL DEFAULT 'finished'",
         "ALTER TABLE results ADD COLUMN IF NOT EXISTS exam_settings text NOT NULL DEFAULT ''",
         "ALTER TABLE results ADD COLUMN IF NOT EXISTS order_seed text NOT NULL DEFAULT ''",
         "ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_number integer NOT NULL DEFAULT 0",
         "ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_button integer NOT NULL DEFAULT 0",
     };
+    // Each column of the window's table pages in its order, ties by id.
+    auto orders = [](const QString& text) {
+        return QStringList{
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_pupil ON results (%1%2, id)")
+                .arg(QLatin1String(kPupilShownSql), text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_computer ON results "
+                           "(computer%1, id)")
+                .arg(text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_test_id ON results "
+                           "(test_file_name%1, id)")
+                .arg(text),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_share ON results (%1, id)")
+                .arg(QLatin1String(kRightShareSql)),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_mark ON results (mark, id)"),
+        };
+    };
+    // Exam mode and the orders came in one version.
+    static const QStringList sqlite3 = examSqlite + orders(QLatin1String(kSqliteTextOrder));
+    static const QStringList postgres3 = examPostgres + orders(QString());
     static const QStringList none;
     switch (version) {
     case 1:

@@ -12,6 +12,19 @@ enum class Dialect { Sqlite, Postgres };
 // one was written by a newer program and is left alone.
 inline constexpr int kJournalSchemaVersion = 3;
 
+// What the journal window orders by where it is not a plain column: the pupil as the table shows
+// them, and the share of right answers. The store's queries and the indexes use the same text,
+// so that the database finds the index for the order.
+inline constexpr char kPupilShownSql[] =
+    "(CASE WHEN pupil_name = '' THEN '(' || login || ')' ELSE pupil_name END)";
+inline constexpr char kRightShareSql[] =
+    "(CASE WHEN question_count > 0 THEN CAST(correct_count AS DOUBLE PRECISION) / question_count "
+    "ELSE -1 END)";
+// How SQLite orders the window's texts. BINARY would compare a UTF-16 file's bytes, putting
+// «Я» before a digit; NOCASE compares code points in any encoding, Latin letters in either case
+// alike. The server orders by its database's collation.
+inline constexpr char kSqliteTextOrder[] = " COLLATE NOCASE";
+
 enum class SchemaState { Current, Migrated, Newer, Failed };
 
 struct SchemaOutcome {

@@ -7,8 +7,8 @@
 namespace examora {
 
 namespace {
-constexpr int kFirstRetryMs = 1000;
-constexpr int kLastRetryMs = 60000;
+constexpr int kFirstRetryMs = 500;
+constexpr int kLastRetryMs = 3000;
 constexpr int kBatch = 50;
 } // namespace
 
@@ -17,32 +17,37 @@ JournalSender::JournalSender(const QString& localPath, const ServerSettings& ser
 
 JournalSender::~JournalSender() = default;
 
-void JournalSender::stop() {
-    m_stopped = true;
-    delete m_retry;
-    m_retry = nullptr;
-    m_remote.reset();
-    m_local.reset();
+int JournalSender::RetryDelayMs(int failuresInARow) {
+    if (failuresInARow <= 1)
+        return kFirstRetryMs;
+    const int doublings = std::min(failuresInARow - 1, 8);
+    return std::min(kFirstRetryMs << doublings, kLastRetryMs);
+}
+
+bool JournalSender::interrupted() const {
+    return QThread::currentThread()->isInterruptionRequested();
 }
 
 void JournalSender::retryLater() {
-    if (m_stopped)
+    if (interrupted())
         return;
     if (!m_retry) {
         m_retry = new QTimer(this);
         m_retry->setSingleShot(true);
         connect(m_retry, &QTimer::timeout, this, &JournalSender::deliver);
     }
-    m_backoffMs = m_backoffMs == 0 ? kFirstRetryMs : std::min(m_backoffMs * 2, kLastRetryMs);
-    m_retry->start(m_backoffMs);
+    ++m_failures;
+    m_retry->start(RetryDelayMs(m_failures));
 }
 
 void JournalSender::deliver() {
-    if (m_stopped)
+    if (interrupted())
         return;
-    QString error;
+    if (m_retry)
+        m_retry->stop(); // this pass is the retry
+    JournalError error;
     if (!m_local) {
-        m_local = JournalStore::OpenLocal(m_localPath, &error, nullptr, false);
+        m_local = JournalStore::OpenLocal(m_localPath, &error);
         if (!m_local) {
             emit status(-1, error);
             retryLater();
@@ -50,18 +55,18 @@ void JournalSender::deliver() {
         }
     }
     for (;;) {
-        if (QThread::currentThread()->isInterruptionRequested())
+        if (interrupted())
             return;
         const auto ids = m_local->outbox(kBatch);
         if (!ids) {
-            emit status(-1, m_local->lastError());
+            emit status(-1, m_local->lastFailure());
             m_local.reset();
             retryLater();
             return;
         }
         if (ids->empty()) {
-            m_backoffMs = 0;
-            emit status(0, QString());
+            m_failures = 0;
+            emit status(0, JournalError());
             return;
         }
         if (!m_remote) {
@@ -73,7 +78,7 @@ void JournalSender::deliver() {
             }
         }
         for (const QUuid& id : *ids) {
-            if (QThread::currentThread()->isInterruptionRequested())
+            if (interrupted())
                 return;
             const auto record = m_local->details(id);
             if (!record) {
@@ -82,15 +87,17 @@ void JournalSender::deliver() {
                 continue;
             }
             if (m_remote->insert(*record) == InsertOutcome::Failed) {
-                error = QStringLiteral("Сервер журнала не принял запись: ") + m_remote->lastError();
+                error = m_remote->lastFailure();
                 m_remote.reset(); // a fresh connection next time
                 emit status(m_local->outboxCount(), error);
                 retryLater();
                 return;
             }
+            // Only failures in a row make the pause longer.
+            m_failures = 0;
             if (!m_local->dropFromOutbox(id)) {
                 // Stored on the server but still queued: sent again later, kept once there.
-                emit status(-1, m_local->lastError());
+                emit status(-1, m_local->lastFailure());
                 retryLater();
                 return;
             }

@@ -12,36 +12,39 @@ class QTimer;
 
 namespace examora {
 
-// Hands the local outbox to the server. Lives on a worker thread with connections of its own,
-// so a server that is slow or away never holds up the window. A record leaves the outbox only
-// after the server has committed it; sending it again is harmless (the id is the key).
+// Hands the local outbox to the server. Lives on a journal thread with connections of its own,
+// so a server that is slow or away never holds up the window; it is deleted on that thread. A
+// record leaves the outbox only after the server has committed it; sending it again is harmless
+// (the id is the key).
 class JournalSender : public QObject {
     Q_OBJECT
   public:
     JournalSender(const QString& localPath, const ServerSettings& server);
     ~JournalSender() override;
 
+    // The next pause after this many failures in a row: short at first, so a server back after
+    // a short outage gets the outbox within seconds, and never long.
+    static int RetryDelayMs(int failuresInARow);
+
   public slots:
     // One pass over the outbox; on failure it tries again later by itself.
     void deliver();
-    // Closes the connections; called on the sender's thread before it ends.
-    void stop();
 
   signals:
     void delivered(const QUuid& id);
     // After each pass: records still waiting (-1 unknown) and why, if the pass failed.
-    void status(int waiting, const QString& error);
+    void status(int waiting, const JournalError& error);
 
   private:
     void retryLater();
+    bool interrupted() const;
 
     QString m_localPath;
     ServerSettings m_server;
     std::unique_ptr<JournalStore> m_local;
     std::unique_ptr<JournalStore> m_remote;
     QTimer* m_retry = nullptr;
-    int m_backoffMs = 0;
-    bool m_stopped = false;
+    int m_failures = 0; // passes failed in a row
 };
 
 } // namespace examora

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace examora {
 namespace {
@@ -36,7 +50,140 @@ int sqliteCode(const QSqlError& e) {
     return ok ? (code & 0xFF) : 0;
 }
 
-constexpr int kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
+constexpr int kSqlitePerm = 3, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8,
+              kSqliteIoErr = 10, kSqliteCorrupt = 11, kSqliteFull = 13, kSqliteCantOpen = 14,
+              kSqliteNotADb = 26;
+
+bool isDamage(int code) {
+    return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+// What a failure of the local file means to the teacher.
+JournalError localError(const QSqlError& e) {
+    JournalError out;
+    out.details = describe(e);
+    switch (sqliteCode(e)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        out.message = QStringLiteral("журнал занят другой программой");
+        break;
+    case kSqliteFull:
+        out.message = QStringLiteral("на диске нет места");
+        break;
+    case kSqlitePerm:
+    case kSqliteReadOnly:
+    case kSqliteCantOpen:
+        out.message = QStringLiteral("нет права записи в файл журнала или в его папку");
+        break;
+    case kSqliteCorrupt:
+    case kSqliteNotADb:
+        out.message = QStringLiteral("файл журнала повреждён");
+        break;
+    case kSqliteIoErr:
+        out.message = QStringLiteral("файл журнала не читается с диска");
+        break;
+    default:
+        out.message = QStringLiteral("ошибка журнала на этом компьютере");
+        break;
+    }
+    return out;
+}
+
+// What a failure on the way to the server or on it means; where names the server.
+JournalError serverError(const QSqlError& e, const QString& where, const QString& user) {
+    JournalError out;
+    out.details = describe(e);
+    const QString state = e.nativeErrorCode();
+    const QString& text = out.details;
+    auto says = [&text](const char* part) {
+        return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    if (state.startsWith(QLatin1String("28")) || says("password") || says("authentication") ||
+        says("pg_hba.conf") || says("role \""))
+        out.message = QStringLiteral("Сервер журнала (%1) не принял вход пользователя «%2»: "
+                                     "укажите пароль в ~/.pgpass или службу в pg_service.conf")
+                          .arg(where, user);
+    else if (state == QLatin1String("42501"))
+        out.message = QStringLiteral("Пользователю «%1» это действие в журнале на сервере не "
+                                     "разрешено: спросите того, кто ведёт сервер")
+                          .arg(user);
+    else if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        out.message = QStringLiteral("Сервер журнала (%1) занят и не ответил вовремя: "
+                                     "попробуйте ещё раз позже")
+                          .arg(where);
+    else if (state.isEmpty() || state.startsWith(QLatin1String("08")) ||
+             state.startsWith(QLatin1String("57P")))
+        out.message = QStringLiteral("Нет связи с сервером журнала (%1): проверьте сеть и "
+                                     "настройки сервера")
+                          .arg(where);
+    else
+        out.message =
+            QStringLiteral("Сервер журнала (%1) ответил ошибкой: сообщите тому, кто его ведёт")
+                .arg(where);
+    return out;
+}
+
+#if defined(Q_OS_UNIX)
+// Why the file at path may not be opened as this user's journal; empty when it may (or is not
+// there yet). A link or someone else's file is never written through.
+QString notOwnFile(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {}; // missing, or not even visible: opening says why
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("На месте журнала «%1» стоит символическая ссылка: Examora не "
+                              "пишет через ссылки. Уберите её или положите туда сам журнал")
+            .arg(path);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("На месте журнала «%1» лежит не файл, а папка или устройство: "
+                              "уберите его")
+            .arg(path);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("Журнал «%1» принадлежит другому пользователю: Examora открывает "
+                              "только свой журнал")
+            .arg(path);
+    return {};
+}
+#else
+QString notOwnFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("На месте журнала «%1» стоит ссылка: Examora не пишет через "
+                              "ссылки. Уберите её или положите туда сам журнал")
+            .arg(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("На месте журнала «%1» лежит не файл: уберите его").arg(path);
+    return {};
+}
+#endif
+
+// examora_key(text): SearchKey in SQL, so that a search of the local journal folds case in
+// every script and reads «ё» as «е» the way the window's own text does.
+void searchKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const void* text = sqlite3_value_text16(values[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString key = SearchKey(
+        QString(reinterpret_cast<const QChar*>(text), sqlite3_value_bytes16(values[0]) / 2));
+    sqlite3_result_text16(context, key.utf16(), static_cast<int>(key.size() * 2), SQLITE_TRANSIENT);
+}
+
+bool addSearchKeyFunction(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+    return connection && sqlite3_create_function_v2(
+                             connection, "examora_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                             nullptr, &searchKeyFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The table's and the export's columns of a record, for list() and page().
+const char kSummaryColumns[] = "id, finished_utc, finished_offset, test_file_name, question_count, "
+                               "correct_count, mark, max_mark, login, computer, pupil_name, "
+                               "test_sha256, test_path, run_end";
 
 QString timeText(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs);
@@ -178,11 +325,42 @@ std::optional<JournalRecord> openRunRecord(const QString& text) {
     return r;
 }
 
-struct LocalTry {
-    std::unique_ptr<JournalStore> store;
-    QString error;
-    bool damaged = false;
-};
+void readSummary(const QSqlQuery& q, JournalRecord& r) {
+    r.id = QUuid::fromString(q.value(0).toString());
+    r.finishedUtc = timeValue(q.value(1));
+    r.finishedOffset = q.value(2).toInt();
+    r.testFileName = q.value(3).toString();
+    r.questionCount = q.value(4).toInt();
+    r.correctCount = q.value(5).toInt();
+    r.mark = q.value(6).toInt();
+    r.maxMark = q.value(7).toInt();
+    r.login = q.value(8).toString();
+    r.computer = q.value(9).toString();
+    r.pupilName = q.value(10).toString();
+    r.testSha256 = q.value(11).toString();
+    r.testPath = q.value(12).toString();
+    r.end = RunEndFromText(q.value(13).toString());
+}
+
+// The order's key as SQL: the same text as its index.
+QString orderTerm(JournalSortKey key, Dialect dialect) {
+    const QLatin1String text(dialect == Dialect::Sqlite ? kSqliteTextOrder : "");
+    switch (key) {
+    case JournalSortKey::Pupil:
+        return QLatin1String(kPupilShownSql) + text;
+    case JournalSortKey::Computer:
+        return QStringLiteral("computer") + text;
+    case JournalSortKey::Test:
+        return QStringLiteral("test_file_name") + text;
+    case JournalSortKey::Share:
+        return QLatin1String(kRightShareSql);
+    case JournalSortKey::Mark:
+        return QStringLiteral("mark");
+    case JournalSortKey::Finished:
+        break;
+    }
+    return QStringLiteral("finished_utc");
+}
 
 // The service name goes into libpq's option string, where a blank or quote would end it.
 bool plainServiceName(const QString& s) {
@@ -190,12 +368,68 @@ bool plainServiceName(const QString& s) {
     return plain.match(s).hasMatch();
 }
 
-bool looksLikeLoginRefused(const QString& text) {
-    return text.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("authentication"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("pg_hba.conf"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1String("role \""), Qt::CaseInsensitive);
+#if defined(Q_OS_UNIX)
+// Whether a PostgreSQL server answers at host:port within timeoutMs, found without blocking:
+// a non-blocking connection, then the protocol's SSL request, to which a live server answers one
+// byte. Waits in short slices, so a thread asked to stop does at once. Empty when it answers.
+QString serverSilence(const QString& host, int port, int timeoutMs) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints,
+                      &found) != 0 ||
+        !found)
+        return QStringLiteral("адрес сервера не найден");
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QString why;
+    if (fd < 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    ::freeaddrinfo(found);
+    const QDeadlineTimer deadline(timeoutMs);
+    // Waits for the socket to be ready one way; empty when it is.
+    auto await = [fd, &deadline](short events) -> QString {
+        for (;;) {
+            if (QThread::currentThread()->isInterruptionRequested())
+                return QStringLiteral("прервано");
+            if (deadline.hasExpired())
+                return QStringLiteral("сервер не ответил вовремя");
+            pollfd p{fd, events, 0};
+            const int ready = ::poll(&p, 1, 50);
+            if (ready > 0)
+                return {};
+            if (ready < 0 && errno != EINTR)
+                return QString::fromLocal8Bit(std::strerror(errno));
+        }
+    };
+    if (why.isEmpty())
+        why = await(POLLOUT);
+    if (why.isEmpty()) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0)
+            why = QString::fromLocal8Bit(std::strerror(error));
+    }
+    // Length 8, code 80877103: the SSL request every server answers with 'S' or 'N'.
+    const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    if (why.isEmpty() && ::send(fd, request, sizeof request, MSG_NOSIGNAL) != sizeof request)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (why.isEmpty())
+        why = await(POLLIN);
+    char answer = 0;
+    if (why.isEmpty() && (::recv(fd, &answer, 1, 0) != 1 || (answer != 'S' && answer != 'N')))
+        why = QStringLiteral("на этом порту отвечает не PostgreSQL");
+    if (fd >= 0)
+        ::close(fd);
+    return why;
 }
+#else
+QString serverSilence(const QString&, int, int) {
+    return {};
+}
+#endif
 
 } // namespace
 
@@ -209,11 +443,23 @@ JournalStore::~JournalStore() {
 }
 
 bool JournalStore::fail(const QSqlQuery& q) {
-    return fail(describe(q.lastError()));
+    return fail(q.lastError());
+}
+
+bool JournalStore::fail(const QSqlError& e) {
+    if (m_dialect == Dialect::Sqlite) {
+        m_lastError = localError(e);
+        m_lastDamage = isDamage(sqliteCode(e));
+    } else {
+        m_lastError = serverError(e, m_where, m_db.userName());
+        m_lastDamage = false;
+    }
+    return false;
 }
 
 bool JournalStore::fail(const QString& text) {
-    m_lastError = text;
+    m_lastError = {text, QString()};
+    m_lastDamage = false;
     return false;
 }
 
@@ -227,199 +473,251 @@ void JournalStore::rollback() {
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
-std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QString* error,
-                                                      LocalOpenReport* report, bool mayMoveAside) {
-    auto attempt = [&path]() {
-        LocalTry t;
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            t.error = QStringLiteral("на месте файла журнала лежит папка");
-            t.damaged = true;
-            return t;
-        }
-        const bool existed = info.exists() && info.size() > 0;
-        std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Sqlite, newConnectionName()));
-        s->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s->m_connectionName);
-        if (!s->m_db.isValid()) {
-            t.error = QStringLiteral("драйвер SQLite (QSQLITE) не установлен");
-            return t;
-        }
-        s->m_db.setDatabaseName(path);
-        s->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        auto failed = [&](const QSqlError& e) -> LocalTry {
-            t.error = describe(e);
-            const int code = sqliteCode(e);
-            // Busy or locked is someone else writing, never a reason to move the file.
-            t.damaged = existed && (code == kSqliteCorrupt || code == kSqliteNotADb ||
-                                    code == kSqliteCantOpen);
-            return std::move(t);
-        };
-        if (!s->m_db.open())
-            return failed(s->m_db.lastError());
-        QSqlQuery q(s->m_db);
-        // Qt reads text as UTF-16: stored so, a large journal is read without converting.
-        if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
-            return failed(q.lastError());
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
-            return failed(q.lastError());
-        if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-            return failed(q.lastError());
-        // Reading a large journal through the page cache costs a system call per page.
-        q.exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
-        if (existed) {
-            if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-                return failed(q.lastError());
-            if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-                t.error = QStringLiteral("проверка файла: ") + q.value(0).toString();
-                t.damaged = true;
-                return t;
-            }
-        }
-        q.finish();
-        const SchemaOutcome schema = MigrateJournalSchema(s->m_db, Dialect::Sqlite);
-        if (schema.state == SchemaState::Newer) {
-            t.error = QStringLiteral("журнал записан более новой версией программы (схема %1, "
-                                     "эта программа знает %2)")
-                          .arg(schema.foundVersion)
-                          .arg(kJournalSchemaVersion);
-            return t;
-        }
-        if (schema.state == SchemaState::Failed) {
-            // The version pragma reads the header: a file that is no database fails here.
-            QSqlQuery probe(s->m_db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
-                return failed(probe.lastError());
-            t.error = schema.error;
-            return t;
-        }
-        t.store = std::move(s);
-        return t;
+std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, JournalError* error,
+                                                      LocalFault* fault, int busyTimeoutMs) {
+    auto refuse = [&](LocalFault why, const QString& message, const QString& details = {}) {
+        if (fault)
+            *fault = why;
+        if (error)
+            *error = {message, details};
+        return nullptr;
     };
-
+    if (fault)
+        *fault = LocalFault::None;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("Не удалось создать папку журнала «%1».").arg(folder);
-        return nullptr;
+    if (!QDir().mkpath(folder))
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Не удалось создать папку журнала «%1»: проверьте права на "
+                                     "неё и на папку над ней")
+                          .arg(folder));
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        if (const QString why = notOwnFile(file); !why.isEmpty())
+            return refuse(LocalFault::NotOwnFile, why);
+    const QFileInfo info(path);
+    const bool existed = info.exists() && info.size() > 0;
+    std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Sqlite, newConnectionName()));
+    s->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s->m_connectionName);
+    if (!s->m_db.isValid())
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал не открывается: не установлен драйвер SQLite "
+                                     "(пакет libqt6sql6-sqlite)"));
+    s->m_db.setDatabaseName(path);
+    s->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    auto failed = [&](const QSqlError& e) {
+        const JournalError local = localError(e);
+        // Busy, locked, read-only or unreadable is never a reason to touch the file.
+        if (existed && isDamage(sqliteCode(e)))
+            return refuse(LocalFault::Damaged, QStringLiteral("Журнал «%1» повреждён").arg(path),
+                          local.details);
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал «%1» не открывается: %2").arg(path, local.message),
+                      local.details);
+    };
+    if (existed && !info.isWritable())
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал «%1» не открывается для записи: у файла нет права "
+                                     "записи или диск только для чтения")
+                          .arg(path));
+    if (!s->m_db.open())
+        return failed(s->m_db.lastError());
+    if (!addSearchKeyFunction(s->m_db))
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал «%1» не открывается: SQLite этой системы не "
+                                     "принимает функцию поиска")
+                          .arg(path));
+    QSqlQuery q(s->m_db);
+    // Qt reads text as UTF-16: stored so, a large journal is read without converting.
+    if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
+        return failed(q.lastError());
+    // Read first: setting the mode rewrites the header, which a damaged file must not see.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return failed(q.lastError());
+    if (q.value(0).toString() != QLatin1String("wal") &&
+        !q.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return failed(q.lastError());
+    if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+        return failed(q.lastError());
+    q.finish();
+    const SchemaOutcome schema = MigrateJournalSchema(s->m_db, Dialect::Sqlite);
+    if (schema.state == SchemaState::Newer)
+        return refuse(LocalFault::Newer,
+                      QStringLiteral("Журнал «%1» записан более новой версией программы (схема "
+                                     "%2, эта программа знает %3): обновите Examora")
+                          .arg(path)
+                          .arg(schema.foundVersion)
+                          .arg(kJournalSchemaVersion));
+    if (schema.state == SchemaState::Failed) {
+        // The schema's own table tells a damaged file from one that cannot be written.
+        QSqlQuery probe(s->m_db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+            return failed(probe.lastError());
+        return refuse(LocalFault::CannotOpen,
+                      QStringLiteral("Журнал «%1» не удалось обновить до новой версии: проверьте "
+                                     "право записи в него")
+                          .arg(path),
+                      schema.error);
     }
-    LocalTry first = attempt();
-    if (first.store)
-        return std::move(first.store);
-    if (!first.damaged || !mayMoveAside) {
-        if (error)
-            *error = QStringLiteral("Журнал «%1» не открывается: %2.").arg(path, first.error);
-        return nullptr;
-    }
-    // Keep the damaged file for whoever wants to look at it; start afresh beside it.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(path, aside) && !QDir().rename(path, aside)) {
-        if (error)
-            *error = QStringLiteral("Журнал «%1» повреждён (%2), и его не удалось отложить в "
-                                    "сторону.")
-                         .arg(path, first.error);
-        return nullptr;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString side = path + QLatin1String(suffix);
-        if (QFileInfo::exists(side))
-            QFile::rename(side, aside + QLatin1String(suffix));
-    }
-    LocalTry second = attempt();
-    if (!second.store) {
-        if (error)
-            *error = QStringLiteral("Журнал «%1» повреждён и сохранён как «%2», но новый журнал "
-                                    "начать не удалось: %3.")
-                         .arg(path, aside, second.error);
-        return nullptr;
-    }
-    if (report) {
-        report->movedTo = aside;
-        report->notice = QStringLiteral("Файл журнала «%1» повреждён или не читается (%2). Он "
-                                        "сохранён как «%3», начат новый журнал.")
-                             .arg(path, first.error, aside);
-    }
-    return std::move(second.store);
+    return s;
 }
 
-std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& server, QString* error,
-                                                       bool createSchema) {
-    auto refuse = [error](const QString& text) {
+IntegrityReport JournalStore::CheckLocalIntegrity(const QString& path) {
+    IntegrityReport report;
+    if (!notOwnFile(path).isEmpty()) {
+        report.details = notOwnFile(path);
+        return report;
+    }
+    JournalStore s(Dialect::Sqlite, newConnectionName());
+    s.m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s.m_connectionName);
+    s.m_db.setDatabaseName(path);
+    s.m_db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kWorkerBusyMs));
+    auto verdictOf = [&report](const QSqlError& e) {
+        report.details = describe(e);
+        report.verdict =
+            isDamage(sqliteCode(e)) ? IntegrityVerdict::Damaged : IntegrityVerdict::Unknown;
+        return report;
+    };
+    if (!s.m_db.open())
+        return verdictOf(s.m_db.lastError());
+    QSqlQuery q(s.m_db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        return verdictOf(q.lastError());
+    QStringList findings;
+    while (q.next())
+        findings << q.value(0).toString();
+    if (q.lastError().isValid())
+        return verdictOf(q.lastError());
+    if (findings == QStringList{QStringLiteral("ok")}) {
+        report.verdict = IntegrityVerdict::Healthy;
+        return report;
+    }
+    report.details = findings.join(QStringLiteral("; "));
+    report.verdict = findings.isEmpty() ? IntegrityVerdict::Unknown : IntegrityVerdict::Damaged;
+    return report;
+}
+
+std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& server,
+                                                       JournalError* error, bool createSchema) {
+    auto refuse = [error](const QString& text, const QString& details = {}) {
         if (error)
-            *error = text;
+            *error = {text, details};
         return nullptr;
     };
     if (!server.service.isEmpty() && !plainServiceName(server.service))
         return refuse(QStringLiteral("Имя службы «%1» может содержать только латинские буквы, "
-                                     "цифры, точку, дефис и подчёркивание.")
+                                     "цифры, точку, дефис и подчёркивание: исправьте его в "
+                                     "настройках")
                           .arg(server.service));
     std::unique_ptr<JournalStore> s(new JournalStore(Dialect::Postgres, newConnectionName()));
     s->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), s->m_connectionName);
     if (!s->m_db.isValid())
-        return refuse(QStringLiteral("Драйвер PostgreSQL (QPSQL) не установлен."));
+        return refuse(QStringLiteral("Нет связи с сервером журнала: не установлен драйвер "
+                                     "PostgreSQL (пакет libqt6sql6-psql)"));
     if (!server.host.isEmpty()) {
         s->m_db.setHostName(server.host);
         s->m_db.setPort(server.port);
     }
     s->m_db.setDatabaseName(server.database);
     s->m_db.setUserName(server.user);
-    QString options = QStringLiteral("connect_timeout=%1;application_name=Examora")
-                          .arg(std::max(1, server.connectTimeoutSeconds));
+    // Each limit bounds one way of waiting: the connection, a statement, a lock, a peer gone
+    // silent. None of them is waited out by a window, only by the thread that asked.
+    const int connectSeconds = std::max(1, server.connectTimeoutSeconds);
+    QString options = QStringLiteral("connect_timeout=%1;application_name=Examora;"
+                                     "keepalives=1;keepalives_idle=10;keepalives_interval=3;"
+                                     "keepalives_count=3;tcp_user_timeout=%2;"
+                                     "options='-c statement_timeout=%3 -c lock_timeout=%4'")
+                          .arg(connectSeconds)
+                          .arg(connectSeconds * 1000)
+                          .arg(kServerStatementMs)
+                          .arg(kServerLockMs);
     if (!server.service.isEmpty())
         options += QStringLiteral(";service=") + server.service;
     s->m_db.setConnectOptions(options);
-    const QString where = server.service.isEmpty()
-                              ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
-                              : QStringLiteral("служба «%1»").arg(server.service);
+    s->m_where = server.service.isEmpty()
+                     ? QStringLiteral("%1:%2").arg(server.host).arg(server.port)
+                     : QStringLiteral("служба «%1»").arg(server.service);
+    // libpq's own connection cannot be interrupted: it is made only once the server has
+    // answered. A service names its server in a file libpq reads, so it is left to libpq.
+    if (server.service.isEmpty() && !server.host.isEmpty() && !server.host.startsWith(u'/'))
+        if (const QString silence = serverSilence(server.host, server.port, connectSeconds * 1000);
+            !silence.isEmpty())
+            return refuse(QStringLiteral("Нет связи с сервером журнала (%1): проверьте сеть и "
+                                         "настройки сервера")
+                              .arg(s->m_where),
+                          silence);
     if (!s->m_db.open()) {
-        const QString why = describe(s->m_db.lastError());
-        if (looksLikeLoginRefused(why))
-            return refuse(QStringLiteral("Сервер журнала (%1) не принял вход пользователя «%2»: "
-                                         "%3. Examora не хранит пароль: укажите его в ~/.pgpass "
-                                         "или в службе pg_service.conf.")
-                              .arg(where, server.user, why));
-        return refuse(QStringLiteral("Нет связи с сервером журнала (%1): %2").arg(where, why));
+        const JournalError why = serverError(s->m_db.lastError(), s->m_where, server.user);
+        return refuse(why.message, why.details);
     }
     if (!createSchema) {
         QString why;
         const int version = JournalSchemaVersion(s->m_db, Dialect::Postgres, &why);
         if (version < 0)
-            return refuse(QStringLiteral("Журнал на сервере не читается: %1").arg(why));
+            return refuse(QStringLiteral("Журнал на сервере (%1) не читается: спросите того, кто "
+                                         "ведёт сервер")
+                              .arg(s->m_where),
+                          why);
         if (version == 0)
-            return refuse(QStringLiteral("На сервере нет журнала Examora."));
+            return refuse(QStringLiteral("На сервере (%1) нет журнала Examora: создайте его "
+                                         "сценарием examora-journal.sql")
+                              .arg(s->m_where));
     }
     const SchemaOutcome schema = MigrateJournalSchema(s->m_db, Dialect::Postgres);
     if (schema.state == SchemaState::Newer)
         return refuse(QStringLiteral("Журнал на сервере создан более новой версией Examora "
-                                     "(схема %1, эта программа знает %2). На сервер ничего не "
-                                     "записывается, результаты остаются на этом компьютере.")
+                                     "(схема %1, эта программа знает %2): обновите программу, а "
+                                     "пока результаты остаются на этом компьютере")
                           .arg(schema.foundVersion)
                           .arg(kJournalSchemaVersion));
     if (schema.state == SchemaState::Failed)
-        return refuse(QStringLiteral("Не удалось подготовить журнал на сервере: %1. Создайте его "
-                                     "сценарием examora-journal.sql.")
-                          .arg(schema.error));
+        return refuse(QStringLiteral("Не удалось подготовить журнал на сервере: создайте его "
+                                     "сценарием examora-journal.sql"),
+                      schema.error);
     return s;
 }
 
 InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) {
-    m_lastError.clear();
-    if (!exec(m_dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                           : QStringLiteral("BEGIN")))
+    if (!beginBatch())
         return InsertOutcome::Failed;
-    auto abort = [this](const QSqlQuery& q) {
-        fail(q);
+    const InsertOutcome outcome = insertInBatch(r, queueForServer);
+    if (outcome == InsertOutcome::Failed || !commitBatch())
+        return InsertOutcome::Failed;
+    return outcome;
+}
+
+bool JournalStore::beginBatch() {
+    m_lastError = {};
+    m_lastDamage = false;
+    return exec(m_dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                             : QStringLiteral("BEGIN"));
+}
+
+bool JournalStore::commitBatch() {
+    if (exec(QStringLiteral("COMMIT")))
+        return true;
+    rollback();
+    return false;
+}
+
+InsertOutcome JournalStore::insertInBatch(const JournalRecord& r, bool queueForServer) {
+    const InsertOutcome outcome = insertRows(r, queueForServer);
+    if (outcome == InsertOutcome::Failed)
         rollback();
-        return InsertOutcome::Failed;
-    };
+    return outcome;
+}
+
+InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServer) {
     const QString id = idText(r.id);
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
-                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT DO NOTHING")
-                  .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")));
+    // A statement the server could not prepare (a lock it waited for) fails here with its own
+    // reason; executed anyway, it would only report a syntax error.
+    if (!q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                  "ON CONFLICT DO NOTHING")
+                       .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")))) {
+        fail(q);
+        return InsertOutcome::Failed;
+    }
     for (const QVariant& v : {QVariant(id),
                               QVariant(timeText(r.startedUtc)),
                               QVariant(r.startedOffset),
@@ -441,14 +739,19 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
                               textValue(r.orderSeed),
                               textValue(r.wrongList)})
         q.addBindValue(v);
-    if (!q.exec())
-        return abort(q);
+    if (!q.exec()) {
+        fail(q);
+        return InsertOutcome::Failed;
+    }
     const bool inserted = q.numRowsAffected() == 1;
     if (inserted && !r.answers.empty()) {
         QSqlQuery a(m_db);
-        a.prepare(
-            QStringLiteral("INSERT INTO answers (result_id, question_number, button, "
-                           "is_right, shown_number, shown_button) VALUES (?, ?, ?, ?, ?, ?)"));
+        if (!a.prepare(QStringLiteral(
+                "INSERT INTO answers (result_id, question_number, button, is_right, shown_number, "
+                "shown_button) VALUES (?, ?, ?, ?, ?, ?)"))) {
+            fail(a);
+            return InsertOutcome::Failed;
+        }
         for (const JournalAnswer& answer : r.answers) {
             a.bindValue(0, id);
             a.bindValue(1, answer.questionNumber);
@@ -456,8 +759,10 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
             a.bindValue(3, answer.right);
             a.bindValue(4, answer.shownNumber);
             a.bindValue(5, answer.shownButton);
-            if (!a.exec())
-                return abort(a);
+            if (!a.exec()) {
+                fail(a);
+                return InsertOutcome::Failed;
+            }
         }
     }
     // A run kept while it went on ends with its record.
@@ -465,100 +770,174 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
         QSqlQuery open(m_db);
         open.prepare(QStringLiteral("DELETE FROM open_runs WHERE id = ?"));
         open.addBindValue(id);
-        if (!open.exec())
-            return abort(open);
+        if (!open.exec()) {
+            fail(open);
+            return InsertOutcome::Failed;
+        }
     }
     if (queueForServer) {
         QSqlQuery o(m_db);
         o.prepare(
             QStringLiteral("INSERT INTO outbox (result_id) VALUES (?) ON CONFLICT DO NOTHING"));
         o.addBindValue(id);
-        if (!o.exec())
-            return abort(o);
-    }
-    if (!exec(QStringLiteral("COMMIT"))) {
-        rollback();
-        return InsertOutcome::Failed;
+        if (!o.exec()) {
+            fail(o);
+            return InsertOutcome::Failed;
+        }
     }
     return inserted ? InsertOutcome::Inserted : InsertOutcome::AlreadyStored;
 }
 
-std::optional<std::vector<JournalRecord>> JournalStore::list() {
+std::optional<std::vector<JournalRecord>> JournalStore::list(const JournalFilter& filter,
+                                                             const JournalOrder& order) {
+    constexpr int kPage = 5000;
     std::vector<JournalRecord> rows;
-    {
-        // Room for all at once: growing a vector of 100,000 records moves them again and again.
-        QSqlQuery count(m_db);
-        if (count.exec(QStringLiteral("SELECT count(*) FROM results")) && count.next())
-            rows.reserve(static_cast<std::size_t>(count.value(0).toLongLong()));
+    std::optional<JournalPageKey> after;
+    for (;;) {
+        auto next = page(filter, after, kPage, order);
+        if (!next)
+            return std::nullopt;
+        const bool last = static_cast<int>(next->size()) < kPage;
+        rows.insert(rows.end(), std::make_move_iterator(next->begin()),
+                    std::make_move_iterator(next->end()));
+        if (last)
+            return rows;
+        after = PageKeyAfter(rows.back(), order.key);
     }
+}
+
+QString JournalStore::where(const JournalFilter& filter, QVariantList& values) const {
+    const bool sqlite = m_dialect == Dialect::Sqlite;
+    QStringList terms;
+    if (!filter.testFileName.isEmpty()) {
+        terms << QStringLiteral("test_file_name = ?");
+        values << filter.testFileName;
+    }
+    // The pupil's own date; the finish time alone, a day wider each way (no clock is further
+    // from UTC), keeps the index in use.
+    const QString localDate =
+        sqlite ? QStringLiteral("date(finished_utc, printf('%+d seconds', finished_offset))")
+               : QStringLiteral("CAST((finished_utc AT TIME ZONE 'UTC') + "
+                                "make_interval(secs => finished_offset) AS date)");
+    auto bound = [&](const QDate& day, int shift) {
+        const QDateTime t = QDateTime(day.addDays(shift), QTime(0, 0), Qt::UTC);
+        values << (sqlite ? QVariant(timeText(t)) : QVariant(t));
+    };
+    if (filter.from.isValid()) {
+        terms << QStringLiteral("finished_utc >= ?") << localDate + QStringLiteral(" >= ?");
+        bound(filter.from, -1);
+        values << (sqlite ? QVariant(filter.from.toString(Qt::ISODate)) : QVariant(filter.from));
+    }
+    if (filter.to.isValid()) {
+        terms << QStringLiteral("finished_utc < ?") << localDate + QStringLiteral(" <= ?");
+        bound(filter.to, 2);
+        values << (sqlite ? QVariant(filter.to.toString(Qt::ISODate)) : QVariant(filter.to));
+    }
+    const QString key = SearchKey(filter.nameText.trimmed());
+    if (!key.isEmpty()) {
+        const QString fold = sqlite ? QStringLiteral("examora_key(%1)")
+                                    : QStringLiteral("translate(lower(%1), 'ё', 'е')");
+        const QString find =
+            sqlite ? QStringLiteral("instr(%1, ?) > 0") : QStringLiteral("strpos(%1, ?) > 0");
+        terms << QStringLiteral("(%1 OR %2)")
+                     .arg(find.arg(fold.arg(QStringLiteral("pupil_name"))),
+                          find.arg(fold.arg(QStringLiteral("login"))));
+        values << key << key;
+    }
+    return terms.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+std::optional<std::vector<JournalRecord>>
+JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageKey>& after,
+                   int limit, const JournalOrder& order) {
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT %1 FROM results").arg(QLatin1String(kSummaryColumns)) +
+                  where(filter, values);
+    const QString term = orderTerm(order.key, m_dialect);
+    const QString way = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    if (after) {
+        sql += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        // The first term is a range on the order's index; the second settles ties by id.
+        sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
+                                : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
+        const QVariant value = order.key == JournalSortKey::Finished && m_dialect == Dialect::Sqlite
+                                   ? QVariant(timeText(after->value.toDateTime()))
+                                   : after->value;
+        values << value << value << after->id;
+    }
+    sql += QStringLiteral(" ORDER BY %1 %2, id %2 LIMIT ?").arg(term, way);
+    values << limit;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
-                               "question_count, correct_count, mark, max_mark, login, computer, "
-                               "pupil_name, test_sha256, test_path, run_end FROM results"))) {
+    const bool prepared = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }
-    while (q.next()) {
-        JournalRecord& r = rows.emplace_back();
-        r.id = QUuid::fromString(q.value(0).toString());
-        r.finishedUtc = timeValue(q.value(1));
-        r.finishedOffset = q.value(2).toInt();
-        r.testFileName = q.value(3).toString();
-        r.questionCount = q.value(4).toInt();
-        r.correctCount = q.value(5).toInt();
-        r.mark = q.value(6).toInt();
-        r.maxMark = q.value(7).toInt();
-        r.login = q.value(8).toString();
-        r.computer = q.value(9).toString();
-        r.pupilName = q.value(10).toString();
-        r.testSha256 = q.value(11).toString();
-        r.testPath = q.value(12).toString();
-        r.end = RunEndFromText(q.value(13).toString());
-    }
+    std::vector<JournalRecord> rows;
+    rows.reserve(static_cast<std::size_t>(limit));
+    while (q.next())
+        readSummary(q, rows.emplace_back());
     if (q.lastError().isValid()) {
         fail(q);
         return std::nullopt;
     }
-    // Sorted here: a plain scan and a sort in memory beat walking the index row by row.
-    std::vector<std::pair<qint64, std::size_t>> order;
-    order.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        order.emplace_back(rows[i].finishedUtc.toMSecsSinceEpoch(), i);
-    std::sort(order.begin(), order.end(), [&rows](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return rows[a.second].id.toString() > rows[b.second].id.toString();
-    });
-    std::vector<JournalRecord> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& [time, i] : order)
-        sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return rows;
+}
+
+std::optional<qint64> JournalStore::count(const JournalFilter& filter) {
+    QVariantList values;
+    QSqlQuery q(m_db);
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT count(*) FROM results") + where(filter, values));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!prepared || !q.exec() || !q.next()) {
+        fail(q);
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+std::optional<QStringList> JournalStore::testNames() {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT test_file_name FROM results ORDER BY 1"))) {
+        fail(q);
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
-                  .arg(QLatin1String(kColumns)));
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
+                      .arg(QLatin1String(kColumns)));
     q.addBindValue(idText(id));
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }
     if (!q.next()) {
-        fail(QStringLiteral("запись не найдена"));
+        fail(QStringLiteral("Запись не найдена: её, видимо, уже удалили"));
         return std::nullopt;
     }
     JournalRecord r;
     readColumns(q, r);
     r.wrongList = q.value(19).toString();
     QSqlQuery a(m_db);
-    a.prepare(QStringLiteral("SELECT question_number, button, is_right, shown_number, "
-                             "shown_button FROM answers WHERE result_id = ? "
-                             "ORDER BY question_number"));
+    const bool answersPrepared = a.prepare(
+        QStringLiteral("SELECT question_number, button, is_right, shown_number, shown_button "
+                       "FROM answers WHERE result_id = ? ORDER BY question_number"));
     a.addBindValue(idText(id));
-    if (!a.exec()) {
+    if (!answersPrepared || !a.exec()) {
         fail(a);
         return std::nullopt;
     }
@@ -572,8 +951,12 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
     if (!exec(QStringLiteral("BEGIN")))
         return false;
     QSqlQuery answers(m_db), results(m_db);
-    answers.prepare(QStringLiteral("DELETE FROM answers WHERE result_id = ?"));
-    results.prepare(QStringLiteral("DELETE FROM results WHERE id = ?"));
+    if (!answers.prepare(QStringLiteral("DELETE FROM answers WHERE result_id = ?")) ||
+        !results.prepare(QStringLiteral("DELETE FROM results WHERE id = ?"))) {
+        fail(answers.lastError().isValid() ? answers : results);
+        rollback();
+        return false;
+    }
     for (const QUuid& id : ids) {
         answers.addBindValue(idText(id));
         results.addBindValue(idText(id));
@@ -595,11 +978,12 @@ std::optional<std::vector<JournalRecord>> JournalStore::versionAnswers(const QSt
     q.setForwardOnly(true);
     // No ORDER BY: sorted by result, SQLite would walk every answer of the journal; grouped
     // here instead, it walks the results and looks up the answers of those that match.
-    q.prepare(QStringLiteral("SELECT a.result_id, a.question_number, a.button, a.is_right"
-                             " FROM results r JOIN answers a ON a.result_id = r.id"
-                             " WHERE r.test_sha256 = ?"));
+    const bool prepared =
+        q.prepare(QStringLiteral("SELECT a.result_id, a.question_number, a.button, a.is_right"
+                                 " FROM results r JOIN answers a ON a.result_id = r.id"
+                                 " WHERE r.test_sha256 = ?"));
     q.addBindValue(sha256);
-    if (!q.exec()) {
+    if (!prepared || !q.exec()) {
         fail(q);
         return std::nullopt;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "journalfilter.h"
 #include "journalrecord.h"
 #include "journalschema.h"
 #include "serversettings.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -21,10 +23,31 @@ struct OpenRun {
     qint64 usedMs = 0;
 };
 
-// What opening the local journal found; notice is for the user (a damaged file moved aside).
-struct LocalOpenReport {
-    QString notice;
-    QString movedTo; // where a damaged or unreadable file went
+// A failure as the user is told it: one Russian line saying what happened and what to do, and
+// the driver's own text for "Подробнее".
+struct JournalError {
+    QString message;
+    QString details;
+    bool isEmpty() const { return message.isEmpty(); }
+};
+
+// Why the local journal did not open. Only Damaged is a verdict on the file's content; every
+// other fault leaves the file as it is.
+enum class LocalFault { None, CannotOpen, NotOwnFile, Newer, Damaged };
+
+// How long a connection to the local file waits for another program's write lock. The main
+// window's own connection waits hardly at all: what it cannot write now waits in memory.
+inline constexpr int kWindowBusyMs = 50;
+inline constexpr int kWorkerBusyMs = 2000;
+// The server's limits on one statement and on waiting for a lock another session holds.
+inline constexpr int kServerStatementMs = 15000;
+inline constexpr int kServerLockMs = 2000;
+
+enum class IntegrityVerdict { Healthy, Damaged, Unknown };
+
+struct IntegrityReport {
+    IntegrityVerdict verdict = IntegrityVerdict::Unknown;
+    QString details; // SQLite's findings, or why there is no verdict
 };
 
 // One connection to a journal database, SQLite or PostgreSQL. Not shared between threads:
@@ -35,28 +58,51 @@ class JournalStore {
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
 
-    // The local journal file: created when missing, WAL mode, schema migrated forward. A file
-    // that cannot be read as a journal is moved aside (never deleted) and a new one begun.
-    // mayMoveAside false only reports the damage (for a second connection to the same file).
-    static std::unique_ptr<JournalStore> OpenLocal(const QString& path, QString* error,
-                                                   LocalOpenReport* report = nullptr,
-                                                   bool mayMoveAside = true);
+    // The local journal file: created when missing, WAL mode, schema migrated forward. Opening
+    // reads only the file's header: no whole-file check (CheckLocalIntegrity does that). Only a
+    // regular file of this user is opened; a link or someone else's file is refused.
+    static std::unique_ptr<JournalStore> OpenLocal(const QString& path, JournalError* error,
+                                                   LocalFault* fault = nullptr,
+                                                   int busyTimeoutMs = kWorkerBusyMs);
     // The class server. With createSchema false a missing schema is an error rather than made.
-    static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server, QString* error,
-                                                    bool createSchema = true);
+    // Every statement is bounded by the server's statement and lock time limits.
+    static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server,
+                                                    JournalError* error, bool createSchema = true);
+
+    // Reads the whole local file on a connection of its own: a job for a worker thread. Damaged
+    // only on SQLite's own finding; a file that cannot be read gives no verdict.
+    static IntegrityReport CheckLocalIntegrity(const QString& path);
 
     Dialect dialect() const { return m_dialect; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError.message; }
+    const JournalError& lastFailure() const { return m_lastError; }
+    // The last failure said the local file's content is damaged (not busy, not full).
+    bool lastFailureIsDamage() const { return m_lastDamage; }
 
     // One transaction: the record, its answers and, for the local outbox, a row saying it is
     // still to be sent; locally, the run kept in progress under the same id goes. A record whose
     // id is already there is left as it is.
     InsertOutcome insert(const JournalRecord& record, bool queueForServer = false);
+    // Many records in one transaction: begin, insert each with insertInBatch, commit.
+    bool beginBatch();
+    InsertOutcome insertInBatch(const JournalRecord& record, bool queueForServer);
+    bool commitBatch();
 
-    // Newest first, with what the journal window's table and the export show: id, finish
+    // Every record the filter lets through, in the order given (newest first by default, ties
+    // by id), with what the journal window's table, the reports and the export show: id, finish
     // time, test, its path and SHA-256, figures, login, computer, name. details() gives the
     // whole record.
-    std::optional<std::vector<JournalRecord>> list();
+    std::optional<std::vector<JournalRecord>> list(const JournalFilter& filter = {},
+                                                   const JournalOrder& order = {});
+    // One page of the journal window: at most limit records of the filter in the order, after
+    // the key (from the first when there is none), through the index for that order.
+    std::optional<std::vector<JournalRecord>> page(const JournalFilter& filter,
+                                                   const std::optional<JournalPageKey>& after,
+                                                   int limit, const JournalOrder& order = {});
+    // How many records the filter lets through (all of them for an empty one).
+    std::optional<qint64> count(const JournalFilter& filter);
+    // The test file names of all records, sorted.
+    std::optional<QStringList> testNames();
     std::optional<JournalRecord> details(const QUuid& id);
     bool remove(const std::vector<QUuid>& ids);
     // The answers of every run of one test version (by its SHA-256): only id and answers are
@@ -80,14 +126,21 @@ class JournalStore {
   private:
     JournalStore(Dialect dialect, const QString& connectionName);
     bool fail(const class QSqlQuery& q);
+    bool fail(const class QSqlError& e);
     bool fail(const QString& text);
     bool exec(const QString& sql);
     void rollback();
+    // The filter as a WHERE clause with its values, in the order of its placeholders.
+    QString where(const JournalFilter& filter, QVariantList& values) const;
+    // The record's rows, inside a transaction the caller holds.
+    InsertOutcome insertRows(const JournalRecord& record, bool queueForServer);
 
     Dialect m_dialect;
     QString m_connectionName;
+    QString m_where; // the server, as messages name it
     QSqlDatabase m_db;
-    QString m_lastError;
+    JournalError m_lastError;
+    bool m_lastDamage = false;
 };
 
 } // namespace examora

@@ -88,6 +88,16 @@ void DataExchange::text(int id, std::string& value) {
     }
 }
 
+void DataExchange::text(int id, QString& value) {
+    QWidget* w = widget(id);
+    if (!w)
+        return;
+    if (m_saving)
+        value = ControlText(w);
+    else
+        SetControlText(w, value);
+}
+
 void DataExchange::text(int id, int& value) {
     QWidget* w = widget(id);
     if (!w)

@@ -20,6 +20,8 @@ class DataExchange {
 
     // Windows-1251 text; multi-line edits show the CR LF of the member as line breaks.
     void text(int id, std::string& value);
+    // Unicode text as typed, for what is never written to a Windows-1251 file (cs::Unicode).
+    void text(int id, QString& value);
     // Decimal integers; text that is not one leaves the member as it was.
     void text(int id, int& value);
     // Doubles with up to 15 significant digits, so whole numbers show without a point.

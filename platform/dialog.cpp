@@ -224,7 +224,8 @@ void Dialog::buildControls() {
                 // A password is never exchanged as test text: any character may stand in it.
                 if (c.style & cs::Password)
                     e->setEchoMode(QLineEdit::Password);
-                else
+                // Text bound for a Windows-1251 file keeps to what that code page holds.
+                else if (!(c.style & cs::Unicode))
                     e->setValidator(new Cp1251Validator(e));
                 w = e;
             }

@@ -33,6 +33,7 @@ enum : unsigned {
     CenterImage = 1u << 12,
     Border = 1u << 13,   // a static with a frame
     Password = 1u << 14, // an edit that shows dots and takes any character
+    Unicode = 1u << 15,  // a one-line edit of any Unicode text, bound to a QString
 };
 }
 

@@ -59,7 +59,7 @@ void HelpWindow::followLink(const QUrl& link) {
     if (!LaunchSucceeded(code)) {
         services().beep();
         services().messageBox(this, LaunchFailureMessage(code), QApplication::applicationName(),
-                              MessageIcon::Warning, MessageButtons::Ok);
+                              MessageIcon::Warning, MessageButtons::Ok, QString());
     }
 }
 

@@ -49,11 +49,15 @@ QString FilterSuffix(const QString& qtFilter) {
 }
 
 MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& title,
-                                     MessageIcon icon, MessageButtons buttons) {
+                                     MessageIcon icon, MessageButtons buttons,
+                                     const QString& details) {
     QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
+    // Folded away behind the box's own details button, which reads "Подробнее" in Russian.
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (icon) {
     case MessageIcon::Warning:
         box.setIcon(QMessageBox::Warning);

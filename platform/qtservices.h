@@ -8,7 +8,8 @@ namespace examora {
 class QtServices : public Services {
   public:
     MessageResult messageBox(QWidget* owner, const QString& text, const QString& title,
-                             MessageIcon icon, MessageButtons buttons) override;
+                             MessageIcon icon, MessageButtons buttons,
+                             const QString& details) override;
     void fileError(QWidget* owner, const FileError& error) override;
     FileChoice openFileDialog(QWidget* owner, const FileDialogOptions& options) override;
     FileChoice saveFileDialog(QWidget* owner, const FileDialogOptions& options) override;

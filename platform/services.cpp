@@ -82,14 +82,19 @@ QString PathFromNative(const std::string& path) {
 }
 
 void ShowWarning(QWidget* owner, const QString& text) {
+    ShowWarning(owner, text, QString());
+}
+
+void ShowWarning(QWidget* owner, const QString& text, const QString& details) {
     services().messageBox(owner, text, QStringLiteral("ВНИМАНИЕ! "), MessageIcon::Warning,
-                          MessageButtons::Ok);
+                          MessageButtons::Ok, details);
 }
 
 bool AskYesNo(QWidget* owner, const QString& text, const QString& title, bool noByDefault) {
     return services().messageBox(owner, text, title, MessageIcon::Question,
                                  noByDefault ? MessageButtons::YesNoNoDefault
-                                             : MessageButtons::YesNo) == MessageResult::Yes;
+                                             : MessageButtons::YesNo,
+                                 QString()) == MessageResult::Yes;
 }
 
 } // namespace examora

@@ -39,8 +39,10 @@ class Services {
   public:
     virtual ~Services() = default;
 
+    // details, when not empty, is shown under "Подробнее" (e.g. a driver's own error text).
     virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& title,
-                                     MessageIcon icon, MessageButtons buttons) = 0;
+                                     MessageIcon icon, MessageButtons buttons,
+                                     const QString& details) = 0;
     // The file-error box: stop icon, naming the file and the cause.
     virtual void fileError(QWidget* owner, const FileError& error) = 0;
     virtual FileChoice openFileDialog(QWidget* owner, const FileDialogOptions& options) = 0;
@@ -68,6 +70,8 @@ Services* setServices(Services* replacement);
 
 // The refusal box of the program: "ВНИМАНИЕ! ", warning icon, one OK.
 void ShowWarning(QWidget* owner, const QString& text);
+// The same, with the cause in the system's own words under "Подробнее".
+void ShowWarning(QWidget* owner, const QString& text, const QString& details);
 // A question box with Yes and No; true for Yes. noByDefault: Enter answers No.
 bool AskYesNo(QWidget* owner, const QString& text, const QString& title, bool noByDefault = false);
 

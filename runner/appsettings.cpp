@@ -18,8 +18,17 @@ const QString kMarkThree = QStringLiteral("Marks/Three");
 const QString kMarkFour = QStringLiteral("Marks/Four");
 const QString kMarkFive = QStringLiteral("Marks/Five");
 
-// Each key the file holds, or with present false every key with its default.
-void readInto(const QSettings& s, AppSettings& a, bool presentOnly, QStringList* found) {
+// Each key the file holds, or with present false every key with its default. A value that
+// cannot be used is named in problems and left out.
+void readInto(const QSettings& s, AppSettings& a, bool presentOnly, QStringList* found,
+              QStringList* problems) {
+    auto refuse = [&](const QString& key, const QString& value, const QString& rule) {
+        if (problems)
+            *problems << QStringLiteral("В файле настроек «%1» значение %2 = «%3» не годится "
+                                        "(%4): оно не используется, исправьте его в "
+                                        "«Настройки...»")
+                             .arg(s.fileName(), key, value, rule);
+    };
     auto take = [&](const QString& key, auto apply) {
         if (presentOnly && !s.contains(key))
             return;
@@ -35,9 +44,27 @@ void readInto(const QSettings& s, AppSettings& a, bool presentOnly, QStringList*
                                     ? v.toStringList().join(QLatin1Char(','))
                                     : v.toString();
     });
-    take(kPlace, [&](const QVariant& v) { a.useServer = v.toString() == QLatin1String("server"); });
+    take(kPlace, [&](const QVariant& v) {
+        const QString place = v.toString();
+        if (!place.isEmpty() && place != QLatin1String("server") && place != QLatin1String("local"))
+            refuse(kPlace, place,
+                   QStringLiteral("нужно local или server; журнал ведётся на этом компьютере"));
+        a.useServer = place == QLatin1String("server");
+    });
     take(kHost, [&](const QVariant& v) { a.server.host = v.toString(); });
-    take(kPort, [&](const QVariant& v) { a.server.port = v.isValid() ? v.toInt() : 5432; });
+    take(kPort, [&](const QVariant& v) {
+        if (!v.isValid())
+            return;
+        const QString text = v.toString();
+        bool number = false;
+        const int port = text.trimmed().toInt(&number);
+        if (number && port >= 1 && port <= 65535)
+            a.server.port = port;
+        else
+            refuse(kPort, text,
+                   QStringLiteral("порт — целое число от 1 до 65535; взят порт %1")
+                       .arg(a.server.port));
+    });
     take(kDatabase, [&](const QVariant& v) { a.server.database = v.toString(); });
     take(kUser, [&](const QVariant& v) { a.server.user = v.toString(); });
     take(kService, [&](const QVariant& v) { a.server.service = v.toString(); });
@@ -78,16 +105,16 @@ bool AppSettings::MarksLocked() const {
     return false;
 }
 
-AppSettings AppSettings::Load() {
+AppSettings AppSettings::Load(QStringList* problems) {
     QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
                    QStringLiteral("Examora"));
     // The user's own file alone first; the system-wide one then goes over it.
     user.setFallbacksEnabled(false);
     AppSettings a;
-    readInto(user, a, false, nullptr);
+    readInto(user, a, false, nullptr, problems);
     const QSettings system(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Examora"),
                            QStringLiteral("Examora"));
-    readInto(system, a, true, &a.lockedKeys);
+    readInto(system, a, true, &a.lockedKeys, problems);
     return a;
 }
 

@@ -25,7 +25,9 @@ struct AppSettings {
     // administrator.
     QStringList lockedKeys;
 
-    static AppSettings Load();
+    // Each value is checked as it is read: one out of its range is not used (the default is)
+    // and is named in problems, for the user.
+    static AppSettings Load(QStringList* problems = nullptr);
     void Save() const;
     bool IsLocked(const QString& key) const { return lockedKeys.contains(key); }
     // True when any of the journal's keys is locked.

@@ -10,8 +10,10 @@
 #include "services.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 namespace examora {
@@ -41,17 +43,22 @@ int CExamoraApp::InitInstance(const QString& testFile) {
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 
-    // The journal opens before the first test; what went wrong is said now, not mid-test.
-    const AppSettings settings = AppSettings::Load();
+    QStringList problems;
+    const AppSettings settings = AppSettings::Load(&problems);
     Journal journal;
-    const QString notice = journal.open(JournalConfigFor(settings));
-    if (!notice.isEmpty())
-        ShowWarning(nullptr, notice);
-
     CRunnerDlg dlg;
     dlg.SetSettings(settings);
     dlg.SetJournal(&journal);
     dlg.SetStartupTest(testFile);
+    // The window comes first: the journal opens once it is up, before the first test can end,
+    // and what went wrong with it is said then.
+    QTimer::singleShot(0, &journal, [&] {
+        for (const QString& problem : problems)
+            ShowWarning(dlg.window(), problem);
+        const QString notice = journal.open(JournalConfigFor(settings));
+        if (!notice.isEmpty())
+            ShowWarning(dlg.window(), notice, journal.noticeDetails());
+    });
     // How the window closed does not matter: the program ends either way.
     dlg.DoModal();
     dlg.SetJournal(nullptr);

@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
@@ -36,6 +37,9 @@
 namespace examora {
 namespace {
 
+// Rows read at a time: a screenful and some, so scrolling rarely waits for the next.
+constexpr int kPageRows = 200;
+constexpr int kTypingPauseMs = 300;
 const QString kAllTests = QStringLiteral("Все тесты");
 
 QString localTime(const QDateTime& utc, int offset) {
@@ -210,11 +214,19 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
     connect(m_period, &QCheckBox::toggled, this, &CJournalDlg::applyFilter);
     connect(m_from, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
     connect(m_to, &QDateEdit::dateChanged, this, &CJournalDlg::applyFilter);
-    connect(m_name, &QLineEdit::textChanged, this, &CJournalDlg::applyFilter);
+    // A name is read once the typing pauses: each reading of a large journal takes a while.
+    m_nameTyping = new QTimer(this);
+    m_nameTyping->setSingleShot(true);
+    m_nameTyping->setInterval(kTypingPauseMs);
+    connect(m_name, &QLineEdit::textChanged, m_nameTyping, qOverload<>(&QTimer::start));
+    connect(m_nameTyping, &QTimer::timeout, this, &CJournalDlg::applyFilter);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CJournalDlg::showDetails);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &CJournalDlg::showDetails);
     connect(m_analysis, &ItemAnalysisView::versionChanged, this, &CJournalDlg::updateAnalysis);
+    connect(&m_model, &JournalModel::moreWanted, this, &CJournalDlg::nextPage);
+    connect(&m_model, &JournalModel::orderWanted, this, &CJournalDlg::query);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CJournalDlg::readReports);
     connect(m_export, &QPushButton::clicked, this, &CJournalDlg::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &CJournalDlg::deleteChosen);
     connect(m_print, &QPushButton::clicked, this, &CJournalDlg::printInFront);
@@ -236,68 +248,27 @@ CJournalDlg::~CJournalDlg() {
     m_reader.reset();
 }
 
-void CJournalDlg::ask(std::function<void(JournalStore*, const QString&)> job) {
+void CJournalDlg::ask(JournalReader::Job job) {
     ++m_pending;
-    m_reader->post(std::move(job));
-}
-
-void CJournalDlg::finished(std::function<void()> done) {
-    // Called on the reader's thread; the window is there until the reader has stopped.
-    QMetaObject::invokeMethod(
-        this,
-        [this, done = std::move(done)] {
-            done();
+    // The answer runs here, and only while the window is there: the reader drops it otherwise.
+    m_reader->post([this, job = std::move(job)](JournalStore* store, const JournalError& error) {
+        JournalReader::Done done = job(store, error);
+        return JournalReader::Done([this, done = std::move(done)] {
+            if (done)
+                done();
             if (--m_pending == 0)
                 emit idle();
-        },
-        Qt::QueuedConnection);
-}
-
-void CJournalDlg::reload() {
-    m_status->setText(QStringLiteral("Чтение журнала..."));
-    ask([this](JournalStore* store, const QString& openError) {
-        std::optional<std::vector<JournalRecord>> rows;
-        QString error = openError;
-        if (store) {
-            rows = store->list();
-            if (!rows)
-                error = store->lastError();
-        }
-        finished(
-            [this, rows = std::move(rows), error]() mutable { listed(std::move(rows), error); });
+        });
     });
 }
 
-void CJournalDlg::listed(std::optional<std::vector<JournalRecord>> rows, const QString& error) {
-    if (!rows) {
-        // Said in the window, not in a box: the teacher may look again with "Обновить".
-        m_readError = QStringLiteral("Журнал не читается: ") + error;
-        m_model.setRecords({});
-    } else {
-        m_readError.clear();
-        m_model.setRecords(std::move(*rows));
-    }
-    const QString chosen = m_test->currentText();
-    {
-        const QSignalBlocker block(m_test);
-        m_test->clear();
-        m_test->addItem(kAllTests);
-        m_test->addItems(m_model.testNames());
-        const int at = m_test->findText(chosen);
-        m_test->setCurrentIndex(at > 0 ? at : 0);
-    }
-    applyFilter();
-    m_table->resizeColumnsToContents();
+bool CJournalDlg::isBusy() const {
+    return m_pending > 0 || m_nameTyping->isActive();
 }
 
-void CJournalDlg::updateStatus() {
-    QString status = m_readError.isEmpty() ? QStringLiteral("Показано записей: %1 из %2")
-                                                 .arg(m_model.rowCount())
-                                                 .arg(m_model.totalCount())
-                                           : m_readError;
-    if (!m_note.isEmpty())
-        status += QStringLiteral(". ") + m_note;
-    m_status->setText(status);
+void CJournalDlg::reload() {
+    m_namesWanted = true;
+    query();
 }
 
 void CJournalDlg::applyFilter() {
@@ -311,12 +282,158 @@ void CJournalDlg::applyFilter() {
         f.to = m_to->date();
     }
     f.nameText = m_name->text().trimmed();
-    m_model.setFilter(f);
+    m_filter = f;
+    query();
+}
+
+void CJournalDlg::failed(const JournalError& error) {
+    // Said in the window, not in a box: the teacher may look again with "Обновить".
+    m_readError = QStringLiteral("Журнал не читается: ") + error.message;
+    m_status->setToolTip(error.details.isEmpty() ? QString()
+                                                 : QStringLiteral("Подробнее: ") + error.details);
     updateStatus();
-    const std::vector<const JournalRecord*> shown = m_model.visibleRecords();
-    m_summary->setRecords(shown);
-    // The versions change with the filters; the page then asks for its analysis again.
-    m_analysis->setVersions(TestVersions(shown));
+}
+
+void CJournalDlg::query() {
+    // The rows chosen stay chosen where the new reading's first page holds them: after a sort a
+    // deletion still takes what the teacher chose.
+    std::set<QUuid> chosen;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        chosen.insert(m_model.recordAt(index.row()).id);
+    const int generation = m_model.generation() + 1;
+    m_model.restart(generation);
+    m_latest->store(generation);
+    const std::shared_ptr<std::atomic<int>> latest = m_latest;
+    m_matching = -1;
+    m_status->setText(QStringLiteral("Чтение журнала..."));
+    const JournalFilter filter = m_filter;
+    const JournalOrder order = m_model.order();
+    // The first page comes first: the window shows it before anything is counted.
+    ask([this, filter, order, generation, latest,
+         chosen](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
+        if (latest->load() != generation)
+            return {}; // a newer filter is already waiting behind this one
+        auto rows = store ? store->page(filter, std::nullopt, kPageRows, order) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, generation, chosen, rows = std::move(rows), error]() mutable {
+            if (generation != m_model.generation())
+                return; // another filter meanwhile
+            if (!rows)
+                return failed(error);
+            m_readError.clear();
+            m_status->setToolTip(QString());
+            const bool found = !rows->empty();
+            m_model.append(generation, std::move(*rows), kPageRows);
+            if (found)
+                m_table->resizeColumnsToContents();
+            QItemSelection again;
+            for (int row = 0; row < m_model.rowCount() && !chosen.empty(); ++row)
+                if (chosen.count(m_model.recordAt(row).id))
+                    again.select(m_model.index(row, 0),
+                                 m_model.index(row, JournalModel::ColumnCount - 1));
+            if (!again.isEmpty())
+                m_table->selectionModel()->select(again, QItemSelectionModel::ClearAndSelect);
+            updateStatus();
+        };
+    });
+    const bool names = std::exchange(m_namesWanted, false);
+    ask([this, filter, generation, names, latest](JournalStore* store,
+                                                  const JournalError&) -> JournalReader::Done {
+        const bool current = latest->load() == generation;
+        if (!store || (!current && !names))
+            return {};
+        const auto matching = current ? store->count(filter) : std::nullopt;
+        const auto total = !current                    ? std::nullopt
+                           : filter == JournalFilter{} ? matching
+                                                       : store->count({});
+        const auto testNames = names ? store->testNames() : std::nullopt;
+        return [this, generation, matching, total, testNames] {
+            if (testNames)
+                showTestNames(*testNames);
+            if (generation != m_model.generation())
+                return;
+            m_matching = matching.value_or(-1);
+            m_total = total.value_or(m_total);
+            updateStatus();
+        };
+    });
+    readReports();
+}
+
+void CJournalDlg::readReports() {
+    const int generation = m_model.generation();
+    if (m_tabs->currentWidget() != m_analysis && m_tabs->currentWidget() != m_summary)
+        return;
+    if (m_reportsOf == generation)
+        return;
+    // What the pages show stays until the new records are in: a chosen pupil or version stays
+    // chosen through a filter.
+    m_reportsOf = generation;
+    const JournalFilter filter = m_filter;
+    const std::shared_ptr<std::atomic<int>> latest = m_latest;
+    ask([this, filter, generation, latest](JournalStore* store,
+                                           const JournalError& openError) -> JournalReader::Done {
+        if (latest->load() != generation)
+            return {};
+        auto rows = store ? store->list(filter) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, generation, rows = std::move(rows), error]() mutable {
+            if (generation != m_reportsOf)
+                return;
+            if (!rows) {
+                m_reportsOf = 0; // asked again when the page comes to the front again
+                return failed(error);
+            }
+            m_reports = std::move(*rows);
+            std::vector<const JournalRecord*> shown;
+            shown.reserve(m_reports.size());
+            for (const JournalRecord& r : m_reports)
+                shown.push_back(&r);
+            m_summary->setRecords(shown);
+            // The versions change with the filters; the page then asks for its analysis again.
+            m_analysis->setVersions(TestVersions(shown));
+        };
+    });
+}
+
+void CJournalDlg::showTestNames(const QStringList& names) {
+    const QString chosen = m_test->currentText();
+    const QSignalBlocker block(m_test);
+    m_test->clear();
+    m_test->addItem(kAllTests);
+    m_test->addItems(names);
+    const int at = m_test->findText(chosen);
+    m_test->setCurrentIndex(at > 0 ? at : 0);
+}
+
+void CJournalDlg::nextPage() {
+    const int generation = m_model.generation();
+    const auto after = m_model.nextKey();
+    const JournalFilter filter = m_filter;
+    const JournalOrder order = m_model.order();
+    ask([this, filter, order, generation,
+         after](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
+        auto rows = store ? store->page(filter, after, kPageRows, order) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, generation, rows = std::move(rows), error]() mutable {
+            if (generation != m_model.generation())
+                return;
+            if (!rows)
+                return failed(error);
+            m_model.append(generation, std::move(*rows), kPageRows);
+        };
+    });
+}
+
+void CJournalDlg::updateStatus() {
+    QString status = m_readError;
+    if (status.isEmpty())
+        status = m_matching < 0
+                     ? QStringLiteral("Показано записей: %1...").arg(m_model.rowCount())
+                     : QStringLiteral("Показано записей: %1 из %2").arg(m_matching).arg(m_total);
+    if (!m_note.isEmpty())
+        status += QStringLiteral(". ") + m_note;
+    m_status->setText(status);
 }
 
 void CJournalDlg::setNote(const QString& note) {
@@ -334,18 +451,20 @@ void CJournalDlg::showDetails() {
     }
     const QUuid id = m_model.recordAt(rows.front().row()).id;
     m_shownDetails = id;
-    ask([this, id, thresholds = m_thresholds](JournalStore* store, const QString& openError) {
-        const auto record = store ? store->details(id) : std::nullopt;
+    ask([this, id, thresholds = m_thresholds](
+            JournalStore* store, const JournalError& openError) -> JournalReader::Done {
+        auto record = store ? store->details(id) : std::nullopt;
+        const JournalError& error = store ? store->lastFailure() : openError;
         const QString text = record ? detailsText(*record, thresholds)
-                             : store ? QStringLiteral("Запись не читается: ") + store->lastError()
-                                     : QStringLiteral("Запись не читается: ") + openError;
-        finished([this, id, text, record] {
+                                    : QStringLiteral("Запись не читается: %1\n\nПодробнее: %2")
+                                          .arg(error.message, error.details);
+        return [this, id, text, record = std::move(record)] {
             // Another row may have been chosen meanwhile.
             if (id != m_shownDetails)
                 return;
             m_details->setPlainText(text);
             m_shownRecord = record;
-        });
+        };
     });
 }
 
@@ -357,13 +476,34 @@ void CJournalDlg::exportCsv() {
     const FileChoice choice = services().saveFileDialog(this, options);
     if (!choice.accepted)
         return;
-    const QByteArray csv = JournalCsv(m_model.visibleRecords(), m_thresholds);
-    if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
-        services().fileError(this, *error);
+    // Every row the filter lets through, not only those read so far: read on the reader's
+    // thread, written here.
+    const JournalFilter filter = m_filter;
+    const JournalOrder order = m_model.order();
+    const QString path = choice.path;
+    ask([this, filter, order, path](JournalStore* store,
+                                    const JournalError& openError) -> JournalReader::Done {
+        auto rows = store ? store->list(filter, order) : std::nullopt;
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, error, path, rows = std::move(rows)] {
+            if (!rows) {
+                ShowWarning(this, QStringLiteral("Журнал не выгружен: %1").arg(error.message),
+                            error.details);
+                return;
+            }
+            std::vector<const JournalRecord*> shown;
+            shown.reserve(rows->size());
+            for (const JournalRecord& r : *rows)
+                shown.push_back(&r);
+            if (auto failure = WriteFileAtomically(NativePath(path),
+                                                   JournalCsv(shown, m_thresholds).toStdString()))
+                services().fileError(this, *failure);
+        };
+    });
 }
 
 QString CJournalDlg::selectionText() const {
-    const JournalFilter& f = m_model.filter();
+    const JournalFilter& f = m_filter;
     QStringList parts;
     parts << (f.testFileName.isEmpty() ? QStringLiteral("все тесты")
                                        : QStringLiteral("тест %1").arg(f.testFileName));
@@ -451,14 +591,15 @@ void CJournalDlg::deleteChosen() {
     ids.reserve(rows.size());
     for (int row : rows)
         ids.push_back(m_model.recordAt(row).id);
-    ask([this, ids](JournalStore* store, const QString& openError) {
+    ask([this, ids](JournalStore* store, const JournalError& openError) -> JournalReader::Done {
         const bool removed = store && store->remove(ids);
-        const QString error = store ? store->lastError() : openError;
-        finished([this, removed, error] {
+        const JournalError error = store ? store->lastFailure() : openError;
+        return [this, removed, error] {
             if (!removed)
-                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error));
+                ShowWarning(this, QStringLiteral("Записи не удалены: %1").arg(error.message),
+                            error.details);
             reload();
-        });
+        };
     });
 }
 
@@ -469,18 +610,19 @@ void CJournalDlg::updateAnalysis() {
         return;
     m_analysis->showBusy();
     const TestVersion version = *chosen;
-    ask([this, version, asked](JournalStore* store, const QString& openError) {
+    ask([this, version, asked](JournalStore* store,
+                               const JournalError& openError) -> JournalReader::Done {
         auto runs = store ? store->versionAnswers(version.sha256) : std::nullopt;
-        const QString error = store ? store->lastError() : openError;
+        const JournalError error = store ? store->lastFailure() : openError;
         // The file is read here too: a test on a slow network folder never holds the window.
         auto questions = runs ? QuestionsOfVersion(version.testPath, version.sha256)
                               : std::vector<ItemQuestion>();
-        finished([this, version, asked, runs = std::move(runs), error,
-                  questions = std::move(questions)] {
+        return [this, version, asked, runs = std::move(runs), error,
+                questions = std::move(questions)] {
             if (asked != m_analysisAsked)
                 return; // the filters or the version changed meanwhile: a newer one is asked
             if (!runs) {
-                m_analysis->showError(error);
+                m_analysis->showError(error.message);
                 return;
             }
             QHash<QUuid, const std::vector<JournalAnswer>*> answers;
@@ -488,8 +630,11 @@ void CJournalDlg::updateAnalysis() {
                 answers.insert(run.id, &run.answers);
             // The records the filters let through, each with its answers.
             std::vector<JournalRecord> taken;
-            for (const JournalRecord* r :
-                 RecordsOfVersion(m_model.visibleRecords(), version.sha256)) {
+            std::vector<const JournalRecord*> filtered;
+            filtered.reserve(m_reports.size());
+            for (const JournalRecord& r : m_reports)
+                filtered.push_back(&r);
+            for (const JournalRecord* r : RecordsOfVersion(filtered, version.sha256)) {
                 JournalRecord& t = taken.emplace_back(*r);
                 if (const auto* a = answers.value(r->id))
                     t.answers = *a;
@@ -500,7 +645,7 @@ void CJournalDlg::updateAnalysis() {
                 pointers.push_back(&t);
             m_analysis->showAnalysis(version, AnalyseItems(pointers, questions),
                                      !questions.empty());
-        });
+        };
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QUuid>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QTabWidget;
+class QTimer;
 
 namespace examora {
 
@@ -28,7 +30,7 @@ class SummaryView;
 
 // "Дополнительно → Журнал результатов...": the teacher's view of the journal. Everything it
 // reads or deletes goes through a reader on its own thread, so the window never waits for the
-// server; the SQL stays in the journal module.
+// server, not even to close; the SQL stays in the journal module.
 class CJournalDlg : public QDialog {
     Q_OBJECT
   public:
@@ -40,8 +42,9 @@ class CJournalDlg : public QDialog {
 
     // Reads the journal again; what it found shows when the reader is done.
     void reload();
-    // True while the reader has work of this window in hand.
-    bool isBusy() const { return m_pending > 0; }
+    // True while the reader has work of this window in hand, or a typed name is still to be
+    // read.
+    bool isBusy() const;
     // A line beside the counts, e.g. what still waits to be sent to the server.
     void setNote(const QString& note);
 
@@ -67,16 +70,22 @@ class CJournalDlg : public QDialog {
     void idle();
 
   private:
-    // Runs job on the reader's thread; then, back on this window's thread, done.
-    void ask(std::function<void(JournalStore*, const QString&)> job);
-    void finished(std::function<void()> done);
-    void listed(std::optional<std::vector<JournalRecord>> rows, const QString& error);
+    // Runs job on the reader's thread; then, back on this window's thread, what it returns.
+    void ask(JournalReader::Job job);
+    // A new reading of the journal with the filter in force: first page, then the counts.
+    void query();
+    void nextPage();
+    void showTestNames(const QStringList& names);
+    void failed(const JournalError& error);
     void updateStatus();
     void applyFilter();
     void showDetails();
     void exportCsv();
     void deleteChosen();
     void updateAnalysis();
+    // Reads the filter's records for the summary and the analysis when a page of theirs is in
+    // front and they are not yet of the current reading.
+    void readReports();
     // The sheet of what is in front: the chosen record's, or the class summary; empty with a
     // warning shown when there is none.
     QString sheetInFront(QString* title);
@@ -101,6 +110,17 @@ class CJournalDlg : public QDialog {
     QPushButton* m_delete;
     QPushButton* m_print;
     QPushButton* m_pdf;
+    JournalFilter m_filter;
+    qint64 m_matching = -1; // records the filter lets through; -1 until counted
+    qint64 m_total = 0;
+    bool m_namesWanted = true;
+    QTimer* m_nameTyping;
+    // The newest reading asked for: older ones still queued on the reader are skipped.
+    std::shared_ptr<std::atomic<int>> m_latest = std::make_shared<std::atomic<int>>(0);
+    // The records of the filter for the summary and the item analysis, read whole only while
+    // one of their pages is in front: a journal of a million rows pages on without them.
+    std::vector<JournalRecord> m_reports;
+    int m_reportsOf = 0; // the reading m_reports belong to; 0 for none
     QString m_note;
     QString m_readError;
     int m_pending = 0;

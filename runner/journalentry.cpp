@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <algorithm>
 #if defined(Q_OS_UNIX)
@@ -26,9 +27,11 @@ Journal::Config JournalConfigFor(const AppSettings& settings) {
 bool FlushJournalAtExit(Journal& journal, QWidget* owner) {
     if (journal.flushMemory())
         return true;
-    ShowWarning(owner, QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
-                           .arg(journal.unwrittenCount())
-                           .arg(journal.lastLocalError()));
+    ShowWarning(owner,
+                QStringLiteral("Результаты (%1) не удалось записать в журнал: %2")
+                    .arg(journal.unwrittenCount())
+                    .arg(journal.lastLocalError()),
+                journal.lastLocalErrorDetails());
     return false;
 }
 
@@ -64,8 +67,10 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.startedOffset = started.offsetFromUtc();
     r.finishedUtc = finished.toUTC();
     r.finishedOffset = finished.offsetFromUtc();
-    r.testFileName = FromCp1251(run.testFileName);
     r.testPath = QFile::decodeName(QByteArray::fromStdString(run.testPath));
+    // From the path, not the run's Windows-1251 copy: a name in any script is kept whole.
+    r.testFileName =
+        r.testPath.isEmpty() ? FromCp1251(run.testFileName) : QFileInfo(r.testPath).fileName();
     r.testSha256 = TestFileSha256(r.testPath);
     r.questionCount = result.questionCount;
     r.correctCount = result.correctCount;

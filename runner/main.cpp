@@ -1,10 +1,12 @@
 #include "commandline.h"
 #include "examoraapp.h"
 #include "examoraversion.h"
+#include "journalthread.h"
 #include "qtservices.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     examora::CommandLine line;
@@ -27,5 +29,12 @@ int main(int argc, char** argv) {
     examora::QtServices desktop;
     examora::setServices(&desktop);
     examora::CExamoraApp app;
-    return app.InitInstance(line.testFile);
+    const int status = app.InitInstance(line.testFile);
+    // Everything is on disk by now; a thread still waiting for a silent server is left behind
+    // rather than waited for, and what it was sending stays in the outbox for the next start.
+    if (!examora::WaitForJournalThreads(200)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -21,16 +21,14 @@ const DialogTemplate kPupilNameTemplate{
     ws::SystemMenu,
     {
         {IDC_STATIC, ControlKind::Static, "Введите фамилию и имя:", 10, 9, 150, 9, 0},
-        {IDC_PUPIL_NAME, ControlKind::Edit, "", 10, 20, 150, 13, cs::TabStop | cs::AutoHScroll},
+        // A name is only kept in the journal, which holds any script.
+        {IDC_PUPIL_NAME, ControlKind::Edit, "", 10, 20, 150, 13,
+         cs::TabStop | cs::AutoHScroll | cs::Unicode},
         {IDOK, ControlKind::DefPushButton, "OK", 170, 8, 50, 15, cs::Flat | cs::TabStop},
         {IDCANCEL, ControlKind::PushButton, "Отмена", 170, 27, 50, 15, cs::Flat | cs::TabStop},
     },
     {},
 };
-
-bool blank(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n\xA0") == std::string::npos;
-}
 
 } // namespace
 
@@ -44,7 +42,7 @@ void CPupilNameDlg::DoDataExchange(DataExchange& dx) {
 
 void CPupilNameDlg::OnOK() {
     UpdateData(true);
-    if (blank(m_strName)) {
+    if (m_strName.trimmed().isEmpty()) {
         ShowWarning(window(), QStringLiteral("Введите фамилию и имя ученика!"));
         return;
     }

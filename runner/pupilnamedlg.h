@@ -2,7 +2,7 @@
 
 #include "dialog.h"
 
-#include <string>
+#include <QString>
 
 namespace examora {
 
@@ -11,7 +11,7 @@ class CPupilNameDlg : public Dialog {
   public:
     CPupilNameDlg();
 
-    std::string m_strName; // Windows-1251, as typed
+    QString m_strName; // as typed, in full Unicode
 
   protected:
     void DoDataExchange(DataExchange& dx) override;

@@ -20,7 +20,7 @@ const DialogTemplate kResultsTemplate{
     "MS Sans Serif",
     8,
     386,
-    176,
+    190,
     ws::SystemMenu,
     {
         {IDOK, ControlKind::DefPushButton, "OK", 321, 10, 50, 15, cs::Flat | cs::TabStop},
@@ -44,8 +44,9 @@ const DialogTemplate kResultsTemplate{
         {IDC_RESULT_SCHOOL_MARK, ControlKind::Edit, "", 266, 18, 8, 12,
          cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
         {IDC_SAVE, ControlKind::PushButton, "Сохранить", 322, 31, 49, 16, cs::Flat | cs::TabStop},
-        // Where the journal put the result; empty without a journal.
-        {IDC_JOURNAL_LINE, ControlKind::Static, "", 13, 163, 360, 9, cs::NoPrefix},
+        // Where the journal put the result; empty without a journal. Room for two lines of a
+        // long message: it wraps, never cut off.
+        {IDC_JOURNAL_LINE, ControlKind::Static, "", 13, 162, 360, 20, cs::NoPrefix},
     },
     {},
 };
@@ -72,14 +73,31 @@ bool CResultsDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     m_btnSave.SetTooltipText(QStringLiteral("Сохранить результат"));
     m_btnClose.SetTooltipText(QStringLiteral("Закрыть"));
-    SetControlText(control(IDC_JOURNAL_LINE), m_strJournalLine);
+    showJournalLine();
     return true;
 }
 
-void CResultsDlg::SetJournalLine(const QString& line) {
+void CResultsDlg::SetJournalLine(const QString& line, const QString& details) {
     m_strJournalLine = line;
+    m_strJournalDetails = details;
     if (window())
-        SetControlText(control(IDC_JOURNAL_LINE), line);
+        showJournalLine();
+}
+
+void CResultsDlg::showJournalLine() {
+    QWidget* label = control(IDC_JOURNAL_LINE);
+    SetControlText(label, m_strJournalLine);
+    // A message longer than its two lines makes the dialog taller rather than lose its end.
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) {
+        const int more = needed - label->height();
+        label->resize(label->width(), needed);
+        window()->setFixedHeight(window()->height() + more);
+    }
+    // The driver's own words for whoever looks after the computers.
+    label->setToolTip(m_strJournalDetails.isEmpty()
+                          ? QString()
+                          : QStringLiteral("Подробнее: ") + m_strJournalDetails);
 }
 
 void CResultsDlg::OnSave() {

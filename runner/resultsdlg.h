@@ -21,11 +21,12 @@ class CResultsDlg : public Dialog {
     int m_nMark = 0;
     int m_nMaxMark = 0;
     double m_dTotal = 0;
-    int m_nSchoolMark = 0;    // 2..5 under the teacher's thresholds
-    QString m_strJournalLine; // where the journal put the result, shown under the figures
+    int m_nSchoolMark = 0;       // 2..5 under the teacher's thresholds
+    QString m_strJournalLine;    // where the journal put the result, shown under the figures
+    QString m_strJournalDetails; // why it is not yet where it belongs, in the driver's words
 
     // Also while the dialog is up: the sender may deliver the record meanwhile.
-    void SetJournalLine(const QString& line);
+    void SetJournalLine(const QString& line, const QString& details = QString());
 
   protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -33,6 +34,7 @@ class CResultsDlg : public Dialog {
 
   private:
     void OnSave();
+    void showJournalLine();
 };
 
 } // namespace examora

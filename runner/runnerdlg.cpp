@@ -182,7 +182,7 @@ bool CRunnerDlg::OnInitDialog() {
                 if (m_journal && OfferLeftOverRun())
                     return;
                 // As with "Начало": the pupil's name first, when the settings ask for it.
-                std::string pupilName;
+                QString pupilName;
                 if (!path.isEmpty() && AskPupilName(pupilName))
                     OpenTestFile(path, QFileInfo(path).fileName(), pupilName);
             },
@@ -208,7 +208,7 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 void CRunnerDlg::OnOpenFile() {
     if (ExamRunGoesOn() && !AskLeaveExamRun(QStringLiteral("Тест не завершен. Начать новый тест?")))
         return;
-    std::string pupilName;
+    QString pupilName;
     if (!AskPupilName(pupilName))
         return;
     // A new pupil sees nothing of the one before.
@@ -221,7 +221,7 @@ void CRunnerDlg::OnOpenFile() {
 }
 
 void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
-                              const std::string& pupilName) {
+                              const QString& pupilName) {
     FileChoice file;
     file.accepted = true;
     file.path = path;

@@ -59,8 +59,8 @@ class CRunnerDlg : public Dialog {
 
   private:
     void OnOpenFile();
-    // pupilName: Windows-1251, as asked; empty when not asked.
-    void OpenTestFile(const QString& path, const QString& fileName, const std::string& pupilName);
+    // pupilName: as asked; empty when not asked.
+    void OpenTestFile(const QString& path, const QString& fileName, const QString& pupilName);
     void OnAnswer(int choice);
     void OnResults();
     void OnHelp();
@@ -74,8 +74,8 @@ class CRunnerDlg : public Dialog {
     virtual void ShowJournal();
 
     // The journal's part of a run (runnerjournal.cpp).
-    bool AskPupilName(std::string& name);
-    void StartJournalRun(const std::string& name);
+    bool AskPupilName(QString& name);
+    void StartJournalRun(const QString& name);
     void RecordRun(const RunResult& result, RunEnd end = RunEnd::Finished);
     void ShowPrompts();
 
@@ -121,7 +121,9 @@ class CRunnerDlg : public Dialog {
     bool m_bRunRecorded = false;
     QUuid m_lastRecordId;
     QString m_strJournalLine;
+    QString m_strJournalDetails;
     QMetaObject::Connection m_delivered;
+    QMetaObject::Connection m_journalNotice;
     QString m_strStartupTest;
 
     std::optional<ExamSettings> m_exam;

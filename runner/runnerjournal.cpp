@@ -8,7 +8,6 @@
 #include "journalentry.h"
 #include "services.h"
 #include "settingsdlg.h"
-#include "textcodec.h"
 
 #include <QDialog>
 
@@ -16,23 +15,31 @@ namespace examora {
 
 CRunnerDlg::~CRunnerDlg() {
     QObject::disconnect(m_delivered);
+    QObject::disconnect(m_journalNotice);
 }
 
 void CRunnerDlg::SetJournal(Journal* journal) {
     QObject::disconnect(m_delivered);
+    QObject::disconnect(m_journalNotice);
     m_journal = journal;
     if (!journal)
         return;
+    // A damaged file found by the background check: the teacher learns what was saved.
+    m_journalNotice = QObject::connect(journal, &Journal::notice, journal,
+                                       [this](const QString& text, const QString& details) {
+                                           ShowWarning(window(), text, details);
+                                       });
     // Once the server has it, the results dialog says so even while it is up.
     m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
         if (id == m_lastRecordId) {
             m_strJournalLine = QStringLiteral("Результат записан в журнал на сервере");
+            m_strJournalDetails.clear();
             m_dlgResults.SetJournalLine(m_strJournalLine);
         }
     });
 }
 
-bool CRunnerDlg::AskPupilName(std::string& name) {
+bool CRunnerDlg::AskPupilName(QString& name) {
     if (!m_settings.askPupilName)
         return true;
     m_dlgPupilName.m_strName.clear();
@@ -42,11 +49,12 @@ bool CRunnerDlg::AskPupilName(std::string& name) {
     return true;
 }
 
-void CRunnerDlg::StartJournalRun(const std::string& name) {
-    m_strPupilName = FromCp1251(name).trimmed();
+void CRunnerDlg::StartJournalRun(const QString& name) {
+    m_strPupilName = name.trimmed();
     m_runStarted = QDateTime::currentDateTime();
     m_bRunRecorded = false;
     m_strJournalLine.clear();
+    m_strJournalDetails.clear();
     m_lastRecordId = QUuid();
 }
 
@@ -62,9 +70,12 @@ void CRunnerDlg::RecordRun(const RunResult& result, RunEnd end) {
         }
         m_bRunRecorded = true;
         m_lastRecordId = record.id;
-        m_strJournalLine = m_journal->record(record).line;
+        const Journal::Outcome outcome = m_journal->record(record);
+        m_strJournalLine = outcome.line;
+        m_strJournalDetails = outcome.details;
     }
     m_dlgResults.m_strJournalLine = m_journal ? m_strJournalLine : QString();
+    m_dlgResults.m_strJournalDetails = m_journal ? m_strJournalDetails : QString();
 }
 
 void CRunnerDlg::ShowSettings() {
@@ -79,7 +90,7 @@ void CRunnerDlg::ShowSettings() {
     if (m_journal) {
         const QString notice = m_journal->open(JournalConfigFor(m_settings));
         if (!notice.isEmpty())
-            ShowWarning(window(), notice);
+            ShowWarning(window(), notice, m_journal->noticeDetails());
     }
 }
 
@@ -90,14 +101,14 @@ void CRunnerDlg::ShowJournal() {
     QString where;
     if (m_settings.useServer) {
         const ServerSettings server = m_settings.server;
-        open = [server](QString* error) { return JournalStore::OpenServer(server, error, false); };
+        open = [server](JournalError* error) {
+            return JournalStore::OpenServer(server, error, false);
+        };
         where = QStringLiteral("сервер");
     } else {
         const QString path =
             m_journal ? m_journal->config().localPath : Journal::DefaultLocalPath();
-        open = [path](QString* error) {
-            return JournalStore::OpenLocal(path, error, nullptr, false);
-        };
+        open = [path](JournalError* error) { return JournalStore::OpenLocal(path, error); };
         where = QStringLiteral("этот компьютер");
     }
     CJournalDlg dlg(std::move(open), where, m_settings.marks, window());

@@ -3,6 +3,7 @@
 #include "dialogunits.h"
 #include "helpfile.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "services.h"
 #include "teacherpassword.h"
 
@@ -13,11 +14,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -25,7 +24,7 @@
 namespace examora {
 
 CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent)
-    : QDialog(parent), m_given(settings) {
+    : QDialog(parent), m_given(settings), m_replies(std::make_shared<ReplyChannel>()) {
     // The same face and size as the program's other dialogs.
     setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Настройки"));
@@ -220,30 +219,31 @@ void CSettingsDlg::updateEnabled() {
         w->setEnabled(server);
 }
 
+CSettingsDlg::~CSettingsDlg() {
+    m_replies->close();
+}
+
 void CSettingsDlg::checkConnection() {
     // The connection is tried on a thread of its own: the dialog stays alive meanwhile.
     m_check->setEnabled(false);
     m_checkResult->setText(QStringLiteral("Соединение..."));
     const ServerSettings server = settings().server;
-    QPointer<CSettingsDlg> self(this);
-    QThread* thread = QThread::create([server, self] {
-        QString error;
+    // The answer comes back only while the dialog is there; the thread is never waited for.
+    std::shared_ptr<ReplyChannel> replies = m_replies;
+    JournalThread::RunDetached(QStringLiteral("journal check"), [this, server, replies] {
+        JournalError error;
         const bool ok = JournalStore::OpenServer(server, &error) != nullptr;
-        const QString text =
-            ok ? QStringLiteral("Соединение установлено, журнал на сервере готов.") : error;
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, text] {
-                if (!self)
-                    return;
-                self->m_checkResult->setText(text);
-                self->m_check->setEnabled(self->m_server->isChecked());
-                emit self->checkFinished();
-            },
-            Qt::QueuedConnection);
+        replies->send([this, ok, error] {
+            m_checkResult->setText(ok ? QStringLiteral("Соединение установлено, журнал на сервере "
+                                                       "готов.")
+                                      : error.message);
+            m_checkResult->setToolTip(error.details.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral("Подробнее: ") + error.details);
+            m_check->setEnabled(m_server->isChecked());
+            emit checkFinished();
+        });
     });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
 }
 
 } // namespace examora

@@ -3,6 +3,7 @@
 #include "appsettings.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -13,6 +14,8 @@ class QSpinBox;
 
 namespace examora {
 
+class ReplyChannel;
+
 // "Дополнительно → Настройки...": the pupil-name question, exam mode, the teacher's password,
 // where the journal is kept and the school marks' thresholds. What the administrator set
 // system-wide is shown, not editable.
@@ -20,6 +23,7 @@ class CSettingsDlg : public QDialog {
     Q_OBJECT
   public:
     explicit CSettingsDlg(const AppSettings& settings, QWidget* parent = nullptr);
+    ~CSettingsDlg() override;
 
     AppSettings settings() const;
 
@@ -70,6 +74,7 @@ class CSettingsDlg : public QDialog {
     QPushButton* m_check;
     QLabel* m_checkResult;
     QSpinBox* m_marks[3];
+    std::shared_ptr<ReplyChannel> m_replies; // the connection check's way back
 };
 
 } // namespace examora

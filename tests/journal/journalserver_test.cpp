@@ -1,8 +1,12 @@
+#include "guiwatchdog.h"
 #include "journal.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "pgserver.h"
 #include "sampledata.h"
+#include "silentserver.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -71,10 +75,10 @@ struct ServerTest : ::testing::Test {
     }
 
     std::unique_ptr<JournalStore> connect(const QString& user, QString* error = nullptr) {
-        QString why;
+        JournalError why;
         auto store = JournalStore::OpenServer(server.settings(database, user), &why);
         if (error)
-            *error = why;
+            *error = why.message + QStringLiteral(" | ") + why.details;
         return store;
     }
     int count(const QString& sql) {
@@ -109,9 +113,9 @@ bool waitFor(const std::function<bool()>& condition, int ms) {
 TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
     const QString own = server.createDatabase();
     {
-        QString error;
+        JournalError error;
         auto store = JournalStore::OpenServer(server.settings(own, PgServer::Admin()), &error);
-        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store) << error.message.toStdString();
     }
     const QString columns = QStringLiteral(
         "SELECT table_name, column_name, data_type, is_nullable FROM information_schema.columns "
@@ -185,9 +189,9 @@ TEST_F(ServerTest, ARecordTheServerAlreadyHasLeavesTheOutboxAndIsNotDoubled) {
         ASSERT_EQ(direct->insert(record), InsertOutcome::Inserted);
     }
     {
-        QString error;
+        JournalError error;
         auto local = JournalStore::OpenLocal(pupilConfig().localPath, &error);
-        ASSERT_TRUE(local) << error.toStdString();
+        ASSERT_TRUE(local) << error.message.toStdString();
         ASSERT_EQ(local->insert(record, true), InsertOutcome::Inserted);
     }
     Journal journal;
@@ -197,19 +201,78 @@ TEST_F(ServerTest, ARecordTheServerAlreadyHasLeavesTheOutboxAndIsNotDoubled) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5);
 }
 
+// The journal window's reading on the server: its filters in the server's SQL, its pages in
+// the shown order, one after another without a gap.
+TEST_F(ServerTest, TheWindowReadsTheServerInFilteredPages) {
+    std::vector<JournalRecord> records;
+    {
+        auto asPupil = connect(pupil);
+        ASSERT_TRUE(asPupil);
+        for (int n = 0; n < 30; ++n) {
+            records.push_back(SampleRecord(n / 2)); // two at each finish time
+            records.back().pupilName = n % 3 ? QStringLiteral("Ёлкина Алёна %1").arg(n)
+                                             : QStringLiteral("Гөлназ %1").arg(n);
+            ASSERT_EQ(asPupil->insert(records.back()), InsertOutcome::Inserted)
+                << asPupil->lastFailure().details.toStdString();
+        }
+    }
+    auto reader = connect(teacher);
+    ASSERT_TRUE(reader);
+    std::vector<QUuid> paged;
+    std::optional<JournalPageKey> after;
+    for (;;) {
+        const auto page = reader->page({}, after, 7);
+        ASSERT_TRUE(page) << reader->lastFailure().details.toStdString();
+        for (const JournalRecord& r : *page)
+            paged.push_back(r.id);
+        if (page->size() < 7)
+            break;
+        after = JournalPageKey{page->back().finishedUtc,
+                               page->back().id.toString(QUuid::WithoutBraces)};
+    }
+    const auto all = reader->list();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(paged.size(), 30u);
+    for (std::size_t i = 0; i < paged.size(); ++i)
+        EXPECT_EQ(paged[i], (*all)[i].id);
+    EXPECT_GE((*all)[0].finishedUtc, (*all)[29].finishedUtc) << "newest first";
+
+    JournalFilter byName;
+    byName.nameText = QStringLiteral("ЕЛКИНА АЛЕНА");
+    EXPECT_EQ(reader->count(byName), 20);
+    byName.nameText = QStringLiteral("гӨлназ");
+    EXPECT_EQ(reader->count(byName), 10);
+    // SampleRecord(n) finishes on 1 December at 08:05 UTC plus n minutes: the pupil's 1st.
+    JournalFilter byDay;
+    byDay.from = byDay.to = QDate(2026, 12, 1);
+    EXPECT_EQ(reader->count(byDay), 30) << reader->lastFailure().details.toStdString();
+    byDay.from = byDay.to = QDate(2026, 12, 2);
+    EXPECT_EQ(reader->count(byDay), 0);
+    JournalFilter byTest;
+    byTest.testFileName = records[0].testFileName;
+    const auto ofTest = reader->page(byTest, std::nullopt, 100);
+    ASSERT_TRUE(ofTest);
+    for (const JournalRecord& r : *ofTest)
+        EXPECT_EQ(r.testFileName, byTest.testFileName);
+    EXPECT_FALSE(ofTest->empty());
+}
+
 TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     const JournalRecord record = SampleRecord(1);
     auto asPupil = connect(pupil);
     ASSERT_TRUE(asPupil);
     ASSERT_EQ(asPupil->insert(record), InsertOutcome::Inserted);
 
+    // Said in Russian, with the server's own words kept for "Подробнее".
     EXPECT_FALSE(asPupil->list());
-    EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")))
+    EXPECT_TRUE(asPupil->lastError().contains(QStringLiteral("не разрешено")))
         << asPupil->lastError().toStdString();
+    EXPECT_TRUE(asPupil->lastFailure().details.contains(QLatin1String("permission denied")))
+        << asPupil->lastFailure().details.toStdString();
     EXPECT_FALSE(asPupil->details(record.id));
     EXPECT_FALSE(asPupil->versionAnswers(record.testSha256));
     EXPECT_FALSE(asPupil->remove({record.id}));
-    EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")));
+    EXPECT_TRUE(asPupil->lastFailure().details.contains(QLatin1String("permission denied")));
 
     // Changing a stored result is refused to both.
     for (const QString& user : {pupil, teacher}) {
@@ -342,6 +405,159 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
     for (const JournalRecord& r : sent)
         EXPECT_EQ(*reader->details(r.id), r);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5 * int(sent.size()));
+}
+
+// What the window's thread does with the journal while the server misbehaves: record, open
+// again (the settings' OK), close (the program's end). None of it may take half a second.
+constexpr qint64 kNoticeableMs = 500;
+
+qint64 msTaken(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return clock.elapsed();
+}
+
+TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) {
+    test::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    Journal::Config config = pupilConfig();
+    config.server.port = silent.port();
+    test::GuiWatchdog watchdog;
+    auto journal = std::make_unique<Journal>();
+    ASSERT_EQ(journal->open(config), QString());
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(journal->record(SampleRecord(n)).place, Journal::Place::Outbox);
+    // The sender is in the middle of its connection now; the window does not wait for it.
+    EXPECT_LT(msTaken([&] { journal->open(config); }), kNoticeableMs);
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
+    EXPECT_TRUE(journal->serverError().startsWith(QStringLiteral("Нет связи с сервером журнала")))
+        << journal->serverError().toStdString();
+    EXPECT_FALSE(journal->serverErrorDetails().isEmpty());
+    journal->sendNow();
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
+    // The program's end: the connecting thread, asked to stop, stops while the server is still
+    // silent; the program would leave it behind after a short wait anyway.
+    EXPECT_LT(msTaken([] { EXPECT_TRUE(WaitForJournalThreads(1000)); }), kNoticeableMs * 2);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    silent.close();
+    JournalError error;
+    auto local = JournalStore::OpenLocal(config.localPath, &error);
+    ASSERT_TRUE(local) << error.message.toStdString();
+    EXPECT_EQ(local->outboxCount(), 5) << "unsent records wait in the outbox";
+}
+
+TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnce) {
+    // A second session holds the results table, as a long report or a careless admin would.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock"));
+    {
+        const ServerSettings s = server.settings(database, PgServer::Admin());
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setDatabaseName(s.database);
+        admin.setUserName(s.user);
+        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        QSqlQuery lock(admin);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE results IN ACCESS EXCLUSIVE MODE")));
+    }
+    test::GuiWatchdog watchdog;
+    auto journal = std::make_unique<Journal>();
+    ASSERT_EQ(journal->open(pupilConfig()), QString());
+    std::vector<JournalRecord> sent;
+    for (int n = 0; n < 3; ++n) {
+        sent.push_back(SampleRecord(n));
+        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
+    EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
+        << journal->serverError().toStdString() << " | "
+        << journal->serverErrorDetails().toStdString();
+    EXPECT_LT(msTaken([&] { journal->open(pupilConfig()); }), kNoticeableMs);
+    for (int n = 3; n < 5; ++n) {
+        sent.push_back(SampleRecord(n));
+        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+    }
+
+    QElapsedTimer sinceRelease;
+    {
+        QSqlQuery release(admin);
+        ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
+    }
+    sinceRelease.start();
+    ASSERT_TRUE(test::WaitUntil([&] { return journal->local()->outboxCount() == 0; }, 5000))
+        << journal->serverError().toStdString();
+    std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
+                static_cast<long long>(sinceRelease.elapsed()));
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    EXPECT_TRUE(WaitForJournalThreads(20000));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), 5);
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+}
+
+TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
+    constexpr int kPupils = 30;
+    std::vector<std::unique_ptr<Journal>> room;
+    for (int p = 0; p < kPupils; ++p) {
+        room.push_back(std::make_unique<Journal>());
+        ASSERT_EQ(room.back()->open(pupilConfig(QStringLiteral("pc%1.sqlite").arg(p))), QString());
+    }
+    test::GuiWatchdog watchdog;
+    auto allSent = [&room] {
+        for (const auto& journal : room)
+            if (journal->local()->outboxCount() != 0)
+                return false;
+        return true;
+    };
+    int made = 0;
+    // Thirty computers in one process: each pupil's record is one step of this thread, with
+    // the events between them, as each pupil's own window would have them.
+    auto everyoneFinishes = [&] {
+        for (const auto& journal : room) {
+            EXPECT_EQ(journal->record(SampleRecord(made++)).place, Journal::Place::Outbox);
+            QCoreApplication::processEvents();
+        }
+    };
+    everyoneFinishes();
+    ASSERT_TRUE(test::WaitUntil(allSent, 30000));
+
+    watchdog.pause();
+    ASSERT_TRUE(server.stop()) << server.error().toStdString();
+    watchdog.resume();
+    everyoneFinishes();
+    // Long enough for the pause between tries to reach its longest.
+    ASSERT_TRUE(test::WaitUntil(
+        [&room] {
+            for (const auto& journal : room)
+                if (journal->serverError().isEmpty())
+                    return false;
+            return true;
+        },
+        20000));
+    test::WaitUntil([] { return false; }, 6000);
+    everyoneFinishes();
+
+    watchdog.pause();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    watchdog.resume();
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    EXPECT_TRUE(test::WaitUntil(allSent, 5000)) << "not all delivered within 5 s";
+    std::printf("[ restart ] %d pupils' outboxes delivered %lld ms after the server was back\n",
+                kPupils, static_cast<long long>(sinceBack.elapsed()));
+    ASSERT_TRUE(test::WaitUntil(allSent, 30000));
+    // Each pupil's program ends on its own: every journal's close is bounded, not the class's.
+    while (!room.empty()) {
+        EXPECT_LT(msTaken([&room] { room.pop_back(); }), kNoticeableMs);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
 }
 
 TEST_F(ServerTest, ThirtyPupilsFinishingTwentyRunsAtOnce) {

@@ -1,4 +1,6 @@
+#include "childprocess.h"
 #include "journal.h"
+#include "journalsalvage.h"
 #include "journalstore.h"
 #include "sampledata.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utility>
 
 namespace examora {
@@ -57,9 +60,9 @@ struct LocalJournalTest : ::testing::Test {
     QString path = dir.filePath(QStringLiteral("журнал/journal.sqlite"));
 
     std::unique_ptr<JournalStore> open() {
-        QString error;
+        JournalError error;
         auto store = JournalStore::OpenLocal(path, &error);
-        EXPECT_TRUE(store) << error.toStdString();
+        EXPECT_TRUE(store) << error.message.toStdString();
         return store;
     }
 };
@@ -141,6 +144,11 @@ TEST_F(LocalJournalTest, WalModeAndTheCurrentSchemaVersion) {
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
 }
 
+// Every index the migrations after version 1 make.
+constexpr const char* kIndexes[] = {"results_by_finish",   "results_by_test",    "results_by_pupil",
+                                    "results_by_computer", "results_by_test_id", "results_by_share",
+                                    "results_by_mark"};
+
 TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
     const JournalRecord record = SampleRecord(2);
     {
@@ -151,8 +159,8 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
     {
         // Version 1 had no indexes and nothing of exam mode.
         RawSqlite raw(path);
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_finish")));
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_test")));
+        for (const char* index : kIndexes)
+            ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
         for (const char* column : {"run_end", "exam_settings", "order_seed"})
             ASSERT_TRUE(raw.exec(
                 QStringLiteral("ALTER TABLE results DROP COLUMN %1").arg(QLatin1String(column))));
@@ -167,10 +175,13 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
     EXPECT_EQ(*store->details(record.id), record);
     RawSqlite raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' "
-                                       "AND name LIKE 'results_by_%'"))
-                  .toInt(),
-              2);
+    for (const char* index : kIndexes)
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
+                                           "'index' AND name = '%1'")
+                                .arg(QLatin1String(index)))
+                      .toInt(),
+                  1)
+            << index;
 }
 
 TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {
@@ -184,76 +195,237 @@ TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {
         ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 7")));
     }
     const QByteArray before = readBytes(path);
-    QString error;
-    LocalOpenReport report;
-    EXPECT_FALSE(JournalStore::OpenLocal(path, &error, &report));
-    EXPECT_TRUE(error.contains(QStringLiteral("более новой версией"))) << error.toStdString();
-    EXPECT_TRUE(report.movedTo.isEmpty());
+    JournalError error;
+    LocalFault fault = LocalFault::None;
+    EXPECT_FALSE(JournalStore::OpenLocal(path, &error, &fault));
+    EXPECT_TRUE(error.message.contains(QStringLiteral("более новой версией")))
+        << error.message.toStdString();
+    EXPECT_EQ(fault, LocalFault::Newer);
     EXPECT_EQ(readBytes(path), before);
 }
 
-struct DamageCase {
+// A journal of n records, every third still queued for the server.
+std::vector<JournalRecord> fillJournal(const QString& path, int n) {
+    JournalError error;
+    auto store = JournalStore::OpenLocal(path, &error);
+    EXPECT_TRUE(store) << error.message.toStdString();
+    std::vector<JournalRecord> records;
+    if (!store)
+        return records;
+    EXPECT_TRUE(store->beginBatch());
+    for (int i = 0; i < n; ++i) {
+        records.push_back(SampleRecord(i));
+        EXPECT_EQ(store->insertInBatch(records.back(), i % 3 == 0), InsertOutcome::Inserted);
+    }
+    EXPECT_TRUE(store->commitBatch());
+    return records;
+}
+
+// Overwrites the page that holds this text (UTF-16, as the journal stores it) with junk. A
+// sample's row, not an index's entry, holds its name followed by the program's version.
+void damagePageHolding(const QString& path, const QString& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray bytes = f.readAll();
+    const QByteArray needle(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const qsizetype at = bytes.indexOf(needle);
+    ASSERT_GE(at, 4096) << "the text is not on a page after the header";
+    f.seek(at / 4096 * 4096);
+    f.write(QByteArray(4096, '\x5A'));
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
+TEST_F(LocalJournalTest, OpeningReadsNoPageButTheHeaderAndChangesNothing) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    fillJournal(path, 300);
+    // Damage far into the file goes unnoticed by opening: no whole-file check there.
+    damagePageHolding(path, QStringLiteral("Иванов «150»; \"Ваня\"2.0"));
+    const QByteArray before = readBytes(path);
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+    }
+    EXPECT_EQ(readBytes(path), before);
+    const IntegrityReport report = JournalStore::CheckLocalIntegrity(path);
+    EXPECT_EQ(report.verdict, IntegrityVerdict::Damaged) << report.details.toStdString();
+    EXPECT_EQ(readBytes(path), before) << "the check only reads";
+    fillJournal(dir.filePath(QStringLiteral("healthy.sqlite")), 10);
+    EXPECT_EQ(
+        JournalStore::CheckLocalIntegrity(dir.filePath(QStringLiteral("healthy.sqlite"))).verdict,
+        IntegrityVerdict::Healthy);
+}
+
+TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarriedOver) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const std::vector<JournalRecord> records = fillJournal(path, 300);
+    damagePageHolding(path, QStringLiteral("Иванов «150»; \"Ваня\"2.0"));
+    const QByteArray before = readBytes(path);
+
+    const SalvageReport report = SalvageDamagedJournal(path);
+    ASSERT_TRUE(report.replaced) << report.error.message.toStdString();
+    EXPECT_EQ(readBytes(report.copyPath), before) << "the copy is the damaged file as it was";
+    // One page of about ten rows is lost, no more.
+    EXPECT_LT(report.saved, 300);
+    EXPECT_GE(report.saved, 280);
+    const QString notice = SalvageNotice(path, report);
+    EXPECT_TRUE(notice.contains(QStringLiteral("перенесено записей: %1").arg(report.saved)))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(report.copyPath));
+
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(static_cast<int>(store->list()->size()), report.saved);
+    int found = 0, queued = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto back = store->details(records[static_cast<std::size_t>(i)].id);
+        if (!back)
+            continue;
+        ++found;
+        EXPECT_EQ(*back, records[static_cast<std::size_t>(i)]) << "record " << i;
+        queued += i % 3 == 0;
+    }
+    EXPECT_EQ(found, report.saved);
+    EXPECT_FALSE(store->details(records[150].id)) << "its page was overwritten";
+    EXPECT_EQ(store->outboxCount(), queued) << "what was unsent is still to be sent";
+    EXPECT_EQ(JournalStore::CheckLocalIntegrity(path).verdict, IntegrityVerdict::Healthy);
+}
+
+TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    JournalError error;
+    LocalFault fault = LocalFault::None;
+    EXPECT_FALSE(JournalStore::OpenLocal(path, &error, &fault));
+    ASSERT_EQ(fault, LocalFault::Damaged) << error.message.toStdString();
+    EXPECT_EQ(readBytes(path), QByteArray(8192, 'x')) << "opening wrote nothing into it";
+    const SalvageReport report = SalvageDamagedJournal(path);
+    ASSERT_TRUE(report.replaced);
+    EXPECT_EQ(report.saved, 0);
+    EXPECT_EQ(readBytes(report.copyPath), QByteArray(8192, 'x'));
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->insert(SampleRecord(1)), InsertOutcome::Inserted);
+}
+
+// What stands in the journal's place that is not this user's own file.
+struct RefusalCase {
     const char* name;
-    std::function<void(const QString& path)> damage;
+    std::function<void(const QString& path, const QString& elsewhere)> make;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) {
+void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-struct DamagedJournal : LocalJournalTest, ::testing::WithParamInterface<DamageCase> {};
+struct NotOwnJournal : LocalJournalTest, ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(DamagedJournal, IsMovedAsideAndANewOneBegun) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    GetParam().damage(path);
-    const bool wasFolder = QFileInfo(path).isDir();
-    const QByteArray before = wasFolder ? QByteArray() : readBytes(path);
+TEST_P(NotOwnJournal, IsRefusedWithAMessageAndNeverWrittenThrough) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.sqlite"));
+    fillJournal(elsewhere, 3);
+    GetParam().make(path, elsewhere);
+    const QByteArray target = readBytes(elsewhere);
+    const QStringList filesBefore = filesIn(folder);
 
-    QString error;
-    LocalOpenReport report;
-    auto store = JournalStore::OpenLocal(path, &error, &report);
-    ASSERT_TRUE(store) << error.toStdString();
-    ASSERT_FALSE(report.movedTo.isEmpty());
-    EXPECT_TRUE(report.notice.contains(path)) << report.notice.toStdString();
-    EXPECT_TRUE(report.notice.contains(report.movedTo)) << report.notice.toStdString();
-    if (wasFolder)
-        EXPECT_TRUE(QFileInfo(report.movedTo).isDir());
-    else
-        EXPECT_EQ(readBytes(report.movedTo), before) << "the damaged file is kept as it was";
-
-    EXPECT_TRUE(store->list()->empty());
-    const JournalRecord record = SampleRecord(9);
-    EXPECT_EQ(store->insert(record), InsertOutcome::Inserted);
-    EXPECT_EQ(*store->details(record.id), record);
+    Journal journal;
+    Journal::Config config;
+    config.localPath = path;
+    const QString notice = journal.open(config);
+    EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+    EXPECT_FALSE(journal.local());
+    EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Memory);
+    EXPECT_EQ(journal.unwrittenCount(), 1);
+    EXPECT_EQ(filesIn(folder), filesBefore) << "nothing moved aside or made beside it";
+    EXPECT_EQ(readBytes(elsewhere), target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LocalJournal, DamagedJournal,
-    ::testing::Values(DamageCase{"NotADatabase",
-                                 [](const QString& path) {
-                                     QFile f(path);
-                                     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                                     f.write(QByteArray(8192, 'x'));
-                                 }},
-                      DamageCase{"FolderInItsPlace",
-                                 [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
-                      // A real journal whose pages after the first were overwritten.
-                      DamageCase{"PagesOverwritten",
-                                 [](const QString& path) {
-                                     {
-                                         QString error;
-                                         auto store = JournalStore::OpenLocal(path, &error);
-                                         ASSERT_TRUE(store);
-                                         for (int n = 0; n < 200; ++n)
-                                             ASSERT_EQ(store->insert(SampleRecord(n)),
-                                                       InsertOutcome::Inserted);
-                                     }
-                                     QFile f(path);
-                                     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                                     ASSERT_GT(f.size(), 3 * 4096);
-                                     f.seek(4096);
-                                     f.write(QByteArray(qsizetype{2} * 4096, '\x5A'));
-                                 }}),
+    LocalJournal, NotOwnJournal,
+    ::testing::Values(
+        RefusalCase{"SymbolicLink",
+                    [](const QString& path, const QString& elsewhere) {
+                        ASSERT_TRUE(QFile::link(elsewhere, path));
+                    }},
+        RefusalCase{"FolderInItsPlace",
+                    [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        RefusalCase{"SomeoneElsesFile",
+                    [](const QString& path, const QString& elsewhere) {
+                        if (::geteuid() != 0)
+                            GTEST_SKIP() << "only root can give a file away";
+                        ASSERT_TRUE(QFile::copy(elsewhere, path));
+                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A journal this user may not open, made unreadable in the ways a school computer does it.
+struct LockedOutCase {
+    const char* name;
+    std::function<void(const QString& folder, const QString& path)> lockOut;
+};
+
+void PrintTo(const LockedOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct LockedOutJournal : LocalJournalTest, ::testing::WithParamInterface<LockedOutCase> {};
+
+TEST_P(LockedOutJournal, IsSaidToBeUnopenableAndLeftExactlyAsItWas) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    fillJournal(path, 5);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    // Root passes every permission check: the journal is opened as "nobody", who owns it.
+    if (::geteuid() == 0) {
+        for (const QString& p : {dir.path(), folder, path})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+    }
+    GetParam().lockOut(folder, path);
+    const QByteArray before = readBytes(path);
+    const QStringList filesBefore = filesIn(folder);
+
+    const auto fault = test::RunUnprivileged([this] {
+        JournalError error;
+        LocalFault found = LocalFault::None;
+        auto store = JournalStore::OpenLocal(path, &error, &found);
+        if (store)
+            return store->insert(SampleRecord(1)) == InsertOutcome::Failed ? 100 : 101;
+        // The message names the file and says it cannot be opened, not that it is damaged.
+        if (!error.message.contains(path) || !error.message.contains(QStringLiteral("не откры")))
+            return 102;
+        return static_cast<int>(found);
+    });
+    ASSERT_TRUE(fault) << "could not run as an unprivileged user";
+    EXPECT_EQ(*fault, static_cast<int>(LocalFault::CannotOpen));
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(folder), filesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalJournal, LockedOutJournal,
+    ::testing::Values(LockedOutCase{"FileWithoutPermissions",
+                                    [](const QString&, const QString& path) {
+                                        ASSERT_TRUE(QFile(path).setPermissions({}));
+                                    }},
+                      LockedOutCase{"ReadOnlyFile",
+                                    [](const QString&, const QString& path) {
+                                        ASSERT_TRUE(QFile(path).setPermissions(QFile::ReadOwner |
+                                                                               QFile::ReadGroup));
+                                    }},
+                      LockedOutCase{"ReadOnlyFolder",
+                                    [](const QString& folder, const QString&) {
+                                        ASSERT_TRUE(QFile(folder).setPermissions(QFile::ReadOwner |
+                                                                                 QFile::ExeOwner));
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalJournalTest, TheOutboxHoldsWhatIsStillToBeSent) {
@@ -413,15 +585,17 @@ TEST_F(JournalFacadeTest, AJournalThatCannotBeMadeIsReportedAndRecordsWait) {
     EXPECT_EQ(stored(), 1);
 }
 
-TEST_F(JournalFacadeTest, ADamagedJournalIsNamedWithWhereItWent) {
+TEST_F(JournalFacadeTest, ANonDatabaseInItsPlaceIsCopiedAsideAndTheNoticeSaysWhere) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a journal, but somebody's file");
+    f.write(QByteArray(4096, 'x'));
     f.close();
     const QString notice = openJournal();
     EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral(".damaged-"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("перенесено записей: 0"))) << notice.toStdString();
+    EXPECT_FALSE(journal.noticeDetails().isEmpty()) << "SQLite's own words, for «Подробнее»";
     EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Journal);
 }
 
@@ -446,6 +620,54 @@ TEST_F(JournalFacadeTest, ARunLeftByACrashIsOfferedOnceAndNotWhileItsProgramRuns
     EXPECT_EQ(journal.record(left->record).place, Journal::Place::Journal);
     EXPECT_TRUE(journal.local()->openRuns()->empty());
     EXPECT_EQ(journal.local()->details(run.id)->end, RunEnd::Interrupted);
+}
+
+TEST_F(JournalFacadeTest, AnotherProgramsWriteLockNeverHoldsUpARecord) {
+    ASSERT_EQ(openJournal(), QString());
+    RawSqlite other(path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    const auto outcome = journal.record(SampleRecord(1));
+    EXPECT_EQ(outcome.place, Journal::Place::Memory);
+    EXPECT_TRUE(outcome.line.contains(QStringLiteral("занят другой программой")))
+        << outcome.line.toStdString();
+    ASSERT_TRUE(other.exec(QStringLiteral("COMMIT")));
+    // Written by the retry, without another record to push it.
+    EXPECT_TRUE(test::WaitUntil([this] { return journal.unwrittenCount() == 0; }, 10000));
+    EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(JournalFacadeTest, DamageFoundByTheBackgroundCheckIsSalvagedAndTold) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const std::vector<JournalRecord> records = fillJournal(path, 300);
+    damagePageHolding(path, QStringLiteral("Иванов «200»; \"Ваня\"2.0"));
+    QString told;
+    QObject::connect(&journal, &Journal::notice,
+                     [&told](const QString& text, const QString&) { told = text; });
+    // The header is sound: opening says nothing, and the check (due: never done) follows.
+    EXPECT_EQ(openJournal(), QString());
+    ASSERT_TRUE(test::WaitUntil([&told] { return !told.isEmpty(); }, 20000));
+    EXPECT_TRUE(told.contains(QStringLiteral("перенесено записей: "))) << told.toStdString();
+    const int saved = stored();
+    EXPECT_GE(saved, 280);
+    EXPECT_LT(saved, 300);
+    EXPECT_TRUE(told.contains(QString::number(saved))) << told.toStdString();
+    EXPECT_EQ(journal.record(SampleRecord(1000)).place, Journal::Place::Journal);
+    EXPECT_EQ(stored(), saved + 1);
+}
+
+TEST_F(JournalFacadeTest, AHealthyJournalIsCheckedInTheBackgroundAndLeftAsItWas) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    fillJournal(path, 50);
+    const QByteArray before = readBytes(path);
+    std::optional<IntegrityVerdict> verdict;
+    QObject::connect(&journal, &Journal::integrityChecked,
+                     [&verdict](IntegrityVerdict v) { verdict = v; });
+    EXPECT_EQ(openJournal(), QString());
+    ASSERT_TRUE(test::WaitUntil([&verdict] { return verdict.has_value(); }, 20000));
+    EXPECT_EQ(*verdict, IntegrityVerdict::Healthy);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(
+        filesIn(QFileInfo(path).absolutePath()).filter(QStringLiteral(".damaged")).isEmpty());
 }
 
 } // namespace

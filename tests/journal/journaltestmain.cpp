@@ -1,14 +1,20 @@
 // Test entry for the journal: an event loop for the sender, and the shared server (if a test
 // started one) stopped before the program ends.
+#include "journalthread.h"
 #include "pgserver.h"
 
 #include <QCoreApplication>
 #include <gmock/gmock.h>
 
 namespace {
+// No journal thread outlives the tests: one still ending when the program does would meet the
+// statics it uses already gone.
 class StopServer : public testing::Environment {
   public:
-    void TearDown() override { examora::test::PgServer::Shared().stop(); }
+    void TearDown() override {
+        EXPECT_TRUE(examora::WaitForJournalThreads(20000)) << "a journal thread did not end";
+        examora::test::PgServer::Shared().stop();
+    }
 };
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "sampledata.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace examora::test {
 
@@ -30,6 +33,18 @@ JournalRecord SampleRecord(int n, int questions) {
     }
     r.mark = questions ? r.correctCount * 20 / questions : 0;
     return r;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace examora::test

@@ -162,8 +162,9 @@ TEST(ChoiceNames, CheckBoxesAndComboBoxesAreReadByTheirCaption) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
-    CJournalDlg journal([path](QString* error) { return JournalStore::OpenLocal(path, error); },
-                        QStringLiteral("этот компьютер"));
+    CJournalDlg journal(
+        [path](JournalError* error) { return JournalStore::OpenLocal(path, error); },
+        QStringLiteral("этот компьютер"));
     // The list of tests is filled once the reader has opened the journal; before, the box holds
     // no value that could be taken for its name.
     QElapsedTimer clock;

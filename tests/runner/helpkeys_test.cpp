@@ -44,7 +44,7 @@ template <class D> QWidget* showDialog(std::shared_ptr<void>& owner) {
 QWidget* showJournal(std::shared_ptr<void>& owner, const QString& folder, bool analysisTab) {
     const QString path = folder + QStringLiteral("/j.sqlite");
     auto d = std::make_shared<CJournalDlg>(
-        [path](QString* error) { return JournalStore::OpenLocal(path, error); },
+        [path](JournalError* error) { return JournalStore::OpenLocal(path, error); },
         QStringLiteral("этот компьютер"));
     QElapsedTimer clock;
     clock.start();

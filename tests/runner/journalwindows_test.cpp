@@ -1,13 +1,16 @@
 #include "appsettings.h"
 #include "examsettings.h"
+#include "guiwatchdog.h"
 #include "itemanalysisview.h"
 #include "journaldlg.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "runnertesthelpers.h"
 #include "sampledata.h"
 #include "scriptedservices.h"
 #include "services.h"
 #include "settingsdlg.h"
+#include "silentserver.h"
 #include "summaryview.h"
 #include "testfile.h"
 #include "textcodec.h"
@@ -133,6 +136,45 @@ TEST(SettingsDlg, DefaultsAreAsTodayAndSavedSettingsComeBack) {
     AppSettings{}.Save();
 }
 
+struct StoredValueCase {
+    const char* key;
+    const char* value;
+    bool refused;
+};
+
+TEST(SettingsDlg, ValuesOutOfRangeAreRefusedWhenReadAndNamed) {
+    const StoredValueCase cases[] = {
+        {"Journal/Port", "6000", false},    {"Journal/Port", "0", true},
+        {"Journal/Port", "65536", true},    {"Journal/Port", "70000", true},
+        {"Journal/Port", "-5432", true},    {"Journal/Port", "пять", true},
+        {"Journal/Place", "server", false}, {"Journal/Place", "somewhere", true},
+    };
+    for (const StoredValueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        {
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                        QStringLiteral("Examora"));
+            s.clear();
+            s.setValue(QString::fromLatin1(c.key), QString::fromUtf8(c.value));
+        }
+        QStringList problems;
+        const AppSettings read = AppSettings::Load(&problems);
+        if (!c.refused) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems.front().contains(QString::fromLatin1(c.key)));
+        EXPECT_TRUE(
+            problems.front().contains(QStringLiteral("«%1»").arg(QString::fromUtf8(c.value))))
+            << problems.front().toStdString();
+        // Never wrapped into another port: the default stands.
+        EXPECT_EQ(read.server.port, 5432);
+        EXPECT_FALSE(read.useServer);
+    }
+    AppSettings{}.Save();
+}
+
 TEST(SettingsDlg, CheckingAServerThatIsAwaySaysSoWithoutABox) {
     test::ScriptedServices services;
     AppSettings in;
@@ -160,9 +202,9 @@ struct JournalDlgTest : ::testing::Test {
     std::vector<JournalRecord> records;
 
     void SetUp() override {
-        QString error;
+        JournalError error;
         store = JournalStore::OpenLocal(dir.filePath(QStringLiteral("j.sqlite")), &error);
-        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store) << error.message.toStdString();
         for (int n = 0; n < 9; ++n) {
             records.push_back(test::SampleRecord(n));
             ASSERT_EQ(store->insert(records.back()), InsertOutcome::Inserted);
@@ -170,8 +212,7 @@ struct JournalDlgTest : ::testing::Test {
     }
     JournalReader::Opener opener() const {
         const QString path = dir.filePath(QStringLiteral("j.sqlite"));
-        return
-            [path](QString* error) { return JournalStore::OpenLocal(path, error, nullptr, false); };
+        return [path](JournalError* error) { return JournalStore::OpenLocal(path, error); };
     }
     // The window's reader works on its own thread; its answers come through the event loop.
     static void waitIdle(CJournalDlg& dlg) {
@@ -201,9 +242,12 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     // "Все тесты" and the three test names.
     ASSERT_EQ(dlg.testBox()->count(), 4);
 
+    // Each filter is a new reading on the reader's thread.
     dlg.testBox()->setCurrentText(QStringLiteral("тест 1.exm"));
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 3);
     dlg.nameEdit()->setText(QStringLiteral("«4»"));
+    waitIdle(dlg);
     ASSERT_EQ(dlg.model().rowCount(), 1);
     EXPECT_EQ(dlg.status()->text(), QStringLiteral("Показано записей: 1 из 9"));
     dlg.nameEdit()->clear();
@@ -211,8 +255,10 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     dlg.periodBox()->setChecked(true);
     dlg.fromEdit()->setDate(QDate(2020, 1, 1));
     dlg.toEdit()->setDate(QDate(2020, 1, 2));
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 0);
     dlg.periodBox()->setChecked(false);
+    waitIdle(dlg);
     EXPECT_EQ(dlg.model().rowCount(), 9);
 
     select(dlg, {0});
@@ -269,8 +315,9 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     away.database = QStringLiteral("examora");
     away.user = QStringLiteral("ivanova");
     away.connectTimeoutSeconds = 1;
-    CJournalDlg dlg([away](QString* error) { return JournalStore::OpenServer(away, error, false); },
-                    QStringLiteral("сервер"));
+    CJournalDlg dlg(
+        [away](JournalError* error) { return JournalStore::OpenServer(away, error, false); },
+        QStringLiteral("сервер"));
     EXPECT_TRUE(dlg.isBusy()) << "the window is up before the server answers";
     waitIdle(dlg);
     EXPECT_TRUE(dlg.status()->text().startsWith(
@@ -278,6 +325,35 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
         << dlg.status()->text().toStdString();
     EXPECT_EQ(dlg.model().rowCount(), 0);
     EXPECT_TRUE(services.asked().empty());
+}
+
+TEST_F(JournalDlgTest, ClosingTheWindowWhileASilentServerHoldsItsReaderReturnsAtOnce) {
+    test::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    ServerSettings silentServer;
+    silentServer.host = QStringLiteral("127.0.0.1");
+    silentServer.port = silent.port();
+    silentServer.database = QStringLiteral("examora");
+    silentServer.user = QStringLiteral("ivanova");
+    test::GuiWatchdog watchdog;
+    auto dlg = std::make_unique<CJournalDlg>(
+        [silentServer](JournalError* error) {
+            return JournalStore::OpenServer(silentServer, error, false);
+        },
+        QStringLiteral("сервер"));
+    dlg->show();
+    QTest::qWait(100);
+    ASSERT_TRUE(dlg->isBusy()) << "the reader is still waiting for the server";
+    QElapsedTimer clock;
+    clock.start();
+    dlg.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+    QTest::qWait(50);
+    EXPECT_LT(watchdog.longestStallMs(), 500);
+    EXPECT_TRUE(services.asked().empty());
+    // Its reader, asked to stop, stops while the server is still silent.
+    EXPECT_TRUE(WaitForJournalThreads(1000));
+    silent.close();
 }
 
 // The PDF's text as poppler's pdftotext reads it; empty when it cannot.
@@ -345,7 +421,10 @@ struct ItemAnalysisWindowTest : JournalDlgTest {
 TEST_F(ItemAnalysisWindowTest, OneVersionWithTextsAndKeyFollowingTheFilters) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
+    dlg.show();
     ItemAnalysisView* view = dlg.itemAnalysis();
+    // The page reads the filter's records once it is in front.
+    dlg.tabs()->setCurrentWidget(view);
     dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     waitIdle(dlg);
     ASSERT_EQ(view->versionBox()->count(), 2) << "one name, two SHA-256";
@@ -425,10 +504,13 @@ TEST_F(ItemAnalysisWindowTest, AShuffledRunCountsUnderTheFilesQuestionsAndAnswer
 
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
+    dlg.show();
+    ItemAnalysisView* view = dlg.itemAnalysis();
+    // The page reads the filter's records once it is in front.
+    dlg.tabs()->setCurrentWidget(view);
     dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     dlg.nameEdit()->setText(QStringLiteral("Дарья"));
     waitIdle(dlg);
-    ItemAnalysisView* view = dlg.itemAnalysis();
     const int version = view->versionBox()->findText(sha256.left(8), Qt::MatchContains);
     ASSERT_GE(version, 0);
     view->versionBox()->setCurrentIndex(version);
@@ -456,12 +538,12 @@ TEST_F(ItemAnalysisWindowTest, AShuffledRunCountsUnderTheFilesQuestionsAndAnswer
 TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
+    dlg.tabs()->setCurrentWidget(dlg.itemAnalysis());
     dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     waitIdle(dlg);
     dlg.itemAnalysis()->versionBox()->setCurrentIndex(1);
     dlg.nameEdit()->setText(QStringLiteral("е")); // Вера, Глеб: question 3 flagged
     waitIdle(dlg);
-    dlg.tabs()->setCurrentWidget(dlg.itemAnalysis());
     const QString path = dir.filePath(QStringLiteral("анализ.pdf"));
     services.expectSaveFile(path);
     QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
@@ -478,9 +560,10 @@ TEST_F(ItemAnalysisWindowTest, AChangedFileLeavesTheKeyOfTheRecordsAndSaysSo) {
     QFile::remove(testPath);
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
+    ItemAnalysisView* view = dlg.itemAnalysis();
+    dlg.tabs()->setCurrentWidget(view);
     dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     waitIdle(dlg);
-    ItemAnalysisView* view = dlg.itemAnalysis();
     view->versionBox()->setCurrentIndex(1);
     waitIdle(dlg);
     ASSERT_EQ(view->table()->rowCount(), 3);
@@ -496,9 +579,10 @@ TEST_F(ItemAnalysisWindowTest, SummaryOfTheFilteredRecordsAndAPupilsHistory) {
     AppSettings settings;
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"), settings.marks);
     waitIdle(dlg);
+    SummaryView* view = dlg.summary();
+    dlg.tabs()->setCurrentWidget(view);
     dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     waitIdle(dlg);
-    SummaryView* view = dlg.summary();
     // Five runs: 3, 2, 1, 0 of 3 and the other version's sample (2 of 3 right).
     EXPECT_EQ(view->summary().records, 5);
     EXPECT_TRUE(view->figures()->text().contains(QStringLiteral("Записей: 5, учеников: 5.")))
@@ -524,6 +608,7 @@ TEST_F(ItemAnalysisWindowTest, SummaryOfTheFilteredRecordsAndAPupilsHistory) {
 
     // A filter narrows the summary; the chosen pupil stays chosen.
     dlg.nameEdit()->setText(QStringLiteral("е"));
+    waitIdle(dlg);
     EXPECT_EQ(view->summary().records, 2);
     EXPECT_EQ(view->chosenPupil(), QStringLiteral("Глеб"));
     // Rows of the font's height, not the style's tall default.
@@ -535,7 +620,16 @@ TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"), strict);
     waitIdle(dlg);
     EXPECT_EQ(dlg.model().recordAt(0).id, records.back().id) << "the newest first at first";
+    select(dlg, {2}); // 4 of 5 right: among the last three once sorted
+    const QUuid chosen = dlg.model().recordAt(2).id;
     dlg.table()->sortByColumn(JournalModel::RightColumn, Qt::AscendingOrder);
+    waitIdle(dlg); // read again in that order
+    ASSERT_EQ(dlg.model().rowCount(), 9);
+    // The row chosen stays with its record, wherever the sort puts it.
+    const QModelIndexList rows = dlg.table()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_GE(rows.front().row(), 6);
+    EXPECT_EQ(dlg.model().recordAt(rows.front().row()).id, chosen);
     for (int row = 1; row < dlg.model().rowCount(); ++row)
         EXPECT_LE(dlg.model().recordAt(row - 1).correctCount,
                   dlg.model().recordAt(row).correctCount);
@@ -569,6 +663,7 @@ TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     EXPECT_TRUE(text.contains(newest.wrongList.section(QStringLiteral("\r\n"), 0, 0)));
 
     dlg.tabs()->setCurrentWidget(dlg.summary());
+    waitIdle(dlg);
     const QString summary = dir.filePath(QStringLiteral("сводка.pdf"));
     services.expectSaveFile(summary);
     QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
@@ -579,13 +674,56 @@ TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     EXPECT_TRUE(classText.contains(QStringLiteral("Записей: 9")));
 }
 
+TEST_F(JournalDlgTest, ReadsAPageAtATimeAsTheTableScrollsAndExportsThemAll) {
+    ASSERT_TRUE(store->beginBatch());
+    for (int n = 9; n < 450; ++n)
+        ASSERT_EQ(store->insertInBatch(test::SampleRecord(n), false), InsertOutcome::Inserted);
+    ASSERT_TRUE(store->commitBatch());
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    dlg.show();
+    waitIdle(dlg);
+    EXPECT_EQ(dlg.model().rowCount(), 200) << "one page";
+    EXPECT_EQ(dlg.status()->text(), QStringLiteral("Показано записей: 450 из 450"));
+    // The view asks for the next page when it is scrolled to the end of what it has.
+    for (int expected : {400, 450})
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dlg.table()->scrollToBottom();
+                return dlg.model().rowCount() == expected;
+            },
+            20000))
+            << dlg.model().rowCount();
+    dlg.table()->scrollToBottom();
+    waitIdle(dlg);
+    EXPECT_EQ(dlg.model().rowCount(), 450);
+    EXPECT_TRUE(dlg.model().atEnd());
+    const auto all = store->list();
+    ASSERT_TRUE(all);
+    for (int row = 0; row < 450; ++row)
+        ASSERT_EQ(dlg.model().recordAt(row).id, (*all)[static_cast<std::size_t>(row)].id) << row;
+
+    dlg.table()->scrollToTop();
+    dlg.nameEdit()->setText(QStringLiteral("Иванов"));
+    waitIdle(dlg);
+    ASSERT_EQ(dlg.model().rowCount(), 200) << "read afresh for the name, one page";
+    const QString path = dir.filePath(QStringLiteral("все.csv"));
+    services.expectSaveFile(path);
+    QTest::mouseClick(dlg.exportButton(), Qt::LeftButton);
+    waitIdle(dlg);
+    const QStringList rows =
+        QString::fromStdString(test::ReadBytes(path).substr(3)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(rows.size(), 1 + 450 + 1) << "every row the filter lets through";
+}
+
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
     dlg.testBox()->setCurrentText(QStringLiteral("тест 2.exm"));
+    waitIdle(dlg);
     const QString path = dir.filePath(QStringLiteral("оценки.csv"));
     services.expectSaveFile(path);
     QTest::mouseClick(dlg.exportButton(), Qt::LeftButton);
+    waitIdle(dlg);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(services.last().options.defaultExtension, QStringLiteral("csv"));
     EXPECT_TRUE(services.last().options.confirmOverwrite);

@@ -137,6 +137,30 @@ TEST_F(ResultsDlgTest, AReportThatCannotBeCreatedIsReportedAndTheDialogStays) {
     EXPECT_EQ(ReadBytes(file("report.txt")), kThreeWrong);
 }
 
+TEST_F(ResultsDlgTest, TheJournalLineIsNeverCutOffAndItsCauseIsAtHand) {
+    struct Case {
+        const char* name;
+        int repeats; // of a 60-character sentence
+    };
+    for (const Case& c : {Case{"one line", 1}, Case{"two lines", 2}, Case{"six lines", 6}}) {
+        SCOPED_TRACE(c.name);
+        CResultsDlg results;
+        QString line;
+        for (int i = 0; i < c.repeats; ++i)
+            line += QStringLiteral("Результат пока не записан в журнал, он хранится в памяти. ");
+        results.m_strJournalLine = line.trimmed();
+        results.m_strJournalDetails = QStringLiteral("disk I/O error");
+        results.Create();
+        results.window()->show();
+        QWidget* label = results.control(IDC_JOURNAL_LINE);
+        EXPECT_EQ(ControlText(label), line.trimmed());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->geometry().bottom(), results.window()->height()) << "inside the dialog";
+        EXPECT_EQ(label->toolTip(), QStringLiteral("Подробнее: disk I/O error"));
+        results.window()->close();
+    }
+}
+
 TEST_F(ResultsDlgTest, OkEnterAndEscapeClose) {
     struct Case {
         std::function<void(CResultsDlg&)> act;

@@ -173,6 +173,35 @@ TEST_F(RunnerJournalTest, WithTheNameAskedStartAsksFirstAndRefusesAnEmptyName) {
     EXPECT_EQ(records.front().mark, 20);
 }
 
+TEST_F(RunnerJournalTest, ANameAndATestFileNameInAnyScriptAreKeptAsWritten) {
+    openJournal();
+    AppSettings settings;
+    settings.askPupilName = true;
+    main.SetSettings(settings);
+    start();
+    // Neither fits Windows-1251; the journal is Unicode and keeps them whole.
+    const QString name = QStringLiteral("Гөлназ Әхмәтова");
+    const QString test = dir.filePath(QStringLiteral("Әлифба ё.exm"));
+    ASSERT_TRUE(QFile::copy(test::ExamplePath("capitals.exm"), test));
+    services.expectModal(kNameCaption, [&name](Dialog& d) {
+        test::TypeText(d.control(IDC_PUPIL_NAME), name);
+        EXPECT_EQ(ControlText(d.control(IDC_PUPIL_NAME)), name) << "nothing refused as typed";
+        d.SendCommand(IDOK);
+    });
+    services.expectOpenFile(test);
+    click(IDC_START);
+    click(IDC_ANSWER1);
+    click(IDC_ANSWER1 + 3);
+    expectResults();
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    const auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().pupilName, name);
+    EXPECT_EQ(records.front().testFileName, QStringLiteral("Әлифба ё.exm"));
+    EXPECT_EQ(records.front().testPath, test);
+}
+
 TEST_F(RunnerJournalTest, ATestNamedOnTheCommandLineAsksTheNameFirstToo) {
     openJournal();
     AppSettings settings;
@@ -202,11 +231,23 @@ TEST_F(RunnerJournalTest, WithTheServerAwayTheRunEndsAsUsualAndTheRecordWaits) {
     takeCapitals();
     expectResults();
     click(IDC_RESULTS);
-    // No box about the server: the script fails on anything it was not told.
-    EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(line, QStringLiteral("Результат сохранён на этом компьютере и будет передан на "
                                    "сервер"));
-    EXPECT_EQ(journal.local()->outboxCount(), 1);
+    // Once the sender has found the server away, the next results say so.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !journal.serverError().isEmpty(); }, 20000));
+    takeCapitals();
+    services.expectModal(kResultsCaption, [this](Dialog& d) {
+        line = ControlText(d.control(IDC_JOURNAL_LINE));
+        EXPECT_TRUE(d.control(IDC_JOURNAL_LINE)->toolTip().contains(journal.serverError()))
+            << d.control(IDC_JOURNAL_LINE)->toolTip().toStdString();
+        d.SendCommand(IDOK);
+    });
+    click(IDC_RESULTS);
+    // No box about the server: the script fails on anything it was not told.
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(line, QStringLiteral("Сервер журнала пока недоступен: результат сохранён на этом "
+                                   "компьютере и будет передан позже"));
+    EXPECT_EQ(journal.local()->outboxCount(), 2);
 }
 
 TEST_F(RunnerJournalTest, WithoutAJournalTheResultsHaveNoLineAndNothingIsKept) {
@@ -230,7 +271,7 @@ TEST_F(RunnerJournalTest, WhatCouldNotBeWrittenIsToldAtTheEndAndWrittenWhenItCan
 
     services.expectWarning(
         QStringLiteral("Результаты (1) не удалось записать в журнал: Не удалось создать папку "
-                       "журнала «%1».")
+                       "журнала «%1»: проверьте права на неё и на папку над ней")
             .arg(dir.filePath(QStringLiteral("blocked"))));
     EXPECT_FALSE(FlushJournalAtExit(journal, nullptr));
     EXPECT_TRUE(services.allAnswered());

@@ -1,5 +1,6 @@
 #include "runnertesthelpers.h"
 
+#include "journalthread.h"
 #include "textcodec.h"
 
 #include <QApplication>
@@ -10,6 +11,20 @@
 #include <gtest/gtest.h>
 
 namespace examora::test {
+namespace {
+
+// No journal thread outlives the tests: one still ending when the program does would meet the
+// statics it uses already gone.
+class JournalThreadsEnd : public testing::Environment {
+  public:
+    void TearDown() override {
+        EXPECT_TRUE(WaitForJournalThreads(20000)) << "a journal thread did not end";
+    }
+};
+const testing::Environment* const kJournalThreadsEnd =
+    testing::AddGlobalTestEnvironment(new JournalThreadsEnd);
+
+} // namespace
 
 QString ExamplePath(const char* fileName) {
     return QDir(QStringLiteral(EXAMORA_EXAMPLES_DIR)).absoluteFilePath(QString::fromUtf8(fileName));

@@ -126,10 +126,12 @@ std::optional<ScriptedServices::Expected> ScriptedServices::next(Kind kind, cons
 }
 
 MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const QString& title,
-                                           MessageIcon icon, MessageButtons buttons) {
+                                           MessageIcon icon, MessageButtons buttons,
+                                           const QString& details) {
     Asked a = make<Asked>(Kind::Message, text, title);
     a.icon = icon;
     a.buttons = buttons;
+    a.details = details;
     m_asked.push_back(a);
     auto e = next(Kind::Message, text);
     if (!e)

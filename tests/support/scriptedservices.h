@@ -27,8 +27,9 @@ class ScriptedServices : public Services {
     struct Asked {
         using KindType = Kind;
         Kind kind = Kind::Message;
-        QString text;  // message text, program, url, or dialog caption
-        QString title; // message title
+        QString text;    // message text, program, url, or dialog caption
+        QString title;   // message title
+        QString details; // message details, under "Подробнее"
         MessageIcon icon = MessageIcon::Warning;
         MessageButtons buttons = MessageButtons::Ok;
         FileDialogOptions options;
@@ -64,7 +65,8 @@ class ScriptedServices : public Services {
     int beeps() const { return m_beeps; }
 
     MessageResult messageBox(QWidget* owner, const QString& text, const QString& title,
-                             MessageIcon icon, MessageButtons buttons) override;
+                             MessageIcon icon, MessageButtons buttons,
+                             const QString& details) override;
     void fileError(QWidget* owner, const FileError& error) override;
     FileChoice openFileDialog(QWidget* owner, const FileDialogOptions& options) override;
     FileChoice saveFileDialog(QWidget* owner, const FileDialogOptions& options) override;
