@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
 
@@ -319,10 +322,30 @@ std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& ser
                                      "записывается, результаты остаются на этом компьютере.")
                           .arg(schema.foundVersion)
                           .arg(kJournalSchemaVersion));
-    if (schema.state == SchemaState::Failed)
-        return refuse(QStringLiteral("Не удалось подготовить журнал на сервере: %1. Создайте его "
-                                     "сценарием examora-journal.sql.")
-                          .arg(schema.error));
+    s->m_schemaVersion = kJournalSchemaVersion;
+    if (schema.state == SchemaState::Older || schema.state == SchemaState::Failed) {
+        // An older schema still takes results; what is new waits for the teachers' side.
+        if (schema.foundVersion < 1)
+            return refuse(schema.state == SchemaState::Older
+                              ? QStringLiteral("На сервере нет журнала Examora. Его создаёт "
+                                               "сценарий examora-journal.sql или программа "
+                                               "учителя.")
+                              : QStringLiteral("Не удалось подготовить журнал на сервере: %1. "
+                                               "Создайте его сценарием examora-journal.sql.")
+                                    .arg(schema.error));
+        s->m_schemaVersion = schema.foundVersion;
+        s->m_schemaNote =
+            schema.state == SchemaState::Older
+                ? QStringLiteral("Схема журнала на сервере старая (%1, нужна %2); её обновляет "
+                                 "программа учителя или сценарий examora-journal.sql.")
+                      .arg(schema.foundVersion)
+                      .arg(kJournalSchemaVersion)
+                : QStringLiteral("Схему журнала на сервере не удалось обновить (%1 → %2): %3. "
+                                 "Обновите её сценарием examora-journal.sql.")
+                      .arg(schema.foundVersion)
+                      .arg(kJournalSchemaVersion)
+                      .arg(schema.error);
+    }
     return s;
 }
 
@@ -534,7 +557,9 @@ std::optional<std::vector<QUuid>> JournalStore::outbox(int limit) {
 
 int JournalStore::outboxCount() {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM outbox")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM outbox) + (SELECT count(*) FROM "
+                               "server_calls WHERE state = 0)")) ||
+        !q.next()) {
         fail(q);
         return -1;
     }
@@ -546,6 +571,110 @@ bool JournalStore::dropFromOutbox(const QUuid& id) {
     q.prepare(QStringLiteral("DELETE FROM outbox WHERE result_id = ?"));
     q.addBindValue(idText(id));
     return q.exec() || fail(q);
+}
+
+qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO server_calls (function, arguments) VALUES (?, ?)"));
+    q.addBindValue(function);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    if (!q.exec()) {
+        fail(q);
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+namespace {
+ServerCall readCall(const QSqlQuery& q) {
+    ServerCall c;
+    c.seq = q.value(0).toLongLong();
+    c.function = q.value(1).toString();
+    c.arguments = QJsonDocument::fromJson(q.value(2).toString().toUtf8()).array();
+    c.state = static_cast<ServerCall::State>(q.value(3).toInt());
+    c.reply = q.value(4).toString();
+    return c;
+}
+} // namespace
+
+std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT seq, function, arguments, state, reply FROM server_calls "
+                             "WHERE state = 0 ORDER BY seq LIMIT ?"));
+    q.addBindValue(limit);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<ServerCall> calls;
+    while (q.next())
+        calls.push_back(readCall(q));
+    return calls;
+}
+
+std::optional<ServerCall> JournalStore::call(qint64 seq) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT seq, function, arguments, state, reply FROM server_calls WHERE seq = ?"));
+    q.addBindValue(seq);
+    if (!q.exec() || !q.next()) {
+        fail(q.lastError().isValid() ? describe(q.lastError()) : QStringLiteral("нет вызова"));
+        return std::nullopt;
+    }
+    return readCall(q);
+}
+
+bool JournalStore::settleCall(qint64 seq, ServerCall::State state, const QString& reply) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE server_calls SET state = ?, reply = ? WHERE seq = ?"));
+    q.addBindValue(static_cast<int>(state));
+    q.addBindValue(textValue(reply));
+    q.addBindValue(seq);
+    return q.exec() || fail(q);
+}
+
+CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
+    // The name goes into the statement text, so only our own functions' form passes.
+    static const QRegularExpression ours(QStringLiteral("^examora\\.[a-z_]+$"));
+    if (!ours.match(call.function).hasMatch()) {
+        *reply = QStringLiteral("недопустимое имя функции «%1»").arg(call.function);
+        return CallOutcome::Refused;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < call.arguments.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM %1(%2)")
+                  .arg(call.function, marks.join(QStringLiteral(", "))));
+    for (const QJsonValue& v : call.arguments) {
+        // JSON keeps numbers as doubles; the functions take integers.
+        if (v.isDouble() && v.toDouble() == double(v.toInteger()))
+            q.addBindValue(v.toInteger());
+        else
+            q.addBindValue(v.toVariant());
+    }
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        *reply = describe(e);
+        // The server's own refusal (raised by the function, rights, bad data) stays refused
+        // however often it is sent; anything else may be the connection.
+        const QString state = e.nativeErrorCode();
+        for (const char* kind : {"P0", "42", "22", "23"})
+            if (state.startsWith(QLatin1String(kind)))
+                return CallOutcome::Refused;
+        return CallOutcome::Lost;
+    }
+    QJsonArray rows;
+    while (q.next()) {
+        QJsonObject row;
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+        rows.append(row);
+    }
+    *reply = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    return CallOutcome::Answered;
 }
 
 void JournalStore::limitPagesForTest(int pages) {

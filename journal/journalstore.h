@@ -4,6 +4,7 @@
 #include "journalschema.h"
 #include "serversettings.h"
 
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QUuid>
@@ -23,6 +24,18 @@ struct ItemStat {
 };
 
 enum class InsertOutcome { Inserted, AlreadyStored, Failed };
+
+// A call of one of the server's functions, kept in the local outbox until the server answers.
+struct ServerCall {
+    enum class State { Waiting = 0, Answered = 1, Refused = 2 };
+    qint64 seq = 0;
+    QString function; // one of the server's functions, in its schema examora
+    QJsonArray arguments;
+    State state = State::Waiting;
+    QString reply; // Answered: the rows as a JSON array of objects; Refused: the server's words
+};
+
+enum class CallOutcome { Answered, Refused, Lost };
 
 // What opening the local journal found; notice is for the user (a damaged file moved aside).
 struct LocalOpenReport {
@@ -50,6 +63,12 @@ class JournalStore {
 
     Dialect dialect() const { return m_dialect; }
     QString lastError() const { return m_lastError; }
+    // The server's schema as found: older than kJournalSchemaVersion when this login may not
+    // upgrade it, with the reason in schemaNote().
+    int schemaVersion() const { return m_schemaVersion; }
+    QString schemaNote() const { return m_schemaNote; }
+    // For the parts built on the journal's connection (the classroom); same thread only.
+    QSqlDatabase& database() { return m_db; }
 
     // One transaction: the record, its answers and, for the local outbox, a row saying it is
     // still to be sent. A record whose id is already there is left as it is.
@@ -65,8 +84,19 @@ class JournalStore {
 
     // The local outbox, oldest first.
     std::optional<std::vector<QUuid>> outbox(int limit = 100);
+    // Records and calls still to be sent.
     int outboxCount();
     bool dropFromOutbox(const QUuid& id);
+
+    // Server calls in the local outbox: queued in order, made in that order, and kept with
+    // what the server answered. queueCall returns the call's number, 0 on failure.
+    qint64 queueCall(const QString& function, const QJsonArray& arguments);
+    std::optional<std::vector<ServerCall>> waitingCalls(int limit = 100);
+    std::optional<ServerCall> call(qint64 seq);
+    bool settleCall(qint64 seq, ServerCall::State state, const QString& reply);
+    // On the server: makes the call. Lost means it may not have reached the server (the
+    // connection, not the server's refusal); *reply is what Answered or Refused carry.
+    CallOutcome makeCall(const ServerCall& call, QString* reply);
 
     // Limits the local file to this many pages: SQLite then answers as a full disk does.
     void limitPagesForTest(int pages);
@@ -82,6 +112,8 @@ class JournalStore {
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_lastError;
+    int m_schemaVersion = kJournalSchemaVersion;
+    QString m_schemaNote;
 };
 
 } // namespace examora

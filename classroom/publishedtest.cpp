@@ -1,0 +1,148 @@
+#include "publishedtest.h"
+
+#include "testfile.h"
+#include "testrun.h"
+#include "unicode1251.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace examora {
+namespace {
+
+QString fromCp1251(const std::string& bytes) {
+    return QString::fromStdString(formats::Cp1251ToUtf8(bytes));
+}
+
+std::string toCp1251(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const char32_t c : text.toStdU32String())
+        if (const auto byte = formats::UnicodeToCp1251(c))
+            out.push_back(static_cast<char>(*byte));
+    return out;
+}
+
+std::string withoutMark(std::string line) {
+    std::erase(line, CorrectMark);
+    return line;
+}
+
+std::string nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toUtf8().toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString readFailure(const QString& path, const FileError& error) {
+    switch (error.cause) {
+    case FileError::Cause::NotAFile:
+        return QStringLiteral("«%1» не является файлом.").arg(path);
+    case FileError::Cause::LineTooLong:
+    case FileError::Cause::TooManyLines:
+        return QStringLiteral("Файл «%1» слишком велик или повреждён (строка %2).")
+            .arg(path)
+            .arg(error.line);
+    case FileError::Cause::System:
+        break;
+    }
+    return QStringLiteral("Не удалось прочитать файл «%1» (системная ошибка %2).")
+        .arg(path)
+        .arg(error.code);
+}
+
+} // namespace
+
+std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    TestToPublish test;
+    test.fileName = info.fileName();
+    test.title = info.completeBaseName();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Не удалось открыть файл «%1».").arg(path);
+            return std::nullopt;
+        }
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(&file);
+        test.sha256 = QString::fromLatin1(hash.result().toHex());
+    }
+    // The exam settings travel as their file's text; reading them is the exam rules' business.
+    QFile exam(path + QStringLiteral(".exam"));
+    if (exam.exists()) {
+        if (!exam.open(QIODevice::ReadOnly) || exam.size() > 64 * 1024) {
+            *error = QStringLiteral("Не удалось прочитать настройки экзамена «%1».")
+                         .arg(exam.fileName());
+            return std::nullopt;
+        }
+        test.examSettings = QString::fromUtf8(exam.readAll());
+    }
+
+    TestRun run;
+    if (auto failure = run.OpenTest(nativePath(path), toCp1251(test.fileName))) {
+        *error = readFailure(path, *failure);
+        return std::nullopt;
+    }
+    for (int number = 1; number <= run.questionCount; ++number) {
+        PublishedQuestion q;
+        q.number = number;
+        q.info = fromCp1251(run.infoText);
+        q.question = fromCp1251(run.questionText);
+        int wrongChoice = -1;
+        for (int i = 0; i < 4; ++i) {
+            const std::string& line = run.answerLines[static_cast<std::size_t>(i)];
+            q.answers[static_cast<std::size_t>(i)] = fromCp1251(withoutMark(line));
+            if (line.find(CorrectMark) != std::string::npos)
+                q.rightButtons.push_back(i + 1);
+            else if (wrongChoice < 0)
+                wrongChoice = i;
+        }
+        // A wrong answer given here makes the run fill in the entry exactly as a pupil's would.
+        const std::size_t wrongBefore = run.wrongAnswers.size();
+        FileError failure;
+        if (run.RecordAnswer(wrongChoice < 0 ? 0 : wrongChoice, run.questionText, &failure) !=
+            AnswerOutcome::Accepted) {
+            *error = readFailure(path, failure);
+            return std::nullopt;
+        }
+        if (run.wrongAnswers.size() > wrongBefore)
+            q.wrongEntry = fromCp1251(run.wrongAnswers.back());
+        test.questions.push_back(std::move(q));
+    }
+    if (test.questions.empty()) {
+        *error = QStringLiteral("В файле «%1» нет ни одного вопроса.").arg(path);
+        return std::nullopt;
+    }
+    return test;
+}
+
+bool WriteUnmarkedTest(const QString& path, const std::vector<PublishedQuestion>& questions,
+                       QString* error) {
+    std::string text;
+    for (const PublishedQuestion& q : questions) {
+        for (const QString* line :
+             {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
+            std::string bytes = toCp1251(*line);
+            // A server text must not end the test early or mark an answer here.
+            std::erase(bytes, CorrectMark);
+            std::erase(bytes, '~');
+            std::erase(bytes, '\n');
+            std::erase(bytes, '\x1A');
+            text.append(bytes).append("\n");
+        }
+    }
+    if (auto failure = WriteTestFile(nativePath(path), text)) {
+        *error = QStringLiteral("Не удалось записать вопросы теста во временный файл «%1» "
+                                "(системная ошибка %2).")
+                     .arg(path)
+                     .arg(failure->code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace examora
