@@ -2,6 +2,7 @@
 
 #include "aboutdlg.h"
 #include "buildsettings.h"
+#include "classroomids.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
@@ -76,6 +77,8 @@ const DialogTemplate kRunnerTemplate{
         {"Дополнительно", "Проверить тест...", ID_CHECK_TEST},
         {"Дополнительно", "Настройки...", ID_SETTINGS},
         {"Дополнительно", "Журнал результатов...", ID_JOURNAL},
+        {"Дополнительно", "Опубликовать тест...", ID_PUBLISH_TEST},
+        {"Дополнительно", "Класс...", ID_CLASSROOM},
         {"&?", "Помощь", ID_HELP_CONTENTS},
         {"&?", "Поддержка...", ID_SUPPORT},
         {"&?", "О программе...", ID_APP_ABOUT},
@@ -104,6 +107,8 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
     OnCommand(ID_SETTINGS, [this] { ShowSettings(); });
     OnCommand(ID_JOURNAL, [this] { ShowJournal(); });
+    OnCommand(ID_PUBLISH_TEST, [this] { ShowPublish(); });
+    OnCommand(ID_CLASSROOM, [this] { ShowClassroom(); });
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -162,6 +167,8 @@ void CRunnerDlg::OnOpenFile() {
     std::string pupilName;
     if (!AskPupilName(pupilName))
         return;
+    if (OfferServerTest(pupilName))
+        return;
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
@@ -174,6 +181,7 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
         services().fileError(window(), *error);
         return;
     }
+    m_serverRun.reset();
     StartJournalRun(pupilName);
     UpdateData(false);
 }
@@ -186,6 +194,7 @@ void CRunnerDlg::OnAnswer(int choice) {
     FileError error;
     switch (m_run.RecordAnswer(choice, shown, &error)) {
     case AnswerOutcome::Accepted:
+        SendServerAnswer();
         UpdateData(false);
         break;
     case AnswerOutcome::NoTest:
@@ -204,6 +213,11 @@ void CRunnerDlg::OnResults() {
     const std::optional<RunResult> result = m_run.MakeResult();
     if (!result) {
         ShowWarning(window(), QStringLiteral("Вы должны ответить на все вопросы!"));
+        return;
+    }
+    // The key is on the server: so is the mark.
+    if (m_serverRun) {
+        ShowServerResult();
         return;
     }
     m_dlgResults.m_dCorrect = result->correctCount;

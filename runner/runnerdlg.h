@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "builderdlg.h"
+#include "classroomserver.h"
 #include "dialog.h"
 #include "editordlg.h"
 #include "hoverbutton.h"
@@ -13,7 +14,10 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <memory>
+#include <optional>
 
 namespace examora {
 
@@ -56,11 +60,20 @@ class CRunnerDlg : public Dialog {
     virtual void ShowAbout();
     virtual void ShowSettings();
     virtual void ShowJournal();
+    virtual void ShowPublish();
+    virtual void ShowClassroom();
 
     // The journal's part of a run (runnerjournal.cpp).
     bool AskPupilName(std::string& name);
     void StartJournalRun(const std::string& name);
     void RecordRun(const RunResult& result);
+
+    // A test held by the class server (runnerclassroom.cpp). OfferServerTest: true when
+    // "Начало" was handled without a file (a server test, or cancelled).
+    bool OfferServerTest(const std::string& pupilName);
+    void StartServerRun(const PublishedTestInfo& test, const std::string& pupilName);
+    void SendServerAnswer();
+    void ShowServerResult();
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
@@ -83,6 +96,13 @@ class CRunnerDlg : public Dialog {
     QString m_strJournalLine;
     QMetaObject::Connection m_delivered;
     QString m_strStartupTest;
+
+    struct ServerRun {
+        QUuid id;
+        qint64 finishCall = 0; // the queued request for the mark, once asked
+    };
+    std::optional<ServerRun> m_serverRun;
+    std::unique_ptr<QTemporaryDir> m_serverTestDir; // the unmarked questions of that run
 };
 
 } // namespace examora
