@@ -42,6 +42,8 @@ CPublishDlg::CPublishDlg(const ServerSettings& server, TestToPublish test, QWidg
             new QLabel(QStringLiteral("Настройки экзамена передаются вместе с тестом."), this));
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
+    // Room for the two lines of the outcome, so that the form does not shrink when it comes.
+    m_status->setMinimumHeight(2 * fontMetrics().lineSpacing());
     layout->addWidget(m_status);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -45,21 +45,22 @@ class CWaitForMarkDlg : public QDialog {
                 accept();
         });
         connect(&journal, &Journal::serverStatusChanged, this, &CWaitForMarkDlg::update);
-        resize(420, 140);
+        setMinimumWidth(460);
         update();
     }
 
   private:
     void update() {
-        const QString error = m_journal.serverError();
+        // Why the server is away is the settings window's business; here only what it means.
         m_text->setText(
-            error.isEmpty()
+            m_journal.serverError().isEmpty()
                 ? QStringLiteral("Ответы переданы на сервер, он выставляет оценку...")
                 : QStringLiteral("Нет связи с сервером. Ответы сохранены на этом компьютере и "
                                  "будут переданы, как только сервер станет доступен; оценка "
                                  "появится здесь. Окно можно закрыть: оценку покажет кнопка "
-                                 "«Результаты».\n\n%1")
-                      .arg(error));
+                                 "«Результаты». Если закрыть программу, ответы будут переданы при "
+                                 "следующем запуске, и оценка будет у учителя."));
+        adjustSize();
     }
 
     Journal& m_journal;
@@ -127,23 +128,30 @@ void CRunnerDlg::SendServerAnswer() {
     // Into the local outbox first: a server away mid-run loses nothing, and the order holds.
     if (m_journal->queueCall(QString::fromLatin1(kAnswerFunction),
                              {m_serverRun->id.toString(QUuid::WithoutBraces), fact.questionNumber,
-                              fact.button}) == 0)
+                              fact.button}) == 0) {
         ShowWarning(window(), QStringLiteral("Ответ не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
+        return;
+    }
+    // The last answer asks for the mark at once: the run is marked even if its results are
+    // never looked at here.
+    if (m_run.IsOver())
+        QueueServerFinish();
+}
+
+bool CRunnerDlg::QueueServerFinish() {
+    if (m_serverRun->finishCall == 0)
+        m_serverRun->finishCall = m_journal->queueCall(
+            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)});
+    if (m_serverRun->finishCall == 0)
+        ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
+                                  .arg(m_journal->lastLocalError()));
+    return m_serverRun->finishCall != 0;
 }
 
 void CRunnerDlg::ShowServerResult() {
-    if (!m_journal)
+    if (!m_journal || !QueueServerFinish())
         return;
-    if (m_serverRun->finishCall == 0) {
-        m_serverRun->finishCall = m_journal->queueCall(
-            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)});
-        if (m_serverRun->finishCall == 0) {
-            ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
-                                      .arg(m_journal->lastLocalError()));
-            return;
-        }
-    }
     auto call =
         m_journal->local() ? m_journal->local()->call(m_serverRun->finishCall) : std::nullopt;
     if (call && call->state == ServerCall::State::Waiting) {

@@ -73,6 +73,7 @@ class CRunnerDlg : public Dialog {
     bool OfferServerTest(const std::string& pupilName);
     void StartServerRun(const PublishedTestInfo& test, const std::string& pupilName);
     void SendServerAnswer();
+    bool QueueServerFinish();
     void ShowServerResult();
 
     TestRun m_run;
