@@ -53,7 +53,7 @@ const QStringList& steps(Dialect dialect, int version) {
     };
     // Server calls waiting to be made, oldest first, and what the server answered to each.
     static const QStringList sqlite3 = {
-        "CREATE TABLE server_calls ("
+        "CREATE TABLE IF NOT EXISTS server_calls ("
         " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
         " function TEXT NOT NULL, arguments TEXT NOT NULL,"
         " state INTEGER NOT NULL DEFAULT 0, reply TEXT NOT NULL DEFAULT '')",

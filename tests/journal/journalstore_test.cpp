@@ -155,7 +155,7 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
     ASSERT_TRUE(store);
     EXPECT_EQ(*store->details(record.id), record);
     RawSqlite raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' "
                                        "AND name LIKE 'results_by_%'"))
                   .toInt(),
