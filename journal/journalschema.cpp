@@ -196,7 +196,7 @@ BEGIN
     END IF;
     IF r.finished_utc IS NULL THEN
         INSERT INTO public.run_answers (run_id, question_number, button, answered_utc)
-        VALUES (p_run, p_question, p_button, now()) ON CONFLICT DO NOTHING;
+        VALUES (p_run, p_question, p_button, clock_timestamp()) ON CONFLICT DO NOTHING;
         PERFORM pg_catalog.pg_notify('examora_room', r.test_id::text);
     ELSIF NOT EXISTS (SELECT 1 FROM public.run_answers a
                       WHERE a.run_id = p_run AND a.question_number = p_question) THEN

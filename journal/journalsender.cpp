@@ -54,6 +54,10 @@ void JournalSender::deliver() {
             retryLater();
             return;
         }
+        // What this connection writes only says "sent": lost in a power cut, it is sent again,
+        // and the server keeps a record or a call once. So its commits need not wait for the
+        // disk.
+        m_local->setWaitForDisk(false);
     }
     for (;;) {
         if (QThread::currentThread()->isInterruptionRequested())

@@ -128,6 +128,7 @@ JournalStore::JournalStore(Dialect dialect, const QString& connectionName)
     : m_dialect(dialect), m_connectionName(connectionName) {}
 
 JournalStore::~JournalStore() {
+    m_calls.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -573,6 +574,19 @@ bool JournalStore::dropFromOutbox(const QUuid& id) {
     return q.exec() || fail(q);
 }
 
+namespace {
+// The server's own refusal (raised by the function, rights, bad data) stays refused however
+// often it is sent; anything else may be the connection.
+CallOutcome callFailure(const QSqlError& e, QString* reply) {
+    *reply = describe(e);
+    const QString state = e.nativeErrorCode();
+    for (const char* kind : {"P0", "42", "22", "23"})
+        if (state.startsWith(QLatin1String(kind)))
+            return CallOutcome::Refused;
+    return CallOutcome::Lost;
+}
+} // namespace
+
 qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO server_calls (function, arguments) VALUES (?, ?)"));
@@ -640,13 +654,23 @@ CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
         *reply = QStringLiteral("недопустимое имя функции «%1»").arg(call.function);
         return CallOutcome::Refused;
     }
-    QStringList marks;
-    for (qsizetype i = 0; i < call.arguments.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM %1(%2)")
-                  .arg(call.function, marks.join(QStringLiteral(", "))));
+    // Prepared once per function on this connection: a call is then one round trip.
+    auto& prepared =
+        m_calls[call.function + QLatin1Char('/') + QString::number(call.arguments.size())];
+    if (!prepared) {
+        QStringList marks;
+        for (qsizetype i = 0; i < call.arguments.size(); ++i)
+            marks << QStringLiteral("?");
+        prepared = std::make_unique<QSqlQuery>(m_db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(QStringLiteral("SELECT * FROM %1(%2)")
+                                   .arg(call.function, marks.join(QStringLiteral(", "))))) {
+            const QSqlError e = prepared->lastError();
+            prepared.reset();
+            return callFailure(e, reply);
+        }
+    }
+    QSqlQuery& q = *prepared;
     for (const QJsonValue& v : call.arguments) {
         // JSON keeps numbers as doubles; the functions take integers.
         if (v.isDouble() && v.toDouble() == double(v.toInteger()))
@@ -654,17 +678,8 @@ CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
         else
             q.addBindValue(v.toVariant());
     }
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        *reply = describe(e);
-        // The server's own refusal (raised by the function, rights, bad data) stays refused
-        // however often it is sent; anything else may be the connection.
-        const QString state = e.nativeErrorCode();
-        for (const char* kind : {"P0", "42", "22", "23"})
-            if (state.startsWith(QLatin1String(kind)))
-                return CallOutcome::Refused;
-        return CallOutcome::Lost;
-    }
+    if (!q.exec())
+        return callFailure(q.lastError(), reply);
     QJsonArray rows;
     while (q.next()) {
         QJsonObject row;
@@ -673,8 +688,15 @@ CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
             row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
         rows.append(row);
     }
+    q.finish();
     *reply = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     return CallOutcome::Answered;
+}
+
+void JournalStore::setWaitForDisk(bool wait) {
+    QSqlQuery q(m_db);
+    q.exec(wait ? QStringLiteral("PRAGMA synchronous = FULL")
+                : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 void JournalStore::limitPagesForTest(int pages) {

@@ -6,8 +6,10 @@
 
 #include <QJsonArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QUuid>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -98,6 +100,10 @@ class JournalStore {
     // connection, not the server's refusal); *reply is what Answered or Refused carry.
     CallOutcome makeCall(const ServerCall& call, QString* reply);
 
+    // The local file: whether a commit waits until the disk has it (the default). Without, a
+    // commit survives the program ending but maybe not a power cut.
+    void setWaitForDisk(bool wait);
+
     // Limits the local file to this many pages: SQLite then answers as a full disk does.
     void limitPagesForTest(int pages);
 
@@ -112,6 +118,7 @@ class JournalStore {
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_lastError;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_calls; // prepared server calls
     int m_schemaVersion = kJournalSchemaVersion;
     QString m_schemaNote;
 };
