@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -12,8 +13,16 @@ namespace examora {
 namespace {
 
 QString describe(const QSqlError& e) {
-    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return text.simplified();
+    // The server's refusal of rights is said in Russian; the functions' own words are Russian
+    // already, without libpq's "ERROR:" in front and the state code after them.
+    if (e.nativeErrorCode() == QLatin1String("42501") &&
+        e.databaseText().contains(QLatin1String("permission denied")))
+        return QStringLiteral("у этого пользователя нет прав на это (их дают группы "
+                              "examora_teachers и examora_pupils)");
+    static const QRegularExpression decoration(
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+    QString text = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
+    return text.remove(decoration);
 }
 
 // A null QString would be bound as NULL; "none" is an empty text on the server.

@@ -578,7 +578,10 @@ namespace {
 // The server's own refusal (raised by the function, rights, bad data) stays refused however
 // often it is sent; anything else may be the connection.
 CallOutcome callFailure(const QSqlError& e, QString* reply) {
-    *reply = describe(e);
+    // The functions' refusals are Russian already: without libpq's frame around them.
+    static const QRegularExpression decoration(
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+    *reply = describe(e).remove(decoration);
     const QString state = e.nativeErrorCode();
     for (const char* kind : {"P0", "42", "22", "23"})
         if (state.startsWith(QLatin1String(kind)))

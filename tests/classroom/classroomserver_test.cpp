@@ -288,7 +288,7 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
         {"again", where + QStringList{QStringLiteral("--user"), teacher, testPath}, 0,
          QStringLiteral("версия 2")},
         {"a pupil", where + QStringList{QStringLiteral("--user"), pupil, testPath}, 1,
-         QStringLiteral("сервер не принял тест")},
+         QStringLiteral("сервер не принял тест: у этого пользователя нет прав")},
         {"no such file",
          where + QStringList{QStringLiteral("--user"), teacher,
                              dir.filePath(QStringLiteral("нет.exm"))},
