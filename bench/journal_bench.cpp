@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <map>
@@ -199,7 +200,7 @@ double percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const auto at = static_cast<std::size_t>(p * double(v.size() - 1) + 0.5);
+    const auto at = static_cast<std::size_t>(std::lround(p * double(v.size() - 1)));
     return v[std::min(at, v.size() - 1)];
 }
 
@@ -430,6 +431,7 @@ void bareWay(RoomFigures& f) {
     std::vector<std::vector<double>> inserts(kPupils), finishes(kPupils);
     std::vector<std::string> errors(kPupils);
     std::vector<std::thread> threads;
+    threads.reserve(kPupils);
     for (int p = 0; p < kPupils; ++p) {
         threads.emplace_back([&, p] {
             PGconn* conn = PQconnectdb(conninfo.c_str());

@@ -11,6 +11,9 @@
 namespace examora {
 namespace {
 
+// Far above the few lines exam settings take: a larger file is not one.
+constexpr qint64 kMaxExamSettingsBytes = qint64{64} * 1024;
+
 QString fromCp1251(const std::string& bytes) {
     return QString::fromStdString(formats::Cp1251ToUtf8(bytes));
 }
@@ -74,7 +77,7 @@ std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* err
     // The exam settings travel as their file's text; reading them is the exam rules' business.
     QFile exam(path + QStringLiteral(".exam"));
     if (exam.exists()) {
-        if (!exam.open(QIODevice::ReadOnly) || exam.size() > 64 * 1024) {
+        if (!exam.open(QIODevice::ReadOnly) || exam.size() > kMaxExamSettingsBytes) {
             *error = QStringLiteral("Не удалось прочитать настройки экзамена «%1».")
                          .arg(exam.fileName());
             return std::nullopt;

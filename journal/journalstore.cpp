@@ -674,7 +674,7 @@ CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
         }
     }
     QSqlQuery& q = *prepared;
-    for (const QJsonValue& v : call.arguments) {
+    for (const QJsonValue v : call.arguments) {
         // JSON keeps numbers as doubles; the functions take integers.
         if (v.isDouble() && v.toDouble() == double(v.toInteger()))
             q.addBindValue(v.toInteger());

@@ -91,7 +91,7 @@ QString ClassroomTest::writeSampleTest(const QString& name) {
         "Два верных\n3. Город на Неве?\n1. Омск\n`2. Санкт-Петербург\n3. Пермь\n`4. Ленинград\n"
         "Без отметки\n4. Столица Атлантиды?\n1. Нет\n2. Есть\n3. Была\n4. Будет\n"
         "Последний\n5. Столица Японии?\n1. Осака\n2. Киото\n3. Нагоя\n`4. Токио\n");
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     if (WriteTestFile(QFile::encodeName(path).toStdString(), cp1251(text)))
         return {};
     return path;
