@@ -61,6 +61,10 @@ QString readFailure(const QString& path, const FileError& error) {
 
 std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* error) {
     const QFileInfo info(path);
+    if (info.isDir()) {
+        *error = QStringLiteral("«%1» является папкой, а не файлом теста.").arg(path);
+        return std::nullopt;
+    }
     TestToPublish test;
     test.fileName = info.fileName();
     test.title = info.completeBaseName();
@@ -126,17 +130,19 @@ std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* err
 bool WriteUnmarkedTest(const QString& path, const std::vector<PublishedQuestion>& questions,
                        QString* error) {
     std::string text;
+    // A server's text must not end the test early or mark an answer here.
+    auto append = [&text](const QString& line, bool isAnswer) {
+        std::string bytes = toCp1251(line);
+        std::erase_if(bytes, [isAnswer](char c) {
+            return FindUnsafeTestChar(std::string_view(&c, 1), isAnswer).has_value();
+        });
+        text.append(bytes).append("\n");
+    };
     for (const PublishedQuestion& q : questions) {
-        for (const QString* line :
-             {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
-            std::string bytes = toCp1251(*line);
-            // A server text must not end the test early or mark an answer here.
-            std::erase(bytes, CorrectMark);
-            std::erase(bytes, '~');
-            std::erase(bytes, '\n');
-            std::erase(bytes, '\x1A');
-            text.append(bytes).append("\n");
-        }
+        append(q.info, false);
+        append(q.question, false);
+        for (const QString& answer : q.answers)
+            append(answer, true);
     }
     if (auto failure = WriteTestFile(nativePath(path), text)) {
         *error = QStringLiteral("Не удалось записать вопросы теста во временный файл «%1» "
