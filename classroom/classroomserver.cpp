@@ -109,12 +109,14 @@ int ClassroomServer::publish(const TestToPublish& test) {
     QSqlQuery v(db);
     v.prepare(QStringLiteral(
         "INSERT INTO public.test_versions (test_id, version, published_utc, test_sha256, "
-        "question_count, exam_settings) SELECT ?, coalesce(max(version), 0) + 1, now(), ?, ?, ? "
-        "FROM public.test_versions WHERE test_id = ? RETURNING id, version"));
+        "question_count, exam_settings, show_wrong_list) SELECT ?, coalesce(max(version), 0) + "
+        "1, now(), ?, ?, ?, ? FROM public.test_versions WHERE test_id = ? RETURNING id, "
+        "version"));
     v.addBindValue(testId);
     v.addBindValue(textValue(test.sha256));
     v.addBindValue(static_cast<int>(test.questions.size()));
     v.addBindValue(textValue(test.examSettings));
+    v.addBindValue(test.showWrongList);
     v.addBindValue(testId);
     if (!v.exec() || !v.next())
         return abort(v);

@@ -59,6 +59,15 @@ QString readFailure(const QString& path, const FileError& error) {
 
 } // namespace
 
+bool ShowsWrongList(const QString& examSettings) {
+    for (const QString& line : examSettings.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && line.left(equals).trimmed() == QLatin1String("ShowWrongList"))
+            return line.mid(equals + 1).trimmed() != QLatin1String("0");
+    }
+    return true;
+}
+
 std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -87,6 +96,7 @@ std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* err
             return std::nullopt;
         }
         test.examSettings = QString::fromUtf8(exam.readAll());
+        test.showWrongList = ShowsWrongList(test.examSettings);
     }
 
     TestRun run;

@@ -25,8 +25,14 @@ struct TestToPublish {
     QString audience;     // empty: every pupil; else the name of a class role on the server
     QString sha256;       // of the file's bytes
     QString examSettings; // the text of the exam settings file beside the test, if any
+    // Off in the exam settings: the server keeps the right answers of the wrong list to itself,
+    // so that a first run answered anyhow does not give away the key for the next.
+    bool showWrongList = true;
     std::vector<PublishedQuestion> questions;
 };
+
+// The exam settings' ShowWrongList line (key=value lines, CR LF): false only for a 0 there.
+bool ShowsWrongList(const QString& examSettings);
 
 // Reads a test file the way a run walks it, so that the questions, the key and the wrong-list
 // entries are exactly what the program shows for a local run. nullopt with a Russian reason.

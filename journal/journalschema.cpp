@@ -93,7 +93,7 @@ $$)sql",
     test_id bigint NOT NULL REFERENCES public.published_tests(id) ON DELETE CASCADE,
     version integer NOT NULL, published_utc timestamptz NOT NULL,
     test_sha256 text NOT NULL, question_count integer NOT NULL CHECK (question_count > 0),
-    exam_settings text NOT NULL,
+    exam_settings text NOT NULL, show_wrong_list boolean NOT NULL,
     UNIQUE (test_id, version)))sql",
         R"sql(CREATE TABLE IF NOT EXISTS public.test_questions (
     version_id bigint NOT NULL REFERENCES public.test_versions(id) ON DELETE CASCADE,
@@ -248,7 +248,8 @@ BEGIN
         PERFORM pg_catalog.pg_notify('examora_room', r.test_id::text);
     END IF;
     RETURN QUERY
-        SELECT x.correct_count, v.question_count, x.mark, x.max_mark, x.wrong_list
+        SELECT x.correct_count, v.question_count, x.mark, x.max_mark,
+               CASE WHEN v.show_wrong_list THEN x.wrong_list ELSE '' END
         FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
         WHERE x.id = p_run;
 END

@@ -198,6 +198,31 @@ TEST_F(Classroom, ANewVersionLeavesRunsOnTheirsAndAClosedTestLetsARunFinish) {
     EXPECT_EQ(side->openTests()->size(), 1u);
 }
 
+// Exam settings without the wrong list: a run answered anyhow must not hand out the key.
+TEST_F(Classroom, WithTheWrongListHiddenTheServerKeepsTheRightAnswersToItself) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("ShuffleQuestions=1\r\nShowWrongList = 0\r\n");
+    exam.close();
+    const TestToPublish test = readTest(testPath);
+    EXPECT_FALSE(test.showWrongList);
+    testId = publish(test);
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid run = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    const auto result = take(journal, run, {2, 1, 1, 1, 1});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->correctCount, 0);
+    EXPECT_EQ(result->wrongList, QString());
+    // The teacher still has it.
+    QString stored;
+    ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT wrong_list FROM runs"), &stored));
+    EXPECT_TRUE(stored.contains(QStringLiteral("ПАРИЖ"))) << stored.toStdString();
+}
+
 TEST_F(Classroom, ATestForOneClassIsOfferedOnlyToItsMembers) {
     TestToPublish test = readTest(testPath);
     test.audience = database + QStringLiteral("_7a");

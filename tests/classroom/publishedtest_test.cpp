@@ -85,6 +85,19 @@ TEST_F(PublishedTestFile, TheUnmarkedCopyRunsLikeTheTestAndNothingInItCountsAsRi
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать вопросы теста")));
 }
 
+TEST(ShowsWrongList, OnlyAZeroOnItsOwnLineHidesIt) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"ShuffleQuestions=1\r\nShowWrongList=1\r\n", true},
+        {"ShuffleQuestions=1\r\nShowWrongList=0\r\n", false},
+        {"\tShowWrongList = 0 \r\n", false},
+        {"ShowWrongListOfMine=0\r\n", true},
+        {"HideCounters=0\r\n", true},
+    };
+    for (const auto& [text, shows] : cases)
+        EXPECT_EQ(ShowsWrongList(QString::fromLatin1(text)), shows) << text;
+}
+
 TEST_F(PublishedTestFile, AFileThatCannotBePublishedIsSaidInRussian) {
     struct Case {
         const char* what;
