@@ -133,13 +133,14 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
     return out;
 }
 
-qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments) {
+qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
+                          const QString& label) {
     if (!m_local) {
         m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
         if (!m_local)
             return 0;
     }
-    const qint64 seq = m_local->queueCall(function, arguments);
+    const qint64 seq = m_local->queueCall(function, arguments, label);
     if (seq == 0)
         m_localError = m_local->lastError();
     sendNow();

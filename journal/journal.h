@@ -64,7 +64,8 @@ class Journal : public QObject {
 
     // Puts a call of the server's function into the local outbox and asks the sender to make
     // it; the calls are made in the order queued. 0 when the local journal cannot take it.
-    qint64 queueCall(const QString& function, const QJsonArray& arguments);
+    qint64 queueCall(const QString& function, const QJsonArray& arguments,
+                     const QString& label = QString());
 
     // The local journal's connection (on this thread), or nullptr when it could not be opened.
     JournalStore* local() { return m_local.get(); }

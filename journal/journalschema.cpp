@@ -51,12 +51,14 @@ const QStringList& steps(Dialect dialect, int version) {
         "CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc)",
         "CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc)",
     };
-    // Server calls waiting to be made, oldest first, and what the server answered to each.
+    // Server calls waiting to be made, oldest first, what the server answered to each, and
+    // whether the answer has been shown (label: what the window calls it).
     static const QStringList sqlite3 = {
         "CREATE TABLE IF NOT EXISTS server_calls ("
         " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
         " function TEXT NOT NULL, arguments TEXT NOT NULL,"
-        " state INTEGER NOT NULL DEFAULT 0, reply TEXT NOT NULL DEFAULT '')",
+        " state INTEGER NOT NULL DEFAULT 0, reply TEXT NOT NULL DEFAULT '',"
+        " label TEXT NOT NULL DEFAULT '', shown INTEGER NOT NULL DEFAULT 0)",
     };
     // Tests held by the server. The key lies in a schema the pupils cannot use; they reach the
     // rest only through the functions, which run with the teachers' rights, name every object

@@ -590,11 +590,14 @@ CallOutcome callFailure(const QSqlError& e, QString* reply) {
 }
 } // namespace
 
-qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments) {
+qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments,
+                               const QString& label) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO server_calls (function, arguments) VALUES (?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO server_calls (function, arguments, label) VALUES (?, ?, ?)"));
     q.addBindValue(function);
     q.addBindValue(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    q.addBindValue(textValue(label));
     if (!q.exec()) {
         fail(q);
         return 0;
@@ -610,14 +613,16 @@ ServerCall readCall(const QSqlQuery& q) {
     c.arguments = QJsonDocument::fromJson(q.value(2).toString().toUtf8()).array();
     c.state = static_cast<ServerCall::State>(q.value(3).toInt());
     c.reply = q.value(4).toString();
+    c.label = q.value(5).toString();
     return c;
 }
 } // namespace
 
 std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT seq, function, arguments, state, reply FROM server_calls "
-                             "WHERE state = 0 ORDER BY seq LIMIT ?"));
+    q.prepare(
+        QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM server_calls "
+                       "WHERE state = 0 ORDER BY seq LIMIT ?"));
     q.addBindValue(limit);
     if (!q.exec()) {
         fail(q);
@@ -632,7 +637,7 @@ std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
 std::optional<ServerCall> JournalStore::call(qint64 seq) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
-        "SELECT seq, function, arguments, state, reply FROM server_calls WHERE seq = ?"));
+        "SELECT seq, function, arguments, state, reply, label FROM server_calls WHERE seq = ?"));
     q.addBindValue(seq);
     if (!q.exec() || !q.next()) {
         fail(q.lastError().isValid() ? describe(q.lastError()) : QStringLiteral("нет вызова"));
@@ -646,6 +651,29 @@ bool JournalStore::settleCall(qint64 seq, ServerCall::State state, const QString
     q.prepare(QStringLiteral("UPDATE server_calls SET state = ?, reply = ? WHERE seq = ?"));
     q.addBindValue(static_cast<int>(state));
     q.addBindValue(textValue(reply));
+    q.addBindValue(seq);
+    return q.exec() || fail(q);
+}
+
+std::optional<std::vector<ServerCall>> JournalStore::unshownReplies(const QString& function) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM "
+                             "server_calls WHERE function = ? AND state <> 0 AND shown = 0 "
+                             "ORDER BY seq"));
+    q.addBindValue(function);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<ServerCall> calls;
+    while (q.next())
+        calls.push_back(readCall(q));
+    return calls;
+}
+
+bool JournalStore::markShown(qint64 seq) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE server_calls SET shown = 1 WHERE seq = ?"));
     q.addBindValue(seq);
     return q.exec() || fail(q);
 }

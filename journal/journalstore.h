@@ -35,6 +35,7 @@ struct ServerCall {
     QJsonArray arguments;
     State state = State::Waiting;
     QString reply; // Answered: the rows as a JSON array of objects; Refused: the server's words
+    QString label; // what the window calls it, e.g. the test's title; never sent
 };
 
 enum class CallOutcome { Answered, Refused, Lost };
@@ -92,10 +93,14 @@ class JournalStore {
 
     // Server calls in the local outbox: queued in order, made in that order, and kept with
     // what the server answered. queueCall returns the call's number, 0 on failure.
-    qint64 queueCall(const QString& function, const QJsonArray& arguments);
+    qint64 queueCall(const QString& function, const QJsonArray& arguments,
+                     const QString& label = QString());
     std::optional<std::vector<ServerCall>> waitingCalls(int limit = 100);
     std::optional<ServerCall> call(qint64 seq);
     bool settleCall(qint64 seq, ServerCall::State state, const QString& reply);
+    // Calls of function the server has answered or refused and the window not yet shown.
+    std::optional<std::vector<ServerCall>> unshownReplies(const QString& function);
+    bool markShown(qint64 seq);
     // On the server: makes the call. Lost means it may not have reached the server (the
     // connection, not the server's refusal); *reply is what Answered or Refused carry.
     CallOutcome makeCall(const ServerCall& call, QString* reply);

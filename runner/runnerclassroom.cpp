@@ -116,7 +116,7 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const std::string
                 }
                 OpenTestFile(path, title, pupilName);
                 if (m_run.testPath == NativePath(path))
-                    m_serverRun = ServerRun{runId};
+                    m_serverRun = ServerRun{runId, title};
             };
         });
 }
@@ -142,7 +142,8 @@ void CRunnerDlg::SendServerAnswer() {
 bool CRunnerDlg::QueueServerFinish() {
     if (m_serverRun->finishCall == 0)
         m_serverRun->finishCall = m_journal->queueCall(
-            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)});
+            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)},
+            m_serverRun->title);
     if (m_serverRun->finishCall == 0)
         ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
@@ -164,18 +165,45 @@ void CRunnerDlg::ShowServerResult() {
                             ? ParseServerResult(call->reply)
                             : std::nullopt;
     if (!result) {
+        if (call && call->state == ServerCall::State::Refused)
+            m_journal->local()->markShown(call->seq);
         ShowWarning(window(), QStringLiteral("Сервер не выставил оценку: %1")
                                   .arg(call ? call->reply : m_journal->lastLocalError()));
         return;
     }
-    m_dlgResults.m_dCorrect = result->correctCount;
-    m_dlgResults.m_dTotal = result->questionCount;
-    m_dlgResults.m_nMaxMark = result->maxMark;
-    m_dlgResults.m_strWrongList = ToCp1251(result->wrongList);
-    m_dlgResults.m_nMark = result->mark;
-    m_dlgResults.m_strJournalLine =
-        QStringLiteral("Оценку выставил сервер, результат хранится там");
+    m_journal->local()->markShown(m_serverRun->finishCall);
+    ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
+}
+
+void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {
+    m_dlgResults.m_dCorrect = result.correctCount;
+    m_dlgResults.m_dTotal = result.questionCount;
+    m_dlgResults.m_nMaxMark = result.maxMark;
+    m_dlgResults.m_strWrongList = ToCp1251(result.wrongList);
+    m_dlgResults.m_nMark = result.mark;
+    m_dlgResults.m_strJournalLine = journalLine;
     m_dlgResults.DoModal(window());
+}
+
+void CRunnerDlg::ShowEarlierServerMarks() {
+    if (!m_journal || !m_journal->local())
+        return;
+    const auto replies = m_journal->local()->unshownReplies(QString::fromLatin1(kFinishFunction));
+    for (const ServerCall& call : replies.value_or(std::vector<ServerCall>{})) {
+        // This run's own mark is shown by its "Результаты".
+        if (m_serverRun && call.seq == m_serverRun->finishCall)
+            continue;
+        m_journal->local()->markShown(call.seq);
+        const auto result = call.state == ServerCall::State::Answered
+                                ? ParseServerResult(call.reply)
+                                : std::nullopt;
+        if (result)
+            ShowServerMark(*result,
+                           QStringLiteral("Оценка с сервера за тест «%1»").arg(call.label));
+        else
+            ShowWarning(window(), QStringLiteral("Сервер не выставил оценку за тест «%1»: %2")
+                                      .arg(call.label, call.reply));
+    }
 }
 
 void CRunnerDlg::ShowPublish() {

@@ -152,6 +152,9 @@ bool CRunnerDlg::OnInitDialog() {
             },
             Qt::QueuedConnection);
     }
+    // A mark that came in for a run of an earlier start, once the window is up.
+    QMetaObject::invokeMethod(
+        window(), [this] { ShowEarlierServerMarks(); }, Qt::QueuedConnection);
     // The focus goes to the first tab stop, "Выход".
     return true;
 }

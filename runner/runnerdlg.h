@@ -75,6 +75,10 @@ class CRunnerDlg : public Dialog {
     void SendServerAnswer();
     bool QueueServerFinish();
     void ShowServerResult();
+    // Marks of earlier runs that came in after their window was gone (the program closed
+    // while it waited): shown once each.
+    void ShowEarlierServerMarks();
+    void ShowServerMark(const ServerResult& result, const QString& journalLine);
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
@@ -100,8 +104,10 @@ class CRunnerDlg : public Dialog {
 
     struct ServerRun {
         QUuid id;
+        QString title;
         qint64 finishCall = 0; // the queued request for the mark, once asked
     };
+    QMetaObject::Connection m_settled;
     std::optional<ServerRun> m_serverRun;
     std::unique_ptr<QTemporaryDir> m_serverTestDir; // the unmarked questions of that run
 };

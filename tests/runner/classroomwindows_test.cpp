@@ -6,6 +6,7 @@
 #include "commandids.h"
 #include "dataexchange.h"
 #include "journal.h"
+#include "journalids.h"
 #include "modalanswer.h"
 #include "publishdlg.h"
 #include "runnerdlg.h"
@@ -131,6 +132,47 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
         },
         20000));
     EXPECT_TRUE(open(pupil)->openTests()->empty());
+}
+
+// The pupil closed the program while the server was away: the answers and the request for the
+// mark wait on the computer, and the next start shows the mark once the server has given it.
+TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextStart) {
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    auto teacherSide = open(teacher);
+    ASSERT_EQ(teacherSide->publish(*test), 1);
+    const qint64 id = teacherSide->tests()->at(0).id;
+    const QUuid run = QUuid::createUuid();
+    ASSERT_TRUE(open(pupil)->startRun(run, id, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    {
+        ServerSettings away = settings(pupil);
+        away.port = 1;
+        Journal closed;
+        Journal::Config config;
+        config.localPath = dir.filePath(QStringLiteral("pupil.sqlite"));
+        config.useServer = true;
+        config.server = away;
+        ASSERT_EQ(closed.open(config), QString());
+        const QString runId = run.toString(QUuid::WithoutBraces);
+        for (int q = 1; q <= 5; ++q)
+            ASSERT_GT(closed.queueCall(QString::fromLatin1(kAnswerFunction), {runId, q, 1}), 0);
+        ASSERT_GT(closed.queueCall(QString::fromLatin1(kFinishFunction), {runId},
+                                   QStringLiteral("Столицы")),
+                  0);
+    }
+    QString mark, line;
+    services.expectModal(kResultsCaption, [&](Dialog& d) {
+        mark = ControlText(d.control(IDC_RESULT_MARK));
+        line = ControlText(d.control(IDC_JOURNAL_LINE));
+        d.SendCommand(IDOK);
+    });
+    startPupil(settings(pupil));
+    ASSERT_TRUE(WaitFor([&] { return services.allAnswered(); }, 30000));
+    EXPECT_EQ(mark, QStringLiteral("4")); // only the first question answered right
+    EXPECT_EQ(line, QStringLiteral("Оценка с сервера за тест «Столицы»"));
+    // Shown once: a later start has nothing to show.
+    EXPECT_TRUE(journal.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
 }
 
 TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlways) {
