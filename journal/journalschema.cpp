@@ -187,8 +187,10 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     r record;
 BEGIN
+    -- Shared with other answers, exclusive of the marking: no answer slips in after it.
     SELECT x.login, x.finished_utc, v.question_count, v.test_id INTO r
-    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id WHERE x.id = p_run;
+    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id WHERE x.id = p_run
+    FOR SHARE OF x;
     IF NOT FOUND OR r.login <> session_user THEN
         RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
     END IF;
