@@ -1,8 +1,9 @@
 #include "publishedtest.h"
 
+#include "cp1251.h"
+#include "fileerror.h"
 #include "testfile.h"
 #include "testrun.h"
-#include "unicode1251.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,15 +15,16 @@ namespace {
 // Far above the few lines exam settings take: a larger file is not one.
 constexpr qint64 kMaxExamSettingsBytes = qint64{64} * 1024;
 
+// The core's table both ways, 0x98 included, so that the server's texts are the file's.
 QString fromCp1251(const std::string& bytes) {
-    return QString::fromStdString(formats::Cp1251ToUtf8(bytes));
+    return QString::fromStdU16String(Cp1251ToUtf16(bytes));
 }
 
 std::string toCp1251(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (const char32_t c : text.toStdU32String())
-        if (const auto byte = formats::UnicodeToCp1251(c))
+    for (const QChar c : text)
+        if (const auto byte = Utf16ToCp1251(c.unicode()))
             out.push_back(static_cast<char>(*byte));
     return out;
 }
@@ -41,20 +43,8 @@ std::string nativePath(const QString& path) {
 }
 
 QString readFailure(const QString& path, const FileError& error) {
-    switch (error.cause) {
-    case FileError::Cause::NotAFile:
-        return QStringLiteral("«%1» не является файлом.").arg(path);
-    case FileError::Cause::LineTooLong:
-    case FileError::Cause::TooManyLines:
-        return QStringLiteral("Файл «%1» слишком велик или повреждён (строка %2).")
-            .arg(path)
-            .arg(error.line);
-    case FileError::Cause::System:
-        break;
-    }
-    return QStringLiteral("Не удалось прочитать файл «%1» (системная ошибка %2).")
-        .arg(path)
-        .arg(error.code);
+    return QStringLiteral("Не удалось прочитать файл «%1»: %2")
+        .arg(path, QString::fromStdString(FileErrorReason(error)));
 }
 
 } // namespace
@@ -155,10 +145,8 @@ bool WriteUnmarkedTest(const QString& path, const std::vector<PublishedQuestion>
             append(answer, true);
     }
     if (auto failure = WriteTestFile(nativePath(path), text)) {
-        *error = QStringLiteral("Не удалось записать вопросы теста во временный файл «%1» "
-                                "(системная ошибка %2).")
-                     .arg(path)
-                     .arg(failure->code);
+        *error = QStringLiteral("Не удалось записать вопросы теста во временный файл «%1»: %2")
+                     .arg(path, QString::fromStdString(FileErrorReason(*failure)));
         return false;
     }
     return true;

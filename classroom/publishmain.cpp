@@ -1,10 +1,14 @@
 // examora-publish: a test file to the class server, as "Опубликовать тест..." does it. A command
 // of its own because it needs the database driver, and examora-tool stays free of Qt.
 #include "classroomserver.h"
+#include "examoraversion.h"
 #include "publishedtest.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 using namespace examora;
@@ -12,7 +16,7 @@ using namespace examora;
 namespace {
 
 void say(FILE* to, const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), to);
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -20,6 +24,12 @@ void say(FILE* to, const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("examora-publish"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(EXAMORA_VERSION));
+    // The parser's own words ("Usage", "Options") in Russian, like the rest.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Публикует тест на сервере журнала: вопросы, ответы и настройки экзамена. "
@@ -45,7 +55,9 @@ int main(int argc, char** argv) {
                                       QStringLiteral("БАЗА"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Пользователь учителя."),
                                   QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
-    parser.addOptions({help, title, audience, service, host, port, database, user});
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Показать версию программы."));
+    parser.addOptions({help, versionOption, title, audience, service, host, port, database, user});
     parser.addPositionalArgument(QStringLiteral("ФАЙЛ"), QStringLiteral("Тест (.exm)."));
     if (!parser.parse(QCoreApplication::arguments())) {
         say(stderr, QStringLiteral("examora-publish: неизвестный или неполный параметр (%1)\n")
@@ -55,6 +67,10 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(help)) {
         say(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        say(stdout, QStringLiteral("examora-publish ") + QCoreApplication::applicationVersion());
         return 0;
     }
     if (parser.positionalArguments().size() != 1) {

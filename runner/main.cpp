@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "examoraapp.h"
 #include "examoraversion.h"
+#include "qtservices.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
         return line.exitStatus;
     }
     QApplication qt(argc, argv);
+    // Lets a Wayland desktop match the windows to the menu entry, as StartupWMClass does on X11.
+    QGuiApplication::setDesktopFileName(QStringLiteral("examora"));
+    examora::QtServices desktop;
+    examora::setServices(&desktop);
     examora::CExamoraApp app;
     return app.InitInstance(line.testFile);
 }

@@ -31,12 +31,15 @@ class CSettingsDlg : public QDialog {
     QLineEdit* serviceEdit() const { return m_service; }
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
+    // The least percent of right answers for a 3, a 4 and a 5.
+    QSpinBox* markBox(int mark) const { return m_marks[mark - 3]; }
 
   signals:
     void checkFinished();
 
   private:
     void updateEnabled();
+    void onOk();
     void checkConnection();
 
     QCheckBox* m_askName;
@@ -49,6 +52,7 @@ class CSettingsDlg : public QDialog {
     QLineEdit* m_service;
     QPushButton* m_check;
     QLabel* m_checkResult;
+    QSpinBox* m_marks[3];
 };
 
 } // namespace examora

@@ -1,5 +1,6 @@
 #include "classroomfixture.h"
 
+#include "cp1251.h"
 #include "testfile.h"
 
 #include <QElapsedTimer>
@@ -22,22 +23,10 @@ QString randomPassword() {
     return p;
 }
 
-// Windows-1251 of the Russian texts below.
 std::string cp1251(const QString& s) {
     std::string out;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            out.push_back(static_cast<char>(u));
-        else if (u >= 0x410 && u <= 0x44F)
-            out.push_back(static_cast<char>(0xC0 + (u - 0x410)));
-        else if (u == 0x401)
-            out.push_back(static_cast<char>(0xA8));
-        else if (u == 0x451)
-            out.push_back(static_cast<char>(0xB8));
-        else
-            out.push_back('?');
-    }
+    for (const QChar c : s)
+        out.push_back(static_cast<char>(Utf16ToCp1251(c.unicode()).value_or('?')));
     return out;
 }
 

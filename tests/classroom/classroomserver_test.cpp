@@ -1,11 +1,11 @@
 // Publishing, taking and marking on a real server, the way the programs do it.
 #include "classroomfixture.h"
+#include "cp1251.h"
 #include "journal.h"
 #include "journalschema.h"
 #include "publishedtest.h"
 #include "roomwatcher.h"
 #include "testrun.h"
-#include "unicode1251.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -108,7 +108,7 @@ TEST_F(Classroom, TheServerMarksARunExactlyAsTheProgramMarksItLocally) {
         EXPECT_EQ(result->questionCount, local.questionCount);
         EXPECT_EQ(result->mark, local.mark);
         EXPECT_EQ(result->maxMark, 20);
-        EXPECT_EQ(result->wrongList.toStdString(), formats::Cp1251ToUtf8(local.wrongListText));
+        EXPECT_EQ(result->wrongList, QString::fromStdU16String(Cp1251ToUtf16(local.wrongListText)));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs WHERE marked_times = 1")), 4);
 }
