@@ -13,7 +13,7 @@ namespace {
 struct PublishedTestFile : ::testing::Test {
     QTemporaryDir dir;
     QString write(const std::string& cp1251Text, const char* name = "t.exm") {
-        const QString path = dir.filePath(QString::fromLatin1(name));
+        QString path = dir.filePath(QString::fromLatin1(name));
         EXPECT_FALSE(WriteTestFile(QFile::encodeName(path).toStdString(), cp1251Text));
         return path;
     }
