@@ -116,6 +116,7 @@ QString Journal::open(const Config& config) {
         m_sender = new JournalSender(config.localPath, config.server);
         m_sender->moveToThread(m_thread);
         connect(m_sender, &JournalSender::delivered, this, &Journal::delivered);
+        connect(m_sender, &JournalSender::callSettled, this, &Journal::callSettled);
         connect(m_sender, &JournalSender::status, this, [this](int waiting, const QString& error) {
             m_waiting = waiting;
             m_serverError = error;
@@ -186,6 +187,20 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
                               "только это станет возможно")
                    .arg(m_localError);
     return out;
+}
+
+qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
+                          const QString& label) {
+    if (!m_local) {
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
+        if (!m_local)
+            return 0;
+    }
+    const qint64 seq = m_local->queueCall(function, arguments, label);
+    if (seq == 0)
+        m_localError = m_local->lastError();
+    sendNow();
+    return seq;
 }
 
 bool Journal::waitForDelivery(int timeoutMs) {

@@ -16,13 +16,17 @@ namespace examora {
 
 CRunnerDlg::~CRunnerDlg() {
     QObject::disconnect(m_delivered);
+    QObject::disconnect(m_settled);
 }
 
 void CRunnerDlg::SetJournal(Journal* journal) {
     QObject::disconnect(m_delivered);
+    QObject::disconnect(m_settled);
     m_journal = journal;
     if (!journal)
         return;
+    m_settled = QObject::connect(journal, &Journal::callSettled, journal,
+                                 [this] { ShowEarlierServerMarks(); });
     // Once the server has it, the results dialog says so even while it is up.
     m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
         if (id == m_lastRecordId) {

@@ -141,36 +141,56 @@ TEST_F(LocalJournalTest, WalModeAndTheCurrentSchemaVersion) {
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
 }
 
+// A journal of each older version goes through every later step: 1 had no indexes, 2 nothing
+// of exam mode, 3 no server calls.
 TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
-    const JournalRecord record = SampleRecord(2);
-    {
+    for (int from = 1; from < kJournalSchemaVersion; ++from) {
+        SCOPED_TRACE(from);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        const JournalRecord record = SampleRecord(2);
+        JournalRecord openRun = SampleRecord(3);
+        openRun.end = RunEnd::Interrupted;
+        {
+            auto store = open();
+            ASSERT_TRUE(store);
+            ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
+            ASSERT_TRUE(store->keepOpenRun(openRun, 1234));
+        }
+        {
+            RawSqlite raw(path);
+            ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            if (from < kExamSchemaVersion) {
+                for (const char* column : {"run_end", "exam_settings", "order_seed"})
+                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
+                                             .arg(QLatin1String(column))));
+                for (const char* column : {"shown_number", "shown_button"})
+                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE answers DROP COLUMN %1")
+                                             .arg(QLatin1String(column))));
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
+            }
+            if (from < 2) {
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_finish")));
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_test")));
+            }
+            ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(from)));
+        }
         auto store = open();
         ASSERT_TRUE(store);
-        ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
-    }
-    {
-        // Version 1 had no indexes and nothing of exam mode.
+        EXPECT_EQ(*store->details(record.id), record);
+        // What exam mode and the class server keep works on the migrated file.
+        const auto runs = store->openRuns();
+        ASSERT_TRUE(runs);
+        EXPECT_EQ(runs->size(), from < kExamSchemaVersion ? 0u : 1u);
+        EXPECT_GT(store->queueCall(QStringLiteral("examora.answer"), {1, 2}), 0)
+            << store->lastError().toStdString();
         RawSqlite raw(path);
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_finish")));
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_test")));
-        for (const char* column : {"run_end", "exam_settings", "order_seed"})
-            ASSERT_TRUE(raw.exec(
-                QStringLiteral("ALTER TABLE results DROP COLUMN %1").arg(QLatin1String(column))));
-        for (const char* column : {"shown_number", "shown_button"})
-            ASSERT_TRUE(raw.exec(
-                QStringLiteral("ALTER TABLE answers DROP COLUMN %1").arg(QLatin1String(column))));
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
-        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
+                                           "'index' AND name LIKE 'results_by_%'"))
+                      .toInt(),
+                  2);
     }
-    auto store = open();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(*store->details(record.id), record);
-    RawSqlite raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' "
-                                       "AND name LIKE 'results_by_%'"))
-                  .toInt(),
-              2);
 }
 
 TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {
