@@ -47,8 +47,9 @@ struct ClassroomWindows : ClassroomTest {
     Journal journal;
     CRunnerDlg main;
 
-    void startPupil(const ServerSettings& server) {
+    void startPupil(const ServerSettings& server, bool examMode = false) {
         AppSettings s;
+        s.examMode = examMode;
         s.useServer = true;
         s.server = server;
         Journal::Config config;
@@ -173,6 +174,35 @@ TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextS
     EXPECT_EQ(line, QStringLiteral("Оценка с сервера за тест «Столицы»"));
     // Shown once: a later start has nothing to show.
     EXPECT_TRUE(journal.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
+}
+
+// A computer in exam mode runs a server test as the server's: its unmarked copy is neither kept
+// as a run in progress nor recorded here with nothing right.
+TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    startPupil(settings(pupil), true);
+    {
+        ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+        click(IDC_START);
+        ASSERT_TRUE(WaitFor([&] { return main.run().questionCount == 5; }, 20000));
+    }
+    click(IDC_ANSWER1);
+    EXPECT_TRUE(journal.local()->openRuns()->empty());
+    for (const int button : {3, 1, 1, 4})
+        click(IDC_ANSWER1 + button - 1);
+    QString mark;
+    services.expectModal(kResultsCaption, [&](Dialog& d) {
+        mark = ControlText(d.control(IDC_RESULT_MARK));
+        d.SendCommand(IDOK);
+    });
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(mark, QStringLiteral("12"));
+    EXPECT_TRUE(journal.local()->openRuns()->empty());
+    EXPECT_TRUE(journal.local()->list()->empty());
 }
 
 TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlways) {
