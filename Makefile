@@ -108,7 +108,7 @@ format:
 tidy: build
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|formats|tool|journal|reports|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|formats|tool|journal|classroom|reports|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
 	@run-clang-tidy -p $(BENCH_BUILD) -j $(JOBS) -quiet '$(CURDIR)/bench/' >$(BENCH_BUILD)/tidy.log 2>&1 || { cat $(BENCH_BUILD)/tidy.log; exit 1; }
 	@run-clang-tidy -p $(FUZZ_BUILD) -j $(JOBS) -quiet '$(CURDIR)/fuzz/' >$(FUZZ_BUILD)/tidy.log 2>&1 || { cat $(FUZZ_BUILD)/tidy.log; exit 1; }
 	@echo "tidy: no findings"

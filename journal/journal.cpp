@@ -107,6 +107,7 @@ void Journal::startSender() {
     m_sender->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_sender, &QObject::deleteLater);
     connect(m_sender, &JournalSender::delivered, this, &Journal::delivered);
+    connect(m_sender, &JournalSender::callSettled, this, &Journal::callSettled);
     connect(m_sender, &JournalSender::status, this, [this](int waiting, const JournalError& error) {
         m_waiting = waiting;
         m_serverError = error;
@@ -281,6 +282,20 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
                    .arg(m_localError.message);
     out.details = m_localError.details;
     return out;
+}
+
+qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
+                          const QString& label) {
+    if (!m_local) {
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
+        if (!m_local)
+            return 0;
+    }
+    const qint64 seq = m_local->queueCall(function, arguments, label);
+    if (seq == 0)
+        m_localError = m_local->lastFailure();
+    sendNow();
+    return seq;
 }
 
 bool Journal::waitForDelivery(int timeoutMs) {

@@ -90,11 +90,17 @@ class Journal : public QObject {
     // Gives a kept run up; its record, if any, is written with record().
     void dropOpenRun(const QUuid& id);
 
+    // Puts a call of the server's function into the local outbox and asks the sender to make
+    // it; the calls are made in the order queued. 0 when the local journal cannot take it.
+    qint64 queueCall(const QString& function, const QJsonArray& arguments,
+                     const QString& label = QString());
+
     // The local journal's connection (on this thread), or nullptr when it could not be opened.
     JournalStore* local() { return m_local.get(); }
 
   signals:
     void delivered(const QUuid& id);
+    void callSettled(qint64 seq);
     void serverStatusChanged();
     // Told later than open(): the background check found the file damaged, and what was done.
     void notice(const QString& text, const QString& details);

@@ -1,10 +1,20 @@
 #include "journalrecord.h"
 
+#include <algorithm>
+
 namespace examora {
 
 QUuid NewRecordId() {
     // Random (version 4): computers of one room never coordinate, yet never collide.
     return QUuid::createUuid();
+}
+
+bool CarriesExamRun(const JournalRecord& record) {
+    return record.end != RunEnd::Finished || !record.examSettings.isEmpty() ||
+           !record.orderSeed.isEmpty() ||
+           std::any_of(record.answers.begin(), record.answers.end(), [](const JournalAnswer& a) {
+               return a.shownNumber != 0 || a.shownButton != 0;
+           });
 }
 
 QString PupilLocalTime(const JournalRecord& record) {

@@ -54,6 +54,10 @@ struct JournalRecord {
 // A new record's id.
 QUuid NewRecordId();
 
+// Whether the record says anything only exam mode writes: how it ended early, its rules, its
+// order or where an answer was shown.
+bool CarriesExamRun(const JournalRecord& record);
+
 // The finish time as the pupil's clock showed it, to the minute.
 QString PupilLocalTime(const JournalRecord& record);
 

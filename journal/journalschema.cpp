@@ -91,6 +91,233 @@ const QStringList& steps(Dialect dialect, int version) {
     // Exam mode and the orders came in one version.
     static const QStringList sqlite3 = examSqlite + orders(QLatin1String(kSqliteTextOrder));
     static const QStringList postgres3 = examPostgres + orders(QString());
+    // Server calls waiting to be made, oldest first, what the server answered to each, and
+    // whether the answer has been shown (label: what the window calls it).
+    static const QStringList sqlite4 = {
+        "CREATE TABLE IF NOT EXISTS server_calls ("
+        " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " function TEXT NOT NULL, arguments TEXT NOT NULL,"
+        " state INTEGER NOT NULL DEFAULT 0, reply TEXT NOT NULL DEFAULT '',"
+        " label TEXT NOT NULL DEFAULT '', shown INTEGER NOT NULL DEFAULT 0)",
+    };
+    // Tests held by the server. The key lies in a schema the pupils cannot use; they reach the
+    // rest only through the functions, which run with the teachers' rights, name every object
+    // with its schema and take nothing from the caller's search path.
+    static const QStringList postgres4 = {
+        R"sql(DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'examora_pupils') THEN
+        CREATE ROLE examora_pupils NOLOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'examora_teachers') THEN
+        CREATE ROLE examora_teachers NOLOGIN;
+    END IF;
+END
+$$)sql",
+        // What the script has always granted, now also on a journal the program made.
+        R"sql(REVOKE ALL ON examora_schema, results, answers FROM PUBLIC)sql",
+        R"sql(GRANT SELECT ON examora_schema TO examora_pupils, examora_teachers)sql",
+        R"sql(GRANT INSERT ON results, answers TO examora_pupils)sql",
+        R"sql(GRANT SELECT, DELETE ON results, answers TO examora_teachers)sql",
+        R"sql(CREATE SCHEMA IF NOT EXISTS examora AUTHORIZATION examora_teachers)sql",
+        R"sql(REVOKE ALL ON SCHEMA examora FROM PUBLIC)sql",
+        R"sql(GRANT USAGE ON SCHEMA examora TO examora_pupils, examora_teachers)sql",
+        R"sql(CREATE SCHEMA IF NOT EXISTS examora_key)sql",
+        R"sql(REVOKE ALL ON SCHEMA examora_key FROM PUBLIC)sql",
+        R"sql(GRANT USAGE ON SCHEMA examora_key TO examora_teachers)sql",
+        R"sql(CREATE TABLE IF NOT EXISTS public.published_tests (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    file_name text NOT NULL UNIQUE, title text NOT NULL,
+    audience text NOT NULL, is_open boolean NOT NULL,
+    published_by text NOT NULL))sql",
+        R"sql(CREATE TABLE IF NOT EXISTS public.test_versions (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    test_id bigint NOT NULL REFERENCES public.published_tests(id) ON DELETE CASCADE,
+    version integer NOT NULL, published_utc timestamptz NOT NULL,
+    test_sha256 text NOT NULL, question_count integer NOT NULL CHECK (question_count > 0),
+    exam_settings text NOT NULL, show_wrong_list boolean NOT NULL,
+    UNIQUE (test_id, version)))sql",
+        R"sql(CREATE TABLE IF NOT EXISTS public.test_questions (
+    version_id bigint NOT NULL REFERENCES public.test_versions(id) ON DELETE CASCADE,
+    question_number integer NOT NULL, info text NOT NULL, question text NOT NULL,
+    answer1 text NOT NULL, answer2 text NOT NULL, answer3 text NOT NULL, answer4 text NOT NULL,
+    PRIMARY KEY (version_id, question_number)))sql",
+        R"sql(CREATE TABLE IF NOT EXISTS examora_key.answer_key (
+    version_id bigint NOT NULL REFERENCES public.test_versions(id) ON DELETE CASCADE,
+    question_number integer NOT NULL, right_buttons integer[] NOT NULL,
+    wrong_entry text NOT NULL,
+    PRIMARY KEY (version_id, question_number)))sql",
+        R"sql(CREATE TABLE IF NOT EXISTS public.runs (
+    id uuid PRIMARY KEY,
+    version_id bigint NOT NULL REFERENCES public.test_versions(id) ON DELETE CASCADE,
+    login text NOT NULL, computer text NOT NULL, pupil_name text NOT NULL,
+    started_utc timestamptz NOT NULL, finished_utc timestamptz,
+    correct_count integer, mark integer, max_mark integer NOT NULL, wrong_list text,
+    marked_times integer NOT NULL))sql",
+        R"sql(CREATE TABLE IF NOT EXISTS public.run_answers (
+    run_id uuid NOT NULL REFERENCES public.runs(id) ON DELETE CASCADE,
+    question_number integer NOT NULL, button integer NOT NULL CHECK (button BETWEEN 1 AND 4),
+    answered_utc timestamptz NOT NULL, is_right boolean,
+    PRIMARY KEY (run_id, question_number)))sql",
+        R"sql(CREATE INDEX IF NOT EXISTS runs_by_version ON public.runs (version_id))sql",
+        R"sql(CREATE OR REPLACE VIEW public.examora_room AS
+    SELECT v.test_id, v.version, x.id AS run_id, x.pupil_name, x.computer, x.login,
+           (SELECT count(*) FROM public.run_answers a WHERE a.run_id = x.id)::integer AS answered,
+           v.question_count, x.started_utc, x.finished_utc, x.correct_count, x.mark
+    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.may_take(p_audience text) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT p_audience = '' OR EXISTS (
+        SELECT 1 FROM pg_catalog.pg_roles r
+        WHERE r.rolname = p_audience AND pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER'))
+$f$)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.open_tests()
+RETURNS TABLE (test_id bigint, title text, version integer, question_count integer)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT t.id, t.title, v.version, v.question_count
+    FROM public.published_tests t
+    JOIN public.test_versions v ON v.test_id = t.id
+    WHERE t.is_open AND examora.may_take(t.audience)
+      AND v.version = (SELECT max(w.version) FROM public.test_versions w WHERE w.test_id = t.id)
+    ORDER BY t.title, t.id
+$f$)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.start_run(p_run uuid, p_test bigint, p_pupil text,
+                                                    p_computer text)
+RETURNS TABLE (version integer, question_number integer, info text, question text,
+               answer1 text, answer2 text, answer3 text, answer4 text, exam_settings text)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+DECLARE
+    v_version bigint;
+    v_login text;
+BEGIN
+    SELECT v.id INTO v_version
+    FROM public.published_tests t JOIN public.test_versions v ON v.test_id = t.id
+    WHERE t.id = p_test AND t.is_open AND examora.may_take(t.audience)
+    ORDER BY v.version DESC LIMIT 1;
+    IF FOUND THEN
+        INSERT INTO public.runs (id, version_id, login, computer, pupil_name, started_utc,
+                                 max_mark, marked_times)
+        VALUES (p_run, v_version, session_user, left(coalesce(p_computer, ''), 200),
+                left(coalesce(p_pupil, ''), 200), now(), 20, 0)
+        ON CONFLICT (id) DO NOTHING;
+        IF FOUND THEN
+            PERFORM pg_catalog.pg_notify('examora_room', p_test::text);
+        END IF;
+    END IF;
+    -- A run already begun (the same request sent again) keeps its version, even when closed.
+    SELECT x.version_id, x.login INTO v_version, v_login FROM public.runs x WHERE x.id = p_run;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Тест закрыт или недоступен этому пользователю.' USING ERRCODE = 'P0001';
+    END IF;
+    IF v_login <> session_user THEN
+        RAISE EXCEPTION 'Этот прогон начат другим пользователем.' USING ERRCODE = '42501';
+    END IF;
+    RETURN QUERY
+        SELECT v.version, q.question_number, q.info, q.question, q.answer1, q.answer2,
+               q.answer3, q.answer4, v.exam_settings
+        FROM public.test_versions v JOIN public.test_questions q ON q.version_id = v.id
+        WHERE v.id = v_version ORDER BY q.question_number;
+END
+$f$)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.answer(p_run uuid, p_question integer,
+                                                 p_button integer)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    r record;
+BEGIN
+    -- Shared with other answers, exclusive of the marking: no answer slips in after it.
+    SELECT x.login, x.finished_utc, v.question_count, v.test_id INTO r
+    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id WHERE x.id = p_run
+    FOR SHARE OF x;
+    IF NOT FOUND OR r.login <> session_user THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    IF p_question < 1 OR p_question > r.question_count OR p_button < 1 OR p_button > 4 THEN
+        RAISE EXCEPTION 'Ответа % на вопрос % в этом тесте нет.', p_button, p_question
+            USING ERRCODE = '22023';
+    END IF;
+    IF r.finished_utc IS NULL THEN
+        INSERT INTO public.run_answers (run_id, question_number, button, answered_utc)
+        VALUES (p_run, p_question, p_button, clock_timestamp()) ON CONFLICT DO NOTHING;
+        PERFORM pg_catalog.pg_notify('examora_room', r.test_id::text);
+    ELSIF NOT EXISTS (SELECT 1 FROM public.run_answers a
+                      WHERE a.run_id = p_run AND a.question_number = p_question) THEN
+        RAISE EXCEPTION 'Прогон уже оценён.' USING ERRCODE = 'P0001';
+    END IF;
+END
+$f$)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.finish_run(p_run uuid)
+RETURNS TABLE (correct_count integer, question_count integer, mark integer, max_mark integer,
+               wrong_list text)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+DECLARE
+    r record;
+    v_answered integer;
+    v_correct integer;
+    v_wrong text;
+BEGIN
+    SELECT x.login, x.finished_utc, x.version_id, v.question_count AS n, v.test_id INTO r
+    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
+    WHERE x.id = p_run FOR UPDATE OF x;
+    IF NOT FOUND OR r.login <> session_user THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    -- Marked once: the same request sent again reads the stored result.
+    IF r.finished_utc IS NULL THEN
+        SELECT count(*) INTO v_answered FROM public.run_answers a WHERE a.run_id = p_run;
+        IF v_answered < r.n THEN
+            RAISE EXCEPTION 'На сервере ответы не на все вопросы (% из %).', v_answered, r.n
+                USING ERRCODE = 'P0001';
+        END IF;
+        UPDATE public.run_answers a SET is_right = (a.button = ANY (k.right_buttons))
+        FROM examora_key.answer_key k
+        WHERE a.run_id = p_run AND k.version_id = r.version_id
+          AND k.question_number = a.question_number;
+        SELECT count(*) FILTER (WHERE a.is_right),
+               coalesce(string_agg(k.wrong_entry || E'\r\n', '' ORDER BY a.question_number)
+                            FILTER (WHERE NOT a.is_right), '')
+        INTO v_correct, v_wrong
+        FROM public.run_answers a JOIN examora_key.answer_key k
+          ON k.version_id = r.version_id AND k.question_number = a.question_number
+        WHERE a.run_id = p_run;
+        -- The program's own rule: the share of right answers times 20, cut to a whole mark.
+        UPDATE public.runs x
+        SET finished_utc = now(), correct_count = v_correct,
+            mark = least(floor(v_correct::float8 / r.n::float8 * 20.0), 20)::integer,
+            wrong_list = v_wrong, marked_times = x.marked_times + 1
+        WHERE x.id = p_run;
+        PERFORM pg_catalog.pg_notify('examora_room', r.test_id::text);
+    END IF;
+    RETURN QUERY
+        SELECT x.correct_count, v.question_count, x.mark, x.max_mark,
+               CASE WHEN v.show_wrong_list THEN x.wrong_list ELSE '' END
+        FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
+        WHERE x.id = p_run;
+END
+$f$)sql",
+        R"sql(REVOKE ALL ON public.published_tests, public.test_versions, public.test_questions, public.runs,
+    public.run_answers, public.examora_room, examora_key.answer_key FROM PUBLIC)sql",
+        R"sql(GRANT SELECT, INSERT, UPDATE ON public.published_tests, public.runs, public.run_answers
+    TO examora_teachers)sql",
+        R"sql(GRANT SELECT, INSERT ON public.test_versions, public.test_questions, examora_key.answer_key
+    TO examora_teachers)sql",
+        R"sql(GRANT SELECT ON public.examora_room TO examora_teachers)sql",
+        R"sql(REVOKE ALL ON FUNCTION examora.may_take(text), examora.open_tests(),
+    examora.start_run(uuid, bigint, text, text),
+    examora.answer(uuid, integer, integer), examora.finish_run(uuid) FROM PUBLIC)sql",
+        R"sql(GRANT EXECUTE ON FUNCTION examora.open_tests(),
+    examora.start_run(uuid, bigint, text, text),
+    examora.answer(uuid, integer, integer), examora.finish_run(uuid)
+    TO examora_pupils, examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.may_take(text) OWNER TO examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.open_tests() OWNER TO examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.start_run(uuid, bigint, text, text) OWNER TO examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.answer(uuid, integer, integer) OWNER TO examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.finish_run(uuid) OWNER TO examora_teachers)sql",
+    };
     static const QStringList none;
     switch (version) {
     case 1:
@@ -99,6 +326,8 @@ const QStringList& steps(Dialect dialect, int version) {
         return both2;
     case 3:
         return dialect == Dialect::Sqlite ? sqlite3 : postgres3;
+    case 4:
+        return dialect == Dialect::Sqlite ? sqlite4 : postgres4;
     default:
         return none;
     }
@@ -138,6 +367,21 @@ bool writeVersion(QSqlDatabase& db, Dialect dialect, int version, QString* error
     return ok;
 }
 
+// A pupil's program never changes the server's schema: the teachers' side upgrades it.
+bool mayUpgrade(QSqlDatabase& db, QString* error) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT r.rolsuper OR EXISTS (SELECT 1 FROM pg_roles t WHERE t.rolname = "
+            "'examora_teachers' AND pg_has_role(current_user, t.oid, 'MEMBER')) "
+            "FROM pg_roles r WHERE r.rolname = current_user")) ||
+        !q.next()) {
+        *error = describe(q.lastError());
+        return false;
+    }
+    error->clear();
+    return q.value(0).toBool();
+}
+
 } // namespace
 
 int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error) {
@@ -165,20 +409,21 @@ int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error) {
     return q.value(0).toInt();
 }
 
-SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect) {
+SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect, int target) {
     SchemaOutcome out;
     out.foundVersion = JournalSchemaVersion(db, dialect, &out.error);
     if (out.foundVersion < 0)
         return out;
-    if (out.foundVersion == kJournalSchemaVersion) {
-        out.state = SchemaState::Current;
+    if (out.foundVersion >= target) {
+        out.state =
+            out.foundVersion > kJournalSchemaVersion ? SchemaState::Newer : SchemaState::Current;
         return out;
     }
-    if (out.foundVersion > kJournalSchemaVersion) {
-        out.state = SchemaState::Newer;
+    if (dialect == Dialect::Postgres && !mayUpgrade(db, &out.error)) {
+        out.state = out.error.isEmpty() ? SchemaState::Older : SchemaState::Failed;
         return out;
     }
-    for (int step = out.foundVersion + 1; step <= kJournalSchemaVersion; ++step) {
+    for (int step = out.foundVersion + 1; step <= target; ++step) {
         // SQLite: IMMEDIATE takes the write lock at once, so two programs starting together
         // cannot both migrate. PostgreSQL: an advisory lock does the same for a whole room.
         const QString begin = dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")

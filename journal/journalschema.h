@@ -10,7 +10,11 @@ enum class Dialect { Sqlite, Postgres };
 
 // The schema this program writes. Older journals are migrated forward step by step; a newer
 // one was written by a newer program and is left alone.
-inline constexpr int kJournalSchemaVersion = 3;
+inline constexpr int kJournalSchemaVersion = 4;
+// The steps that brought something a part of the program relies on: exam mode's columns and
+// table of runs in progress; then tests held by the class server and the local server calls.
+inline constexpr int kExamSchemaVersion = 3;
+inline constexpr int kClassroomSchemaVersion = 4;
 
 // What the journal window orders by where it is not a plain column: the pupil as the table shows
 // them, and the share of right answers. The store's queries and the indexes use the same text,
@@ -25,7 +29,9 @@ inline constexpr char kRightShareSql[] =
 // alike. The server orders by its database's collation.
 inline constexpr char kSqliteTextOrder[] = " COLLATE NOCASE";
 
-enum class SchemaState { Current, Migrated, Newer, Failed };
+// Older: the server's schema is behind, and this login is not one that may upgrade it (only the
+// teachers' side does); what the older schema already has still works.
+enum class SchemaState { Current, Migrated, Older, Newer, Failed };
 
 struct SchemaOutcome {
     SchemaState state = SchemaState::Failed;
@@ -33,8 +39,10 @@ struct SchemaOutcome {
     QString error; // for Failed
 };
 
-// Brings the database to kJournalSchemaVersion in one transaction per step.
-SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect);
+// Brings the database to target in one transaction per step. On PostgreSQL only a superuser or a
+// member of examora_teachers upgrades; anyone else gets Older.
+SchemaOutcome MigrateJournalSchema(QSqlDatabase& db, Dialect dialect,
+                                   int target = kJournalSchemaVersion);
 // The version stored in the database; 0 for an empty one, -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error = nullptr);
 

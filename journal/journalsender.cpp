@@ -40,6 +40,12 @@ void JournalSender::retryLater() {
     m_retry->start(RetryDelayMs(m_failures));
 }
 
+bool JournalSender::connectRemote(JournalError* error) {
+    if (!m_remote)
+        m_remote = JournalStore::OpenServer(m_server, error);
+    return m_remote != nullptr;
+}
+
 void JournalSender::deliver() {
     if (interrupted())
         return;
@@ -53,57 +59,96 @@ void JournalSender::deliver() {
             retryLater();
             return;
         }
+        // What this connection writes only says "sent": lost in a power cut, it is sent again,
+        // and the server keeps a record or a call once. So its commits need not wait for the
+        // disk.
+        m_local->setWaitForDisk(false);
     }
     for (;;) {
         if (interrupted())
             return;
         const auto ids = m_local->outbox(kBatch);
-        if (!ids) {
+        const auto calls = ids ? m_local->waitingCalls(kBatch) : std::nullopt;
+        if (!ids || !calls) {
             emit status(-1, m_local->lastFailure());
             m_local.reset();
             retryLater();
             return;
         }
-        if (ids->empty()) {
+        if (ids->empty() && calls->empty()) {
             m_failures = 0;
             emit status(0, JournalError());
             return;
         }
-        if (!m_remote) {
-            m_remote = JournalStore::OpenServer(m_server, &error);
-            if (!m_remote) {
-                emit status(m_local->outboxCount(), error);
-                retryLater();
-                return;
-            }
+        if (!connectRemote(&error)) {
+            emit status(m_local->outboxCount(), error);
+            retryLater();
+            return;
         }
-        for (const QUuid& id : *ids) {
-            if (interrupted())
-                return;
-            const auto record = m_local->details(id);
-            if (!record) {
-                // Deleted locally after it was queued: nothing left to send.
-                m_local->dropFromOutbox(id);
-                continue;
-            }
-            if (m_remote->insert(*record) == InsertOutcome::Failed) {
-                error = m_remote->lastFailure();
-                m_remote.reset(); // a fresh connection next time
-                emit status(m_local->outboxCount(), error);
-                retryLater();
-                return;
-            }
-            // Only failures in a row make the pause longer.
-            m_failures = 0;
-            if (!m_local->dropFromOutbox(id)) {
-                // Stored on the server but still queued: sent again later, kept once there.
-                emit status(-1, m_local->lastFailure());
-                retryLater();
-                return;
-            }
-            emit delivered(id);
-        }
+        if (!deliverRecords(*ids) || !deliverCalls(*calls))
+            return;
     }
+}
+
+bool JournalSender::deliverRecords(const std::vector<QUuid>& ids) {
+    for (const QUuid& id : ids) {
+        if (interrupted())
+            return false;
+        const auto record = m_local->details(id);
+        if (!record) {
+            // Deleted locally after it was queued: nothing left to send.
+            m_local->dropFromOutbox(id);
+            continue;
+        }
+        if (m_remote->insert(*record) == InsertOutcome::Failed) {
+            const JournalError error = m_remote->lastFailure();
+            m_remote.reset(); // a fresh connection next time
+            emit status(m_local->outboxCount(), error);
+            retryLater();
+            return false;
+        }
+        // Only failures in a row make the pause longer.
+        m_failures = 0;
+        if (!m_local->dropFromOutbox(id)) {
+            // Stored on the server but still queued: sent again later, kept once there.
+            emit status(-1, m_local->lastFailure());
+            retryLater();
+            return false;
+        }
+        emit delivered(id);
+    }
+    return true;
+}
+
+bool JournalSender::deliverCalls(const std::vector<ServerCall>& calls) {
+    // In order, one at a time: an answer must not overtake the one before it.
+    for (const ServerCall& call : calls) {
+        if (interrupted())
+            return false;
+        QString reply;
+        const CallOutcome outcome = m_remote->makeCall(call, &reply);
+        if (outcome == CallOutcome::Lost) {
+            m_remote.reset();
+            emit status(m_local->outboxCount(),
+                        {QStringLiteral("Нет связи с сервером журнала: ответы сохранены на этом "
+                                        "компьютере и будут отправлены позже."),
+                         reply});
+            retryLater();
+            return false;
+        }
+        m_failures = 0;
+        // Made twice when this fails: the server's functions take a repeated call as the first.
+        if (!m_local->settleCall(call.seq,
+                                 outcome == CallOutcome::Answered ? ServerCall::State::Answered
+                                                                  : ServerCall::State::Refused,
+                                 reply)) {
+            emit status(-1, m_local->lastFailure());
+            retryLater();
+            return false;
+        }
+        emit callSettled(call.seq);
+    }
+    return true;
 }
 
 } // namespace examora

@@ -32,12 +32,18 @@ class JournalSender : public QObject {
 
   signals:
     void delivered(const QUuid& id);
+    // A queued server call has been answered or refused; its outcome is in the local journal.
+    void callSettled(qint64 seq);
     // After each pass: records still waiting (-1 unknown) and why, if the pass failed.
     void status(int waiting, const JournalError& error);
 
   private:
     void retryLater();
     bool interrupted() const;
+    bool connectRemote(JournalError* error);
+    // false: stop this pass (status sent, retry planned).
+    bool deliverRecords(const std::vector<QUuid>& ids);
+    bool deliverCalls(const std::vector<ServerCall>& calls);
 
     QString m_localPath;
     ServerSettings m_server;

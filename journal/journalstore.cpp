@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
@@ -228,10 +229,16 @@ QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces);
 }
 
-const char kColumns[] = "id, started_utc, started_offset, finished_utc, finished_offset, "
-                        "test_file_name, test_path, test_sha256, question_count, correct_count, "
-                        "mark, max_mark, login, computer, pupil_name, program_version, "
-                        "run_end, exam_settings, order_seed";
+const char kPlainColumns[] = "id, started_utc, started_offset, finished_utc, finished_offset, "
+                             "test_file_name, test_path, test_sha256, question_count, "
+                             "correct_count, mark, max_mark, login, computer, pupil_name, "
+                             "program_version";
+// Since the exam step of the schema.
+const char kExamColumns[] = "run_end, exam_settings, order_seed";
+
+QString allColumns() {
+    return QLatin1String(kPlainColumns) + QStringLiteral(", ") + QLatin1String(kExamColumns);
+}
 
 void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.id = QUuid::fromString(q.value(0).toString());
@@ -437,6 +444,7 @@ JournalStore::JournalStore(Dialect dialect, const QString& connectionName)
     : m_dialect(dialect), m_connectionName(connectionName) {}
 
 JournalStore::~JournalStore() {
+    m_calls.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -669,10 +677,31 @@ std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& ser
                                      "пока результаты остаются на этом компьютере")
                           .arg(schema.foundVersion)
                           .arg(kJournalSchemaVersion));
-    if (schema.state == SchemaState::Failed)
-        return refuse(QStringLiteral("Не удалось подготовить журнал на сервере: создайте его "
-                                     "сценарием examora-journal.sql"),
-                      schema.error);
+    s->m_schemaVersion = kJournalSchemaVersion;
+    if (schema.state == SchemaState::Older || schema.state == SchemaState::Failed) {
+        // An older schema still takes results; what is new waits for the teachers' side.
+        if (schema.foundVersion < 1) {
+            if (schema.state == SchemaState::Older)
+                return refuse(QStringLiteral("На сервере нет журнала Examora. Его создаёт "
+                                             "сценарий examora-journal.sql или программа "
+                                             "учителя."));
+            return refuse(QStringLiteral("Не удалось подготовить журнал на сервере: создайте его "
+                                         "сценарием examora-journal.sql"),
+                          schema.error);
+        }
+        s->m_schemaVersion = schema.foundVersion;
+        s->m_schemaNote =
+            schema.state == SchemaState::Older
+                ? QStringLiteral("Схема журнала на сервере старая (%1, нужна %2); её обновляет "
+                                 "программа учителя или сценарий examora-journal.sql.")
+                      .arg(schema.foundVersion)
+                      .arg(kJournalSchemaVersion)
+                : QStringLiteral("Схему журнала на сервере не удалось обновить (%1 → %2): %3. "
+                                 "Обновите её сценарием examora-journal.sql.")
+                      .arg(schema.foundVersion)
+                      .arg(kJournalSchemaVersion)
+                      .arg(schema.error);
+    }
     return s;
 }
 
@@ -707,37 +736,52 @@ InsertOutcome JournalStore::insertInBatch(const JournalRecord& r, bool queueForS
 }
 
 InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServer) {
+    // A server whose schema the teachers' side has not yet brought to exam mode takes a plain
+    // run in its older columns; an exam run waits, since those columns would tell it wrongly.
+    const bool examColumns = m_schemaVersion >= kExamSchemaVersion;
+    if (!examColumns && CarriesExamRun(r)) {
+        fail(QStringLiteral("в схеме журнала на сервере (%1) нет места для экзамена; её "
+                            "обновляет программа учителя или сценарий examora-journal.sql")
+                 .arg(m_schemaVersion));
+        return InsertOutcome::Failed;
+    }
     const QString id = idText(r.id);
+    QString columns = QLatin1String(kPlainColumns);
+    QVariantList values = {QVariant(id),
+                           QVariant(timeText(r.startedUtc)),
+                           QVariant(r.startedOffset),
+                           QVariant(timeText(r.finishedUtc)),
+                           QVariant(r.finishedOffset),
+                           textValue(r.testFileName),
+                           textValue(r.testPath),
+                           textValue(r.testSha256),
+                           QVariant(r.questionCount),
+                           QVariant(r.correctCount),
+                           QVariant(r.mark),
+                           QVariant(r.maxMark),
+                           textValue(r.login),
+                           textValue(r.computer),
+                           textValue(r.pupilName),
+                           textValue(r.programVersion)};
+    if (examColumns) {
+        columns += QStringLiteral(", ") + QLatin1String(kExamColumns);
+        values << QVariant(RunEndText(r.end)) << textValue(r.examSettings)
+               << textValue(r.orderSeed);
+    }
+    columns += QStringLiteral(", wrong_list");
+    values << textValue(r.wrongList);
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
     QSqlQuery q(m_db);
     // A statement the server could not prepare (a lock it waited for) fails here with its own
     // reason; executed anyway, it would only report a syntax error.
-    if (!q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                  "ON CONFLICT DO NOTHING")
-                       .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")))) {
+    if (!q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES (%2) ON CONFLICT DO NOTHING")
+                       .arg(columns, marks.join(QStringLiteral(", "))))) {
         fail(q);
         return InsertOutcome::Failed;
     }
-    for (const QVariant& v : {QVariant(id),
-                              QVariant(timeText(r.startedUtc)),
-                              QVariant(r.startedOffset),
-                              QVariant(timeText(r.finishedUtc)),
-                              QVariant(r.finishedOffset),
-                              textValue(r.testFileName),
-                              textValue(r.testPath),
-                              textValue(r.testSha256),
-                              QVariant(r.questionCount),
-                              QVariant(r.correctCount),
-                              QVariant(r.mark),
-                              QVariant(r.maxMark),
-                              textValue(r.login),
-                              textValue(r.computer),
-                              textValue(r.pupilName),
-                              textValue(r.programVersion),
-                              QVariant(RunEndText(r.end)),
-                              textValue(r.examSettings),
-                              textValue(r.orderSeed),
-                              textValue(r.wrongList)})
+    for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
         fail(q);
@@ -746,9 +790,12 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
     const bool inserted = q.numRowsAffected() == 1;
     if (inserted && !r.answers.empty()) {
         QSqlQuery a(m_db);
-        if (!a.prepare(QStringLiteral(
-                "INSERT INTO answers (result_id, question_number, button, is_right, shown_number, "
-                "shown_button) VALUES (?, ?, ?, ?, ?, ?)"))) {
+        if (!a.prepare(examColumns
+                           ? QStringLiteral("INSERT INTO answers (result_id, question_number, "
+                                            "button, is_right, shown_number, shown_button) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)")
+                           : QStringLiteral("INSERT INTO answers (result_id, question_number, "
+                                            "button, is_right) VALUES (?, ?, ?, ?)"))) {
             fail(a);
             return InsertOutcome::Failed;
         }
@@ -757,8 +804,10 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
             a.bindValue(1, answer.questionNumber);
             a.bindValue(2, answer.button);
             a.bindValue(3, answer.right);
-            a.bindValue(4, answer.shownNumber);
-            a.bindValue(5, answer.shownButton);
+            if (examColumns) {
+                a.bindValue(4, answer.shownNumber);
+                a.bindValue(5, answer.shownButton);
+            }
             if (!a.exec()) {
                 fail(a);
                 return InsertOutcome::Failed;
@@ -917,9 +966,8 @@ std::optional<QStringList> JournalStore::testNames() {
 
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     QSqlQuery q(m_db);
-    const bool prepared =
-        q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
-                      .arg(QLatin1String(kColumns)));
+    const bool prepared = q.prepare(
+        QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?").arg(allColumns()));
     q.addBindValue(idText(id));
     if (!prepared || !q.exec()) {
         fail(q);
@@ -1023,7 +1071,9 @@ std::optional<std::vector<QUuid>> JournalStore::outbox(int limit) {
 
 int JournalStore::outboxCount() {
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM outbox")) || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM outbox) + (SELECT count(*) FROM "
+                               "server_calls WHERE state = 0)")) ||
+        !q.next()) {
         fail(q);
         return -1;
     }
@@ -1068,6 +1118,162 @@ bool JournalStore::dropOpenRun(const QUuid& id) {
     q.prepare(QStringLiteral("DELETE FROM open_runs WHERE id = ?"));
     q.addBindValue(idText(id));
     return q.exec() || fail(q);
+}
+
+namespace {
+// The server's own refusal (raised by the function, rights, bad data) stays refused however
+// often it is sent; anything else may be the connection.
+CallOutcome callFailure(const QSqlError& e, QString* reply) {
+    // The functions' refusals are Russian already: without libpq's frame around them.
+    static const QRegularExpression decoration(
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+    *reply = describe(e).remove(decoration);
+    const QString state = e.nativeErrorCode();
+    for (const char* kind : {"P0", "42", "22", "23"})
+        if (state.startsWith(QLatin1String(kind)))
+            return CallOutcome::Refused;
+    return CallOutcome::Lost;
+}
+} // namespace
+
+qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments,
+                               const QString& label) {
+    QSqlQuery q(m_db);
+    q.prepare(
+        QStringLiteral("INSERT INTO server_calls (function, arguments, label) VALUES (?, ?, ?)"));
+    q.addBindValue(function);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    q.addBindValue(textValue(label));
+    if (!q.exec()) {
+        fail(q);
+        return 0;
+    }
+    return q.lastInsertId().toLongLong();
+}
+
+namespace {
+ServerCall readCall(const QSqlQuery& q) {
+    ServerCall c;
+    c.seq = q.value(0).toLongLong();
+    c.function = q.value(1).toString();
+    c.arguments = QJsonDocument::fromJson(q.value(2).toString().toUtf8()).array();
+    c.state = static_cast<ServerCall::State>(q.value(3).toInt());
+    c.reply = q.value(4).toString();
+    c.label = q.value(5).toString();
+    return c;
+}
+} // namespace
+
+std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
+    QSqlQuery q(m_db);
+    q.prepare(
+        QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM server_calls "
+                       "WHERE state = 0 ORDER BY seq LIMIT ?"));
+    q.addBindValue(limit);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<ServerCall> calls;
+    while (q.next())
+        calls.push_back(readCall(q));
+    return calls;
+}
+
+std::optional<ServerCall> JournalStore::call(qint64 seq) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT seq, function, arguments, state, reply, label FROM server_calls WHERE seq = ?"));
+    q.addBindValue(seq);
+    if (!q.exec() || !q.next()) {
+        fail(q.lastError().isValid() ? describe(q.lastError()) : QStringLiteral("нет вызова"));
+        return std::nullopt;
+    }
+    return readCall(q);
+}
+
+bool JournalStore::settleCall(qint64 seq, ServerCall::State state, const QString& reply) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE server_calls SET state = ?, reply = ? WHERE seq = ?"));
+    q.addBindValue(static_cast<int>(state));
+    q.addBindValue(textValue(reply));
+    q.addBindValue(seq);
+    return q.exec() || fail(q);
+}
+
+std::optional<std::vector<ServerCall>> JournalStore::unshownReplies(const QString& function) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM "
+                             "server_calls WHERE function = ? AND state <> 0 AND shown = 0 "
+                             "ORDER BY seq"));
+    q.addBindValue(function);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<ServerCall> calls;
+    while (q.next())
+        calls.push_back(readCall(q));
+    return calls;
+}
+
+bool JournalStore::markShown(qint64 seq) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE server_calls SET shown = 1 WHERE seq = ?"));
+    q.addBindValue(seq);
+    return q.exec() || fail(q);
+}
+
+CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
+    // The name goes into the statement text, so only our own functions' form passes.
+    static const QRegularExpression ours(QStringLiteral("^examora\\.[a-z_]+$"));
+    if (!ours.match(call.function).hasMatch()) {
+        *reply = QStringLiteral("недопустимое имя функции «%1»").arg(call.function);
+        return CallOutcome::Refused;
+    }
+    // Prepared once per function on this connection: a call is then one round trip.
+    auto& prepared =
+        m_calls[call.function + QLatin1Char('/') + QString::number(call.arguments.size())];
+    if (!prepared) {
+        QStringList marks;
+        for (qsizetype i = 0; i < call.arguments.size(); ++i)
+            marks << QStringLiteral("?");
+        prepared = std::make_unique<QSqlQuery>(m_db);
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(QStringLiteral("SELECT * FROM %1(%2)")
+                                   .arg(call.function, marks.join(QStringLiteral(", "))))) {
+            const QSqlError e = prepared->lastError();
+            prepared.reset();
+            return callFailure(e, reply);
+        }
+    }
+    QSqlQuery& q = *prepared;
+    for (const QJsonValue v : call.arguments) {
+        // JSON keeps numbers as doubles; the functions take integers.
+        if (v.isDouble() && v.toDouble() == double(v.toInteger()))
+            q.addBindValue(v.toInteger());
+        else
+            q.addBindValue(v.toVariant());
+    }
+    if (!q.exec())
+        return callFailure(q.lastError(), reply);
+    QJsonArray rows;
+    while (q.next()) {
+        QJsonObject row;
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+        rows.append(row);
+    }
+    q.finish();
+    *reply = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    return CallOutcome::Answered;
+}
+
+void JournalStore::setWaitForDisk(bool wait) {
+    QSqlQuery q(m_db);
+    q.exec(wait ? QStringLiteral("PRAGMA synchronous = FULL")
+                : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 void JournalStore::limitPagesForTest(int pages) {

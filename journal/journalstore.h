@@ -5,10 +5,13 @@
 #include "journalschema.h"
 #include "serversettings.h"
 
+#include <QJsonArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +53,19 @@ struct IntegrityReport {
     QString details; // SQLite's findings, or why there is no verdict
 };
 
+// A call of one of the server's functions, kept in the local outbox until the server answers.
+struct ServerCall {
+    enum class State { Waiting = 0, Answered = 1, Refused = 2 };
+    qint64 seq = 0;
+    QString function; // one of the server's functions, in its schema examora
+    QJsonArray arguments;
+    State state = State::Waiting;
+    QString reply; // Answered: the rows as a JSON array of objects; Refused: the server's words
+    QString label; // what the window calls it, e.g. the test's title; never sent
+};
+
+enum class CallOutcome { Answered, Refused, Lost };
+
 // One connection to a journal database, SQLite or PostgreSQL. Not shared between threads:
 // each thread opens its own. Every statement binds its values.
 class JournalStore {
@@ -78,6 +94,12 @@ class JournalStore {
     const JournalError& lastFailure() const { return m_lastError; }
     // The last failure said the local file's content is damaged (not busy, not full).
     bool lastFailureIsDamage() const { return m_lastDamage; }
+    // The server's schema as found: older than kJournalSchemaVersion when this login may not
+    // upgrade it, with the reason in schemaNote().
+    int schemaVersion() const { return m_schemaVersion; }
+    QString schemaNote() const { return m_schemaNote; }
+    // For the parts built on the journal's connection (the classroom); same thread only.
+    QSqlDatabase& database() { return m_db; }
 
     // One transaction: the record, its answers and, for the local outbox, a row saying it is
     // still to be sent; locally, the run kept in progress under the same id goes. A record whose
@@ -111,6 +133,7 @@ class JournalStore {
 
     // The local outbox, oldest first.
     std::optional<std::vector<QUuid>> outbox(int limit = 100);
+    // Records and calls still to be sent.
     int outboxCount();
     bool dropFromOutbox(const QUuid& id);
 
@@ -119,6 +142,24 @@ class JournalStore {
     bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
     std::optional<std::vector<OpenRun>> openRuns();
     bool dropOpenRun(const QUuid& id);
+
+    // Server calls in the local outbox: queued in order, made in that order, and kept with
+    // what the server answered. queueCall returns the call's number, 0 on failure.
+    qint64 queueCall(const QString& function, const QJsonArray& arguments,
+                     const QString& label = QString());
+    std::optional<std::vector<ServerCall>> waitingCalls(int limit = 100);
+    std::optional<ServerCall> call(qint64 seq);
+    bool settleCall(qint64 seq, ServerCall::State state, const QString& reply);
+    // Calls of function the server has answered or refused and the window not yet shown.
+    std::optional<std::vector<ServerCall>> unshownReplies(const QString& function);
+    bool markShown(qint64 seq);
+    // On the server: makes the call. Lost means it may not have reached the server (the
+    // connection, not the server's refusal); *reply is what Answered or Refused carry.
+    CallOutcome makeCall(const ServerCall& call, QString* reply);
+
+    // The local file: whether a commit waits until the disk has it (the default). Without, a
+    // commit survives the program ending but maybe not a power cut.
+    void setWaitForDisk(bool wait);
 
     // Limits the local file to this many pages: SQLite then answers as a full disk does.
     void limitPagesForTest(int pages);
@@ -141,6 +182,9 @@ class JournalStore {
     QSqlDatabase m_db;
     JournalError m_lastError;
     bool m_lastDamage = false;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_calls; // prepared server calls
+    int m_schemaVersion = kJournalSchemaVersion;
+    QString m_schemaNote;
 };
 
 } // namespace examora

@@ -2,6 +2,7 @@
 
 #include "aboutdlg.h"
 #include "buildsettings.h"
+#include "classroomids.h"
 #include "commandids.h"
 #include "cp1251copy.h"
 #include "dataexchange.h"
@@ -80,6 +81,8 @@ const DialogTemplate kRunnerTemplate{
         {"Дополнительно", "Проверить тест...", ID_CHECK_TEST},
         {"Дополнительно", "Настройки...", ID_SETTINGS},
         {"Дополнительно", "Журнал результатов...", ID_JOURNAL},
+        {"Дополнительно", "Опубликовать тест...", ID_PUBLISH_TEST},
+        {"Дополнительно", "Класс...", ID_CLASSROOM},
         {"&?", "Помощь", ID_HELP_CONTENTS},
         {"&?", "Поддержка...", ID_SUPPORT},
         {"&?", "О программе...", ID_APP_ABOUT},
@@ -138,6 +141,9 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
                   if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
                       ShowJournal();
               }));
+    // Publishing reads a test's key, the class window shows the pupils' marks.
+    OnCommand(ID_PUBLISH_TEST, notInExam([this] { ShowPublish(); }));
+    OnCommand(ID_CLASSROOM, notInExam([this] { ShowClassroom(); }));
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -188,6 +194,9 @@ bool CRunnerDlg::OnInitDialog() {
             },
             Qt::QueuedConnection);
     }
+    // A mark that came in for a run of an earlier start, once the window is up.
+    QMetaObject::invokeMethod(
+        window(), [this] { ShowEarlierServerMarks(); }, Qt::QueuedConnection);
     // The focus goes to the first tab stop, "Выход".
     return true;
 }
@@ -214,6 +223,8 @@ void CRunnerDlg::OnOpenFile() {
     // A new pupil sees nothing of the one before.
     if (m_settings.askPupilName && ExamInForce())
         ForgetRun();
+    if (OfferServerTest(pupilName))
+        return;
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
@@ -221,15 +232,17 @@ void CRunnerDlg::OnOpenFile() {
 }
 
 void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
-                              const QString& pupilName) {
+                              const QString& pupilName, std::optional<ServerRun> serverRun) {
     FileChoice file;
     file.accepted = true;
     file.path = path;
     file.fileName = fileName;
     if (!OfferCp1251Copy(window(), file))
         return;
+    // A server test is marked by the server from the answers sent; the exam machinery here
+    // would keep and record it as a local run of its unmarked copy.
     std::optional<ExamSettings> exam;
-    if (!ExamSettingsFor(file.path, exam)) {
+    if (!serverRun && !ExamSettingsFor(file.path, exam)) {
         if (ExamInForce())
             ForgetRun();
         return;
@@ -243,6 +256,7 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
             ForgetRun();
         return;
     }
+    m_serverRun = std::move(serverRun);
     StartJournalRun(pupilName);
     m_exam = exam;
     if (m_exam) {
@@ -261,6 +275,7 @@ void CRunnerDlg::OnAnswer(int choice) {
     FileError error;
     switch (m_run.RecordAnswer(choice, shown, &error)) {
     case AnswerOutcome::Accepted:
+        SendServerAnswer();
         if (m_exam)
             OnExamAnswered();
         UpdateData(false);
@@ -281,6 +296,11 @@ void CRunnerDlg::OnResults() {
     const std::optional<RunResult> result = m_run.MakeResult();
     if (!result) {
         ShowWarning(window(), QStringLiteral("Вы должны ответить на все вопросы!"));
+        return;
+    }
+    // The key is on the server: so is the mark.
+    if (m_serverRun) {
+        ShowServerResult();
         return;
     }
     m_dlgResults.m_dCorrect = result->correctCount;

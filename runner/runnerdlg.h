@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "builderdlg.h"
+#include "classroomserver.h"
 #include "dialog.h"
 #include "editordlg.h"
 #include "examsettings.h"
@@ -15,9 +16,11 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace examora {
@@ -58,9 +61,18 @@ class CRunnerDlg : public Dialog {
     void OnEscape() override;
 
   private:
+    // A run of a test held by the class server.
+    struct ServerRun {
+        QUuid id;
+        QString title;
+        qint64 finishCall = 0; // the queued request for the mark, once asked
+    };
+
     void OnOpenFile();
-    // pupilName: as asked; empty when not asked.
-    void OpenTestFile(const QString& path, const QString& fileName, const QString& pupilName);
+    // pupilName: as asked; empty when not asked. serverRun: the file is the
+    // unmarked copy of that server test.
+    void OpenTestFile(const QString& path, const QString& fileName, const QString& pupilName,
+                      std::optional<ServerRun> serverRun = std::nullopt);
     void OnAnswer(int choice);
     void OnResults();
     void OnHelp();
@@ -72,6 +84,8 @@ class CRunnerDlg : public Dialog {
     virtual void ShowAbout();
     virtual void ShowSettings();
     virtual void ShowJournal();
+    virtual void ShowPublish();
+    virtual void ShowClassroom();
 
     // The journal's part of a run (runnerjournal.cpp).
     bool AskPupilName(QString& name);
@@ -101,6 +115,18 @@ class CRunnerDlg : public Dialog {
     bool ContinueRun(const OpenRun& left);
     qint64 UsedMs() const;
     JournalRecord RecordSoFar(RunEnd end) const;
+
+    // A test held by the class server (runnerclassroom.cpp). OfferServerTest: true when
+    // "Начало" was handled without a file (a server test, or cancelled).
+    bool OfferServerTest(const QString& pupilName);
+    void StartServerRun(const PublishedTestInfo& test, const QString& pupilName);
+    void SendServerAnswer();
+    bool QueueServerFinish();
+    void ShowServerResult();
+    // Marks of earlier runs that came in after their window was gone (the program closed
+    // while it waited): shown once each.
+    void ShowEarlierServerMarks();
+    void ShowServerMark(const ServerResult& result, const QString& journalLine);
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
@@ -136,6 +162,10 @@ class CRunnerDlg : public Dialog {
     std::string m_strHiddenCounter;
     std::string m_strTimeLeft;
     QString m_strCurrentAnswerTitle, m_strCurrentAnswerName; // while the time left stands there
+
+    QMetaObject::Connection m_settled;
+    std::optional<ServerRun> m_serverRun;
+    std::unique_ptr<QTemporaryDir> m_serverTestDir; // the unmarked questions of that run
 };
 
 } // namespace examora

@@ -16,6 +16,7 @@ namespace examora {
 CRunnerDlg::~CRunnerDlg() {
     QObject::disconnect(m_delivered);
     QObject::disconnect(m_journalNotice);
+    QObject::disconnect(m_settled);
 }
 
 void CRunnerDlg::SetJournal(Journal* journal) {
@@ -29,6 +30,8 @@ void CRunnerDlg::SetJournal(Journal* journal) {
                                        [this](const QString& text, const QString& details) {
                                            ShowWarning(window(), text, details);
                                        });
+    m_settled = QObject::connect(journal, &Journal::callSettled, journal,
+                                 [this] { ShowEarlierServerMarks(); });
     // Once the server has it, the results dialog says so even while it is up.
     m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
         if (id == m_lastRecordId) {

@@ -119,11 +119,21 @@ TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
     }
     const QString columns = QStringLiteral(
         "SELECT table_name, column_name, data_type, is_nullable FROM information_schema.columns "
-        "WHERE table_schema = 'public' ORDER BY 1, 2");
+        "WHERE table_schema IN ('public', 'examora_key') ORDER BY 1, 2");
     const QString indexes = QStringLiteral(
         "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER BY 1");
     const QString version = QStringLiteral("SELECT version FROM examora_schema");
-    for (const QString& query : {columns, indexes, version}) {
+    // The published tests' functions, who owns them and who may call them or read what.
+    const QString functions = QStringLiteral(
+        "SELECT pg_get_functiondef(p.oid), p.proowner::regrole, p.proacl FROM pg_proc p JOIN "
+        "pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname IN ('public', 'examora', "
+        "'examora_key') ORDER BY 1");
+    const QString grants = QStringLiteral(
+        "SELECT table_schema, table_name, grantee, privilege_type FROM "
+        "information_schema.table_privileges WHERE grantee LIKE 'examora%' ORDER BY 1, 2, 3, 4");
+    const QString views = QStringLiteral(
+        "SELECT viewname, definition FROM pg_views WHERE schemaname = 'public' ORDER BY 1");
+    for (const QString& query : {columns, indexes, version, functions, grants, views}) {
         QString fromScript, fromProgram;
         ASSERT_TRUE(server.sql(database, query, &fromScript));
         ASSERT_TRUE(server.sql(own, query, &fromProgram));

@@ -144,44 +144,72 @@ TEST_F(LocalJournalTest, WalModeAndTheCurrentSchemaVersion) {
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
 }
 
-// Every index the migrations after version 1 make.
-constexpr const char* kIndexes[] = {"results_by_finish",   "results_by_test",    "results_by_pupil",
-                                    "results_by_computer", "results_by_test_id", "results_by_share",
-                                    "results_by_mark"};
+// The indexes of version 2, and those of version 3 (the window's orders).
+constexpr const char* kIndexesOf2[] = {"results_by_finish", "results_by_test"};
+constexpr const char* kIndexesOf3[] = {"results_by_pupil", "results_by_computer",
+                                       "results_by_test_id", "results_by_share", "results_by_mark"};
 
+// A journal of each older version goes through every later step: 1 had no indexes, 2 nothing
+// of exam mode nor the window's orders, 3 no server calls.
 TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
-    const JournalRecord record = SampleRecord(2);
-    {
+    for (int from = 1; from < kJournalSchemaVersion; ++from) {
+        SCOPED_TRACE(from);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        const JournalRecord record = SampleRecord(2);
+        JournalRecord openRun = SampleRecord(3);
+        openRun.end = RunEnd::Interrupted;
+        {
+            auto store = open();
+            ASSERT_TRUE(store);
+            ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
+            ASSERT_TRUE(store->keepOpenRun(openRun, 1234));
+        }
+        {
+            RawSqlite raw(path);
+            ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            if (from < kExamSchemaVersion) {
+                for (const char* column : {"run_end", "exam_settings", "order_seed"})
+                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
+                                             .arg(QLatin1String(column))));
+                for (const char* column : {"shown_number", "shown_button"})
+                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE answers DROP COLUMN %1")
+                                             .arg(QLatin1String(column))));
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
+                for (const char* index : kIndexesOf3)
+                    ASSERT_TRUE(
+                        raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+            }
+            if (from < 2) {
+                for (const char* index : kIndexesOf2)
+                    ASSERT_TRUE(
+                        raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+            }
+            ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(from)));
+        }
         auto store = open();
         ASSERT_TRUE(store);
-        ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
-    }
-    {
-        // Version 1 had no indexes and nothing of exam mode.
+        EXPECT_EQ(*store->details(record.id), record);
+        // What exam mode and the class server keep works on the migrated file.
+        const auto runs = store->openRuns();
+        ASSERT_TRUE(runs);
+        EXPECT_EQ(runs->size(), from < kExamSchemaVersion ? 0u : 1u);
+        EXPECT_GT(store->queueCall(QStringLiteral("examora.answer"), {1, 2}), 0)
+            << store->lastError().toStdString();
         RawSqlite raw(path);
-        for (const char* index : kIndexes)
-            ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
-        for (const char* column : {"run_end", "exam_settings", "order_seed"})
-            ASSERT_TRUE(raw.exec(
-                QStringLiteral("ALTER TABLE results DROP COLUMN %1").arg(QLatin1String(column))));
-        for (const char* column : {"shown_number", "shown_button"})
-            ASSERT_TRUE(raw.exec(
-                QStringLiteral("ALTER TABLE answers DROP COLUMN %1").arg(QLatin1String(column))));
-        ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
-        ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
+        auto indexCount = [&raw](const char* index) {
+            return raw
+                .value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' "
+                                      "AND name = '%1'")
+                           .arg(QLatin1String(index)))
+                .toInt();
+        };
+        for (const char* index : kIndexesOf2)
+            EXPECT_EQ(indexCount(index), 1) << index;
+        for (const char* index : kIndexesOf3)
+            EXPECT_EQ(indexCount(index), 1) << index;
     }
-    auto store = open();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(*store->details(record.id), record);
-    RawSqlite raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
-    for (const char* index : kIndexes)
-        EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
-                                           "'index' AND name = '%1'")
-                                .arg(QLatin1String(index)))
-                      .toInt(),
-                  1)
-            << index;
 }
 
 TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {

@@ -1,3 +1,4 @@
+#include "classroomids.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
@@ -294,9 +295,10 @@ TEST_F(RunnerJournalTest, TheExtrasMenuReachesSettingsAndTheJournal) {
     EXPECT_EQ(main.journalShown, 1);
     // Each item of the menu has a command of its own.
     std::set<QAction*> actions;
-    const int ids[] = {ID_FILE_OPEN,   ID_FILE_EXIT,  ID_APP_ABOUT, ID_HELP_CONTENTS,
-                       ID_SUPPORT,     ID_BUILD_TEST, ID_EDIT_TEST, ID_IMPORT_TEST,
-                       ID_EXPORT_TEST, ID_CHECK_TEST, ID_SETTINGS,  ID_JOURNAL};
+    const int ids[] = {ID_FILE_OPEN,    ID_FILE_EXIT,  ID_APP_ABOUT, ID_HELP_CONTENTS,
+                       ID_SUPPORT,      ID_BUILD_TEST, ID_EDIT_TEST, ID_IMPORT_TEST,
+                       ID_EXPORT_TEST,  ID_CHECK_TEST, ID_SETTINGS,  ID_JOURNAL,
+                       ID_PUBLISH_TEST, ID_CLASSROOM};
     for (int id : ids) {
         ASSERT_NE(main.menuAction(id), nullptr) << id;
         actions.insert(main.menuAction(id));

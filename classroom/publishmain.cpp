@@ -1,0 +1,118 @@
+// examora-publish: a test file to the class server, as "Опубликовать тест..." does it. A command
+// of its own because it needs the database driver, and examora-tool stays free of Qt.
+#include "classroomserver.h"
+#include "examoraversion.h"
+#include "publishedtest.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+
+using namespace examora;
+
+namespace {
+
+void say(FILE* to, const QString& text) {
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("examora-publish"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(EXAMORA_VERSION));
+    // The parser's own words ("Usage", "Options") in Russian, like the rest.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Публикует тест на сервере журнала: вопросы, ответы и настройки экзамена. "
+                       "Повторная публикация того же файла даёт новую версию. Пароль берётся из "
+                       "~/.pgpass или из службы pg_service.conf."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Показать эту справку."));
+    const QCommandLineOption title(QStringLiteral("title"),
+                                   QStringLiteral("Название теста (по умолчанию имя файла)."),
+                                   QStringLiteral("НАЗВАНИЕ"));
+    const QCommandLineOption audience(
+        QStringLiteral("class"),
+        QStringLiteral("Только для класса: имя его роли на сервере (по умолчанию для всех)."),
+        QStringLiteral("КЛАСС"));
+    const QCommandLineOption service(QStringLiteral("service"),
+                                     QStringLiteral("Служба из pg_service.conf."),
+                                     QStringLiteral("СЛУЖБА"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Сервер."),
+                                  QStringLiteral("СЕРВЕР"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Порт (5432)."),
+                                  QStringLiteral("ПОРТ"), QStringLiteral("5432"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("База данных."),
+                                      QStringLiteral("БАЗА"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Пользователь учителя."),
+                                  QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Показать версию программы."));
+    parser.addOptions({help, versionOption, title, audience, service, host, port, database, user});
+    parser.addPositionalArgument(QStringLiteral("ФАЙЛ"), QStringLiteral("Тест (.exm)."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(stderr, QStringLiteral("examora-publish: неизвестный или неполный параметр (%1)\n")
+                            .arg(parser.errorText()) +
+                        parser.helpText());
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        say(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        say(stdout, QStringLiteral("examora-publish ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        say(stderr,
+            QStringLiteral("examora-publish: нужен ровно один файл теста\n") + parser.helpText());
+        return 2;
+    }
+    bool portOk = false;
+    ServerSettings server;
+    server.service = parser.value(service);
+    server.host = parser.value(host);
+    server.port = parser.value(port).toInt(&portOk);
+    server.database = parser.value(database);
+    server.user = parser.value(user);
+    if (!portOk || server.port <= 0 || server.port > 65535) {
+        say(stderr, QStringLiteral("examora-publish: неверный порт «%1»").arg(parser.value(port)));
+        return 2;
+    }
+
+    QString error;
+    auto test = ReadTestToPublish(parser.positionalArguments().constFirst(), &error);
+    if (!test) {
+        say(stderr, QStringLiteral("examora-publish: ") + error);
+        return 2;
+    }
+    if (parser.isSet(title))
+        test->title = parser.value(title);
+    test->audience = parser.value(audience);
+    auto connection = ClassroomServer::Open(server, &error);
+    if (!connection) {
+        say(stderr, QStringLiteral("examora-publish: ") + error);
+        return 1;
+    }
+    const int version = connection->publish(*test);
+    if (version == 0) {
+        say(stderr,
+            QStringLiteral("examora-publish: сервер не принял тест: ") + connection->lastError());
+        return 1;
+    }
+    say(stdout, QStringLiteral("Тест «%1» опубликован, версия %2, вопросов: %3.")
+                    .arg(test->title)
+                    .arg(version)
+                    .arg(test->questions.size()));
+    return 0;
+}

@@ -1,0 +1,234 @@
+// The main window's part in the tests held by the class server: "Тест с сервера" in "Начало",
+// every answer sent through the journal's outbox, the mark from the server, and the teacher's
+// publish and class windows.
+#include "runnerdlg.h"
+
+#include "classdlg.h"
+#include "journal.h"
+#include "publishdlg.h"
+#include "servertask.h"
+#include "servertestdlg.h"
+#include "services.h"
+#include "testfileoptions.h"
+#include "textcodec.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace examora {
+namespace {
+
+const QString kNeedsServer =
+    QStringLiteral("Это возможно, когда журнал результатов ведётся на сервере: выберите «На "
+                   "сервере PostgreSQL» в «Дополнительно → Настройки...».");
+
+// Waits for the server's mark without holding up the window; closes itself once it is in.
+class CWaitForMarkDlg : public QDialog {
+  public:
+    CWaitForMarkDlg(Journal& journal, qint64 call, QWidget* parent)
+        : QDialog(parent), m_journal(journal), m_call(call) {
+        setWindowTitle(QStringLiteral("Оценка"));
+        auto* layout = new QVBoxLayout(this);
+        m_text = new QLabel(this);
+        m_text->setWordWrap(true);
+        layout->addWidget(m_text);
+        auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+        layout->addWidget(close, 0, Qt::AlignRight);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        connect(&journal, &Journal::callSettled, this, [this](qint64 seq) {
+            if (seq == m_call)
+                accept();
+        });
+        connect(&journal, &Journal::serverStatusChanged, this, &CWaitForMarkDlg::update);
+        setMinimumWidth(460);
+        update();
+    }
+
+  private:
+    void update() {
+        // Why the server is away is the settings window's business; here only what it means.
+        m_text->setText(
+            m_journal.serverError().isEmpty()
+                ? QStringLiteral("Ответы переданы на сервер, он выставляет оценку...")
+                : QStringLiteral("Нет связи с сервером. Ответы сохранены на этом компьютере и "
+                                 "будут переданы, как только сервер станет доступен; оценка "
+                                 "появится здесь. Окно можно закрыть: оценку покажет кнопка "
+                                 "«Результаты». Если закрыть программу, ответы будут переданы при "
+                                 "следующем запуске, и оценка будет показана тогда."));
+        adjustSize();
+    }
+
+    Journal& m_journal;
+    qint64 m_call;
+    QLabel* m_text;
+};
+
+} // namespace
+
+bool CRunnerDlg::OfferServerTest(const QString& pupilName) {
+    if (!m_settings.useServer || !m_journal)
+        return false;
+    CServerTestDlg dlg(m_settings.server, window());
+    if (dlg.exec() != QDialog::Accepted)
+        return true;
+    if (dlg.choice() == CServerTestDlg::FromFile)
+        return false;
+    StartServerRun(dlg.chosen(), pupilName);
+    return true;
+}
+
+void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pupilName) {
+    const QUuid runId = QUuid::createUuid();
+    const QString pupil = pupilName.trimmed();
+    const QString computer = QSysInfo::machineHostName();
+    const qint64 testId = test.id;
+    const QString title = test.title;
+    RunServerTask(
+        window(), m_settings.server,
+        [this, runId, testId, pupil, computer, title,
+         pupilName](ClassroomServer* server, const QString& error) -> ServerReply {
+            auto run = server ? server->startRun(runId, testId, pupil, computer) : std::nullopt;
+            const QString why = server ? server->lastError() : error;
+            return [this, run = std::move(run), why, runId, title, pupilName] {
+                if (!run) {
+                    ShowWarning(window(),
+                                QStringLiteral("Тест «%1» с сервера не начат: %2\n\nТесты "
+                                               "из файлов работают как обычно.")
+                                    .arg(title, why));
+                    return;
+                }
+                // The window's run reads its questions from a file: one without any
+                // mark, in a folder of this run only.
+                m_serverTestDir = std::make_unique<QTemporaryDir>();
+                const QString path = m_serverTestDir->filePath(QStringLiteral("server-test.exm"));
+                QString failure;
+                if (!m_serverTestDir->isValid() ||
+                    !WriteUnmarkedTest(path, run->questions, &failure)) {
+                    ShowWarning(window(), failure.isEmpty() ? QStringLiteral("Нет временной папки "
+                                                                             "для вопросов теста.")
+                                                            : failure);
+                    return;
+                }
+                OpenTestFile(path, title, pupilName, ServerRun{runId, title});
+            };
+        });
+}
+
+void CRunnerDlg::SendServerAnswer() {
+    if (!m_serverRun || !m_journal || m_run.answerFacts.empty())
+        return;
+    const AnswerFact& fact = m_run.answerFacts.back();
+    // Into the local outbox first: a server away mid-run loses nothing, and the order holds.
+    if (m_journal->queueCall(QString::fromLatin1(kAnswerFunction),
+                             {m_serverRun->id.toString(QUuid::WithoutBraces), fact.questionNumber,
+                              fact.button}) == 0) {
+        ShowWarning(window(), QStringLiteral("Ответ не сохранён на этом компьютере: %1")
+                                  .arg(m_journal->lastLocalError()));
+        return;
+    }
+    // The last answer asks for the mark at once: the run is marked even if its results are
+    // never looked at here.
+    if (m_run.IsOver())
+        QueueServerFinish();
+}
+
+bool CRunnerDlg::QueueServerFinish() {
+    if (m_serverRun->finishCall == 0)
+        m_serverRun->finishCall = m_journal->queueCall(
+            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)},
+            m_serverRun->title);
+    if (m_serverRun->finishCall == 0)
+        ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
+                                  .arg(m_journal->lastLocalError()));
+    return m_serverRun->finishCall != 0;
+}
+
+void CRunnerDlg::ShowServerResult() {
+    if (!m_journal || !QueueServerFinish())
+        return;
+    auto call =
+        m_journal->local() ? m_journal->local()->call(m_serverRun->finishCall) : std::nullopt;
+    if (call && call->state == ServerCall::State::Waiting) {
+        CWaitForMarkDlg wait(*m_journal, m_serverRun->finishCall, window());
+        if (wait.exec() != QDialog::Accepted)
+            return;
+        call = m_journal->local()->call(m_serverRun->finishCall);
+    }
+    const auto result = call && call->state == ServerCall::State::Answered
+                            ? ParseServerResult(call->reply)
+                            : std::nullopt;
+    if (!result) {
+        if (call && call->state == ServerCall::State::Refused)
+            m_journal->local()->markShown(call->seq);
+        ShowWarning(window(), QStringLiteral("Сервер не выставил оценку: %1")
+                                  .arg(call ? call->reply : m_journal->lastLocalError()));
+        return;
+    }
+    m_journal->local()->markShown(m_serverRun->finishCall);
+    ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
+}
+
+void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {
+    m_dlgResults.m_dCorrect = result.correctCount;
+    m_dlgResults.m_dTotal = result.questionCount;
+    m_dlgResults.m_nMaxMark = result.maxMark;
+    m_dlgResults.m_strWrongList = ToCp1251(result.wrongList);
+    m_dlgResults.m_nMark = result.mark;
+    m_dlgResults.m_strJournalLine = journalLine;
+    m_dlgResults.DoModal(window());
+}
+
+void CRunnerDlg::ShowEarlierServerMarks() {
+    if (!m_journal || !m_journal->local())
+        return;
+    const auto replies = m_journal->local()->unshownReplies(QString::fromLatin1(kFinishFunction));
+    for (const ServerCall& call : replies.value_or(std::vector<ServerCall>{})) {
+        // This run's own mark is shown by its "Результаты".
+        if (m_serverRun && call.seq == m_serverRun->finishCall)
+            continue;
+        m_journal->local()->markShown(call.seq);
+        const auto result = call.state == ServerCall::State::Answered
+                                ? ParseServerResult(call.reply)
+                                : std::nullopt;
+        if (result)
+            ShowServerMark(*result,
+                           QStringLiteral("Оценка с сервера за тест «%1»").arg(call.label));
+        else
+            ShowWarning(window(), QStringLiteral("Сервер не выставил оценку за тест «%1»: %2")
+                                      .arg(call.label, call.reply));
+    }
+}
+
+void CRunnerDlg::ShowPublish() {
+    if (!m_settings.useServer) {
+        ShowWarning(window(), QStringLiteral("Опубликовать тест нельзя. ") + kNeedsServer);
+        return;
+    }
+    const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
+    if (!choice.accepted)
+        return;
+    QString error;
+    auto test = ReadTestToPublish(choice.path, &error);
+    if (!test) {
+        ShowWarning(window(), error);
+        return;
+    }
+    CPublishDlg dlg(m_settings.server, std::move(*test), window());
+    dlg.exec();
+}
+
+void CRunnerDlg::ShowClassroom() {
+    if (!m_settings.useServer) {
+        ShowWarning(window(), QStringLiteral("Окно «Класс» недоступно. ") + kNeedsServer);
+        return;
+    }
+    CClassDlg dlg(m_settings.server, window());
+    dlg.exec();
+}
+
+} // namespace examora

@@ -1,0 +1,441 @@
+// Publishing, taking and marking on a real server, the way the programs do it.
+#include "classroomfixture.h"
+#include "cp1251.h"
+#include "journal.h"
+#include "journalschema.h"
+#include "publishedtest.h"
+#include "roomwatcher.h"
+#include "testrun.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QThread>
+#include <map>
+
+namespace examora {
+namespace {
+
+using test::ClassroomTest;
+using test::WaitFor;
+
+// What the program itself makes of these answers to the file, run locally.
+RunResult localResult(const QString& path, const std::vector<int>& buttons) {
+    TestRun run;
+    EXPECT_FALSE(run.OpenTest(QFile::encodeName(path).toStdString(), "t.exm"));
+    for (const int b : buttons)
+        EXPECT_EQ(run.RecordAnswer(b - 1, run.questionText), AnswerOutcome::Accepted);
+    return run.MakeResult().value_or(RunResult{});
+}
+
+struct Classroom : ClassroomTest {
+    TestToPublish readTest(const QString& path) {
+        QString error;
+        auto test = ReadTestToPublish(path, &error);
+        EXPECT_TRUE(test) << error.toStdString();
+        return test.value_or(TestToPublish{});
+    }
+    qint64 publish(const TestToPublish& test, int expectedVersion = 1) {
+        auto side = open(teacher);
+        if (!side)
+            return 0;
+        EXPECT_EQ(side->publish(test), expectedVersion) << side->lastError().toStdString();
+        const auto tests = side->tests();
+        for (const PublishedTestInfo& t : tests.value_or(std::vector<PublishedTestInfo>{}))
+            if (t.fileName == test.fileName)
+                return t.id;
+        return 0;
+    }
+    // Every answer and the finish through the pupil's outbox, as the main window sends them.
+    std::optional<ServerResult> take(Journal& journal, const QUuid& run,
+                                     const std::vector<int>& buttons) {
+        const QString id = run.toString(QUuid::WithoutBraces);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_GT(journal.queueCall(QString::fromLatin1(kAnswerFunction),
+                                        {id, int(i) + 1, buttons[i]}),
+                      0);
+        const qint64 finish = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+        EXPECT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+        const auto call = journal.local()->call(finish);
+        if (!call || call->state != ServerCall::State::Answered) {
+            ADD_FAILURE() << (call ? call->reply.toStdString() : "no call");
+            return std::nullopt;
+        }
+        return ParseServerResult(call->reply);
+    }
+    Journal::Config pupilConfig(const QString& name = QStringLiteral("local.sqlite")) {
+        Journal::Config c;
+        c.localPath = dir.filePath(name);
+        c.useServer = true;
+        c.server = settings(pupil);
+        return c;
+    }
+};
+
+TEST_F(Classroom, TheServerMarksARunExactlyAsTheProgramMarksItLocally) {
+    testId = publish(readTest(testPath));
+    ASSERT_GT(testId, 0);
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    const std::vector<std::vector<int>> runs = {
+        {1, 3, 2, 1, 4}, {1, 3, 4, 2, 4}, {2, 1, 1, 1, 1}, {4, 4, 3, 3, 1}};
+    for (const auto& buttons : runs) {
+        SCOPED_TRACE(testing::PrintToString(buttons));
+        auto side = open(pupil);
+        ASSERT_TRUE(side);
+        const QUuid run = QUuid::createUuid();
+        const auto started =
+            side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1"));
+        ASSERT_TRUE(started) << side->lastError().toStdString();
+        ASSERT_EQ(started->questions.size(), 5u);
+
+        // The pupil's window runs over the questions without a mark: nothing counts as right.
+        const QString unmarked = dir.filePath(QStringLiteral("unmarked.exm"));
+        QString error;
+        ASSERT_TRUE(WriteUnmarkedTest(unmarked, started->questions, &error)) << error.toStdString();
+        QFile file(unmarked);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains('`'));
+        const RunResult blind = localResult(unmarked, buttons);
+        EXPECT_EQ(blind.correctCount, 0);
+        EXPECT_EQ(blind.questionCount, 5);
+
+        const auto result = take(journal, run, buttons);
+        ASSERT_TRUE(result);
+        const RunResult local = localResult(testPath, buttons);
+        EXPECT_EQ(result->correctCount, local.correctCount);
+        EXPECT_EQ(result->questionCount, local.questionCount);
+        EXPECT_EQ(result->mark, local.mark);
+        EXPECT_EQ(result->maxMark, 20);
+        EXPECT_EQ(result->wrongList, QString::fromStdU16String(Cp1251ToUtf16(local.wrongListText)));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs WHERE marked_times = 1")), 4);
+}
+
+TEST_F(Classroom, AnswersSentTwiceAndAFinishAskedTwiceMarkOnce) {
+    testId = publish(readTest(testPath));
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid run = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    const QString id = run.toString(QUuid::WithoutBraces);
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    // The first answer to a question stands; one sent again after it changes nothing.
+    for (int q = 1; q <= 5; ++q) {
+        journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, q, 1});
+        journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, q, 4});
+    }
+    const qint64 first = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+    const qint64 second = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+    const qint64 late = journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 1, 3});
+    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+    const auto a = ParseServerResult(journal.local()->call(first)->reply);
+    const auto b = ParseServerResult(journal.local()->call(second)->reply);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->correctCount, 1);
+    EXPECT_EQ(a->mark, 4);
+    EXPECT_EQ(a->wrongList, b->wrongList);
+    EXPECT_EQ(journal.local()->call(late)->state, ServerCall::State::Answered);
+    EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers WHERE button = 1")), 5);
+
+    // Finishing before every answer is in is refused, and the refusal does not hold up what
+    // comes after it.
+    const QUuid early = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(early, testId, QStringLiteral("Боря"), QStringLiteral("pc2")));
+    const qint64 refused = journal.queueCall(QString::fromLatin1(kFinishFunction),
+                                             {early.toString(QUuid::WithoutBraces)});
+    const qint64 after = journal.queueCall(QString::fromLatin1(kAnswerFunction),
+                                           {early.toString(QUuid::WithoutBraces), 1, 1});
+    ASSERT_TRUE(journal.waitForDelivery(30000));
+    EXPECT_EQ(journal.local()->call(refused)->state, ServerCall::State::Refused);
+    EXPECT_TRUE(journal.local()->call(refused)->reply.contains(QStringLiteral("не на все вопросы")))
+        << journal.local()->call(refused)->reply.toStdString();
+    EXPECT_EQ(journal.local()->call(after)->state, ServerCall::State::Answered);
+}
+
+TEST_F(Classroom, ANewVersionLeavesRunsOnTheirsAndAClosedTestLetsARunFinish) {
+    TestToPublish first = readTest(testPath);
+    testId = publish(first);
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid oldRun = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(oldRun, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+
+    // The same file again, now with the first question's key changed and one more question.
+    TestToPublish second = first;
+    second.questions[0].rightButtons = {2};
+    second.questions.push_back(second.questions.back());
+    second.questions.back().number = 6;
+    EXPECT_EQ(publish(second, 2), testId);
+    const auto offered = side->openTests();
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(offered->size(), 1u);
+    EXPECT_EQ(offered->at(0).version, 2);
+    EXPECT_EQ(offered->at(0).questionCount, 6);
+
+    // Closed: nobody begins, the run already begun goes on to its mark on version 1.
+    auto teacherSide = open(teacher);
+    ASSERT_TRUE(teacherSide->setOpen(testId, false));
+    EXPECT_TRUE(side->openTests()->empty());
+    EXPECT_FALSE(side->startRun(QUuid::createUuid(), testId, QString(), QString()));
+    EXPECT_TRUE(side->lastError().contains(QStringLiteral("Тест закрыт")))
+        << side->lastError().toStdString();
+    const auto again = side->startRun(oldRun, testId, QStringLiteral("Аня"), QStringLiteral("pc1"));
+    ASSERT_TRUE(again) << side->lastError().toStdString();
+    EXPECT_EQ(again->version, 1);
+    EXPECT_EQ(again->questions.size(), 5u);
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    const auto result = take(journal, oldRun, {1, 3, 2, 1, 4});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->correctCount, 4); // the first question's key as it was on version 1
+    EXPECT_EQ(result->questionCount, 5);
+
+    ASSERT_TRUE(teacherSide->setOpen(testId, true));
+    EXPECT_EQ(side->openTests()->size(), 1u);
+}
+
+// Exam settings without the wrong list: a run answered anyhow must not hand out the key.
+TEST_F(Classroom, WithTheWrongListHiddenTheServerKeepsTheRightAnswersToItself) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("ShuffleQuestions=1\r\nShowWrongList = 0\r\n");
+    exam.close();
+    const TestToPublish test = readTest(testPath);
+    EXPECT_FALSE(test.showWrongList);
+    testId = publish(test);
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid run = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    const auto result = take(journal, run, {2, 1, 1, 1, 1});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->correctCount, 0);
+    EXPECT_EQ(result->wrongList, QString());
+    // The teacher still has it.
+    QString stored;
+    ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT wrong_list FROM runs"), &stored));
+    EXPECT_TRUE(stored.contains(QStringLiteral("ПАРИЖ"))) << stored.toStdString();
+}
+
+TEST_F(Classroom, ATestForOneClassIsOfferedOnlyToItsMembers) {
+    TestToPublish test = readTest(testPath);
+    test.audience = database + QStringLiteral("_7a");
+    ASSERT_TRUE(server.sql(
+        database,
+        QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2").arg(test.audience, pupil)));
+    testId = publish(test);
+    auto member = open(pupil);
+    auto outsider = open(otherPupil);
+    ASSERT_TRUE(member && outsider);
+    EXPECT_EQ(member->openTests()->size(), 1u);
+    EXPECT_TRUE(outsider->openTests()->empty());
+    EXPECT_FALSE(outsider->startRun(QUuid::createUuid(), testId, QString(), QString()));
+    EXPECT_TRUE(member->startRun(QUuid::createUuid(), testId, QString(), QString()));
+}
+
+// A journal from before exam mode, and one from before the published tests.
+TEST_F(Classroom, AnOlderServerSchemaIsUpgradedOnlyByTheTeachersSide) {
+    for (const int from : {kExamSchemaVersion - 1, kExamSchemaVersion}) {
+        SCOPED_TRACE(from);
+        // A journal of that version, made by a teacher who owns the database.
+        const QString older = server.createDatabase();
+        ASSERT_TRUE(server.sql(older, QStringLiteral("ALTER DATABASE %1 OWNER TO %2; GRANT "
+                                                     "CREATE ON SCHEMA public TO %2")
+                                          .arg(older, teacher)));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("old"));
+            const ServerSettings s = server.settings(older, teacher);
+            db.setHostName(s.host);
+            db.setPort(s.port);
+            db.setDatabaseName(s.database);
+            db.setUserName(s.user);
+            ASSERT_TRUE(db.open());
+            EXPECT_EQ(MigrateJournalSchema(db, Dialect::Postgres, from).state,
+                      SchemaState::Migrated);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        ASSERT_TRUE(server.sql(older, QStringLiteral("GRANT SELECT ON examora_schema TO "
+                                                     "examora_pupils; GRANT INSERT ON results, "
+                                                     "answers TO examora_pupils")));
+
+        // The pupil's program leaves it as it is, still sends its results and is told why
+        // there are no server tests. A run of exam mode waits for the exam's columns.
+        JournalError opening;
+        auto pupilStore = JournalStore::OpenServer(server.settings(older, pupil), &opening);
+        ASSERT_TRUE(pupilStore) << opening.message.toStdString();
+        QString error;
+        EXPECT_EQ(pupilStore->schemaVersion(), from);
+        JournalRecord record;
+        record.id = NewRecordId();
+        record.startedUtc = record.finishedUtc = QDateTime::currentDateTimeUtc();
+        EXPECT_EQ(pupilStore->insert(record), InsertOutcome::Inserted)
+            << pupilStore->lastError().toStdString();
+        JournalRecord examRecord = record;
+        examRecord.id = NewRecordId();
+        examRecord.end = RunEnd::TimeUp;
+        examRecord.examSettings = QStringLiteral("TimeLimitMinutes=5\r\n");
+        const InsertOutcome examOutcome = pupilStore->insert(examRecord);
+        EXPECT_EQ(examOutcome,
+                  from < kExamSchemaVersion ? InsertOutcome::Failed : InsertOutcome::Inserted)
+            << pupilStore->lastError().toStdString();
+        if (examOutcome == InsertOutcome::Failed) {
+            EXPECT_TRUE(pupilStore->lastError().contains(QStringLiteral("программа учителя")))
+                << pupilStore->lastError().toStdString();
+        }
+        EXPECT_FALSE(ClassroomServer::Open(server.settings(older, pupil), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("программа учителя"))) << error.toStdString();
+        QString version;
+        ASSERT_TRUE(
+            server.sql(older, QStringLiteral("SELECT version FROM examora_schema"), &version));
+        EXPECT_EQ(version.trimmed(), QString::number(from));
+
+        // The teacher's program upgrades it, and publishing works; the exam run then goes.
+        auto teacherSide = ClassroomServer::Open(server.settings(older, teacher), &error);
+        ASSERT_TRUE(teacherSide) << error.toStdString();
+        ASSERT_TRUE(
+            server.sql(older, QStringLiteral("SELECT version FROM examora_schema"), &version));
+        EXPECT_EQ(version.trimmed(), QString::number(kClassroomSchemaVersion));
+        EXPECT_EQ(teacherSide->publish(readTest(testPath)), 1)
+            << teacherSide->lastError().toStdString();
+        EXPECT_TRUE(ClassroomServer::Open(server.settings(older, pupil), &error))
+            << error.toStdString();
+        pupilStore = JournalStore::OpenServer(server.settings(older, pupil), &opening);
+        ASSERT_TRUE(pupilStore) << opening.message.toStdString();
+        EXPECT_EQ(pupilStore->insert(examRecord), from < kExamSchemaVersion
+                                                      ? InsertOutcome::Inserted
+                                                      : InsertOutcome::AlreadyStored);
+        QString ends;
+        ASSERT_TRUE(server.sql(older,
+                               QStringLiteral("SELECT string_agg(run_end, ',' ORDER BY run_end) "
+                                              "FROM results"),
+                               &ends));
+        EXPECT_EQ(ends.trimmed(), QStringLiteral("finished,time_up"));
+    }
+}
+
+TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("ShuffleQuestions=1\r\nShowWrongList=0\r\n");
+    exam.close();
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        QString says;
+    };
+    const QStringList where = {QStringLiteral("--host"),     QStringLiteral("127.0.0.1"),
+                               QStringLiteral("--port"),     QString::number(server.port()),
+                               QStringLiteral("--database"), database};
+    const Case cases[] = {
+        {"a teacher",
+         where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--title"),
+                             QStringLiteral("Столицы"), testPath},
+         0, QStringLiteral("Тест «Столицы» опубликован, версия 1, вопросов: 5.")},
+        {"again", where + QStringList{QStringLiteral("--user"), teacher, testPath}, 0,
+         QStringLiteral("версия 2")},
+        {"a pupil", where + QStringList{QStringLiteral("--user"), pupil, testPath}, 1,
+         QStringLiteral("сервер не принял тест: у этого пользователя нет прав")},
+        {"no such file",
+         where + QStringList{QStringLiteral("--user"), teacher,
+                             dir.filePath(QStringLiteral("нет.exm"))},
+         2, QStringLiteral("Не удалось открыть файл")},
+        {"an unknown option",
+         {QStringLiteral("--bogus"), testPath},
+         2,
+         QStringLiteral("неизвестный")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        p.start(QStringLiteral(EXAMORA_PUBLISH), c.arguments);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out =
+            QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM test_versions")), 2);
+    QString settingsText;
+    ASSERT_TRUE(server.sql(database,
+                           QStringLiteral("SELECT exam_settings FROM test_versions "
+                                          "WHERE version = 1"),
+                           &settingsText));
+    EXPECT_TRUE(settingsText.contains(QStringLiteral("ShowWrongList=0")));
+}
+
+TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
+    constexpr int kPupils = 30;
+    constexpr int kPauseMs = 250;
+    testId = publish(readTest(testPath));
+    ASSERT_GT(testId, 0);
+    RoomWatcher watcher(settings(teacher), testId);
+    std::vector<RoomRow> room;
+    QObject::connect(&watcher, &RoomWatcher::changed,
+                     [&room](const std::vector<RoomRow>& rows) { room = rows; });
+
+    std::vector<std::unique_ptr<QProcess>> pupils;
+    for (int p = 0; p < kPupils; ++p) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral(EXAMORA_CLASSROOM_PUPIL),
+                       {dir.filePath(QStringLiteral("pupil%1.sqlite").arg(p)),
+                        QStringLiteral("127.0.0.1"), QString::number(server.port()), database,
+                        pupil, QString::number(testId), QString::number(p),
+                        QString::number(kPauseMs)});
+        pupils.push_back(std::move(process));
+    }
+    // Down once the room has begun answering, up again a moment later.
+    ASSERT_TRUE(WaitFor(
+        [&] { return count(QStringLiteral("SELECT count(*) FROM run_answers")) >= kPupils; },
+        60000));
+    ASSERT_TRUE(server.stop()) << server.error().toStdString();
+    QThread::msleep(1500);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+
+    std::map<QString, int> marks;
+    for (int p = 0; p < kPupils; ++p) {
+        QProcess& process = *pupils[static_cast<std::size_t>(p)];
+        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }, 200000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QStringList out = QString::fromLatin1(process.readAllStandardOutput()).split(u' ');
+        ASSERT_EQ(out.size(), 3);
+        std::vector<int> buttons;
+        for (int q = 1; q <= 5; ++q)
+            buttons.push_back(1 + (q + p) % 4);
+        EXPECT_EQ(out[2].trimmed().toInt(), localResult(testPath, buttons).mark) << p;
+        marks[out[0]] = out[2].trimmed().toInt();
+    }
+    EXPECT_EQ(marks.size(), std::size_t{kPupils});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs")), kPupils);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs WHERE marked_times = 1")), kPupils);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), kPupils * 5);
+    // Each answer as the pupil gave it: none lost, none taken from another question.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers a JOIN runs r ON r.id = "
+                                   "a.run_id WHERE a.button = 1 + (a.question_number + "
+                                   "substring(r.computer from 3)::integer) % 4")),
+              kPupils * 5);
+    // The live view heard all of it, through the restart.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return room.size() == std::size_t{kPupils} &&
+                   std::all_of(room.begin(), room.end(),
+                               [](const RoomRow& r) { return r.finished; });
+        },
+        30000))
+        << room.size();
+    for (const RoomRow& r : room) {
+        EXPECT_EQ(r.answered, 5);
+        EXPECT_EQ(r.mark, marks[r.runId.toString(QUuid::WithoutBraces)]);
+    }
+}
+
+} // namespace
+} // namespace examora
