@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include <QCollator>
 #include <QHash>
 #include <algorithm>
 
@@ -55,9 +56,13 @@ ClassSummary Summarise(const std::vector<const JournalRecord*>& records,
         s.averageSchoolMark = double(schoolSum) / s.records;
         s.averageShare = shareSum / s.records;
     }
-    std::sort(s.pupils.begin(), s.pupils.end(), [](const PupilSummary& a, const PupilSummary& b) {
-        return QString::localeAwareCompare(a.pupil, b.pupil) < 0;
-    });
+    // A collator of our own: QString::localeAwareCompare keeps one for the thread that it never
+    // frees.
+    const QCollator collator;
+    std::sort(s.pupils.begin(), s.pupils.end(),
+              [&collator](const PupilSummary& a, const PupilSummary& b) {
+                  return collator.compare(a.pupil, b.pupil) < 0;
+              });
     return s;
 }
 
