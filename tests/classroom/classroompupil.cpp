@@ -4,6 +4,7 @@
 //   classroom_pupil <local journal> <host> <port> <database> <user> <test id> <pupil> <pause ms>
 #include "classroomserver.h"
 #include "journal.h"
+#include "journalthread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,9 +14,9 @@
 
 using namespace examora;
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+namespace {
+
+int takePart(const QStringList& args) {
     if (args.size() != 9) {
         std::fprintf(stderr, "usage: classroom_pupil local host port database user test pupil "
                              "pause\n");
@@ -81,4 +82,17 @@ int main(int argc, char** argv) {
     }
     std::printf("%s %d %d\n", qPrintable(id), result->correctCount, result->mark);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int status = takePart(QCoreApplication::arguments());
+    // As the program does at its end: no journal thread may meet the statics already gone.
+    if (!WaitForJournalThreads(20000)) {
+        std::fprintf(stderr, "a journal thread did not end\n");
+        return 3;
+    }
+    return status;
 }

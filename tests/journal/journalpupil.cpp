@@ -2,6 +2,7 @@
 // server, then waits until its outbox is empty.
 //   journal_pupil <local journal> <host> <port> <database> <user> <runs> <pupil number>
 #include "journal.h"
+#include "journalthread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,9 +11,9 @@
 
 using namespace examora;
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+namespace {
+
+int takePart(const QStringList& args) {
     if (args.size() != 8) {
         std::fprintf(stderr, "usage: journal_pupil local host port database user runs pupil\n");
         return 2;
@@ -65,4 +66,17 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int status = takePart(QCoreApplication::arguments());
+    // As the program does at its end: no journal thread may meet the statics already gone.
+    if (!WaitForJournalThreads(20000)) {
+        std::fprintf(stderr, "a journal thread did not end\n");
+        return 3;
+    }
+    return status;
 }
