@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -17,8 +19,17 @@ constexpr int kMemoryRetryMs = 15000;
 }
 
 QString Journal::DefaultLocalPath() {
+#ifdef Q_OS_WIN
+    // %APPDATA%\Examora, where the data location is too; taken from the settings file, since
+    // Windows has no variable that moves the data location as XDG_DATA_HOME does, and the tests
+    // move the settings to a folder of their own.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                             QStringLiteral("Examora"));
+    return QFileInfo(settings.fileName()).dir().filePath(QStringLiteral("journal.sqlite"));
+#else
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("journal.sqlite"));
+#endif
 }
 
 Journal::Journal(QObject* parent) : QObject(parent) {

@@ -34,7 +34,7 @@ class Journal : public QObject {
         QString line; // one line for the results dialog
     };
 
-    // journal.sqlite in the user's data folder.
+    // journal.sqlite in the user's data folder (on Windows beside the settings file).
     static QString DefaultLocalPath();
 
     explicit Journal(QObject* parent = nullptr);

@@ -266,6 +266,10 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, QStri
     return std::move(second.store);
 }
 
+bool JournalStore::ServerDriverAvailable() {
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
+}
+
 std::unique_ptr<JournalStore> JournalStore::OpenServer(const ServerSettings& server, QString* error,
                                                        bool createSchema) {
     auto refuse = [error](const QString& text) {

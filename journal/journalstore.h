@@ -44,6 +44,9 @@ class JournalStore {
     static std::unique_ptr<JournalStore> OpenLocal(const QString& path, QString* error,
                                                    LocalOpenReport* report = nullptr,
                                                    bool mayMoveAside = true);
+    // Whether this build can reach a server at all: Qt's PostgreSQL driver is a separate part,
+    // not in every installation (the Windows build has none).
+    static bool ServerDriverAvailable();
     // The class server. With createSchema false a missing schema is an error rather than made.
     static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server, QString* error,
                                                     bool createSchema = true);

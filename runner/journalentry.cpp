@@ -56,7 +56,7 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.finishedUtc = finished.toUTC();
     r.finishedOffset = finished.offsetFromUtc();
     r.testFileName = FromCp1251(run.testFileName);
-    r.testPath = QFile::decodeName(QByteArray::fromStdString(run.testPath));
+    r.testPath = PathFromNative(run.testPath);
     QFile file(r.testPath);
     if (file.open(QIODevice::ReadOnly)) {
         QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -57,6 +57,14 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
         place);
     note->setWordWrap(true);
     placeLayout->addWidget(note);
+    // Said plainly rather than left to a failed connection check.
+    m_localOnly =
+        new QLabel(QStringLiteral("В этой сборке Examora нет связи с сервером PostgreSQL: журнал "
+                                  "хранится только на этом компьютере."),
+                   place);
+    m_localOnly->setWordWrap(true);
+    m_localOnly->setVisible(!JournalStore::ServerDriverAvailable());
+    placeLayout->addWidget(m_localOnly);
     m_check = new QPushButton(QStringLiteral("Проверить соединение"), place);
     m_checkResult = new QLabel(place);
     m_checkResult->setWordWrap(true);
@@ -76,7 +84,8 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     connect(m_check, &QPushButton::clicked, this, &CSettingsDlg::checkConnection);
 
     m_askName->setChecked(settings.askPupilName);
-    (settings.useServer ? m_server : m_local)->setChecked(true);
+    m_server->setEnabled(JournalStore::ServerDriverAvailable());
+    (settings.useServer && m_server->isEnabled() ? m_server : m_local)->setChecked(true);
     m_host->setText(settings.server.host);
     m_port->setValue(settings.server.port);
     m_database->setText(settings.server.database);

@@ -31,6 +31,7 @@ class CSettingsDlg : public QDialog {
     QLineEdit* serviceEdit() const { return m_service; }
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
+    QLabel* localOnlyNote() const { return m_localOnly; }
 
   signals:
     void checkFinished();
@@ -49,6 +50,7 @@ class CSettingsDlg : public QDialog {
     QLineEdit* m_service;
     QPushButton* m_check;
     QLabel* m_checkResult;
+    QLabel* m_localOnly;
 };
 
 } // namespace examora
