@@ -23,8 +23,9 @@ function(examora_windows_program target description)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
     # Written when the whole tree is read: the maker's notice is set after the tool's folder.
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
-                   CALL examora_write_rc ${rc} ${target}.exe "${description}" "${P_DOCUMENT_ICON}")
+    # A deferred call reads its arguments when it runs, so they go in as text now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
+        examora_write_rc [[${rc}]] [[${target}.exe]] [[${description}]] [[${P_DOCUMENT_ICON}]])")
 endfunction()
 
 function(examora_write_rc rc file_name description document_icon)

@@ -175,7 +175,9 @@ int OpenForReading(const std::string& path, File& file) {
     if (wide.empty()) {
         return ENOENT;
     }
-    // Others may go on reading, writing and replacing the file while it is read, as on POSIX.
+    // Others may go on reading and writing the file while it is read, and delete it or rename it
+    // away to put another in its place, as editors save. Renaming another file straight over it
+    // is refused while it is open by Wine and Windows before the POSIX rename of Windows 10.
     const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
