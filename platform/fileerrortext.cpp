@@ -25,8 +25,10 @@ QString causeText(int code) {
         return QStringLiteral("Недостаточно места на диске.");
     case EROFS:
         return QStringLiteral("Диск доступен только для чтения.");
+#ifdef EDQUOT // not in the Windows C library: the file layer never gives it there
     case EDQUOT:
         return QStringLiteral("Превышена дисковая квота.");
+#endif
     case ENAMETOOLONG:
         return QStringLiteral("Слишком длинное имя файла.");
     case EBUSY:
