@@ -18,7 +18,7 @@ DLU_X, DLU_Y = 6 / 4, 13 / 8
 def right_answers(path):
     """The number (1-4) of the right answer of each question: blocks of six lines, the right
     answer marked with a backquote."""
-    lines = open(path, encoding="cp1251").read().split("\r\n")
+    lines = open(path, encoding="cp1251", newline="").read().splitlines()
     answers = []
     for first in range(0, len(lines) - 5, 6):
         block = lines[first + 2:first + 6]
@@ -39,14 +39,14 @@ def answer_to_the_end(wine, test, shot=None):
     """Answers the test open in Examora's window right, asks for the results, and checks the
     journal's record of the run."""
     answers = right_answers(test)
-    main_window = wine.window("Examora")
+    main_window = wine.window("Examora v")
     # The client area starts below the menu bar; the first answer button's centre is at
     # 30, 130 dialog units, the next ones 16 units lower, the results button's at 135, 214.
     menu = 20
-    for n in answers:
+    for i, n in enumerate(answers):
         y = 123 + 16 * (n - 1) + 7
-        wine.click(main_window, int(30 * DLU_X), int(y * DLU_Y) + menu)
-    wine.click(main_window, int(135 * DLU_X), int(214 * DLU_Y) + menu)
+        wine.click(main_window, int(30 * DLU_X), int(y * DLU_Y) + menu, first=i == 0)
+    wine.click_away(main_window, int(135 * DLU_X), int(214 * DLU_Y) + menu)
     wine.window("Examora ::: Результаты", 30)
     if shot:
         wine.screenshot(shot)

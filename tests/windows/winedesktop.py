@@ -85,16 +85,43 @@ class WineDesktop:
         return r.stdout.strip() if r.returncode == 0 else ""
 
     def window(self, title, seconds=60):
-        """The X window whose title is exactly title."""
-        pattern = "^" + "".join("\\" + c if not c.isalnum() else c for c in title) + "$"
+        """The X window whose title begins with title."""
+        pattern = "^" + "".join("\\" + c if not c.isalnum() else c for c in title)
         return wait_for(f"window «{title}»",
                         lambda: self.xdotool("search", "--name", pattern).split("\n")[0],
                         seconds)
 
-    def click(self, window, x, y):
-        """A real click (XTEST) at x, y in the window."""
+    def picture(self, window):
+        """The window's pixels, to see that something changed."""
+        return subprocess.run(["import", "-window", window, "rgb:-"], env=self.env,
+                              capture_output=True, timeout=60).stdout
+
+    def click(self, window, x, y, first=False):
+        """A real click (XTEST) at x, y in the window; returns when what the window shows has
+        changed. A window just mapped may miss its first click: with first, the click is given
+        again while the window stays as it was."""
+        before = self.picture(window)
+
+        def clicked():
+            self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+            return True
+
+        def changed(seconds):
+            try:
+                return wait_for("a change", lambda: self.picture(window) != before, seconds)
+            except AssertionError:
+                return False
+
+        clicked()
+        if first:
+            wait_for(f"the window to take a click at {x}, {y}",
+                     lambda: changed(2) or (clicked() and False), 20)
+        elif not changed(10):
+            raise AssertionError(f"nothing changed after a click at {x}, {y}")
+
+    def click_away(self, window, x, y):
+        """A click that opens another window rather than changing this one."""
         self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
-        time.sleep(0.3)
 
     def user_folder(self, *parts):
         """A folder of the user's profile in the prefix (AppData/Roaming, ...)."""
