@@ -1,9 +1,10 @@
 // Test entry for the journal: an event loop for the sender, and the shared server (if a test
 // started one) stopped before the program ends.
-#include "pgserver.h"
-
 #include <QCoreApplication>
 #include <gmock/gmock.h>
+
+#ifndef _WIN32 // no server tests on Windows, which has no PostgreSQL driver
+#include "pgserver.h"
 
 namespace {
 class StopServer : public testing::Environment {
@@ -11,11 +12,14 @@ class StopServer : public testing::Environment {
     void TearDown() override { examora::test::PgServer::Shared().stop(); }
 };
 } // namespace
+#endif
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Examora"));
     testing::InitGoogleMock(&argc, argv);
+#ifndef _WIN32
     testing::AddGlobalTestEnvironment(new StopServer);
+#endif
     return RUN_ALL_TESTS();
 }
