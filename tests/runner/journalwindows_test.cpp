@@ -201,6 +201,8 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
 }
 
 TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
+    if (!JournalStore::ServerDriverAvailable())
+        GTEST_SKIP() << "no PostgreSQL driver in this build";
     ServerSettings away;
     away.host = QStringLiteral("127.0.0.1");
     away.port = 1; // nothing listens there
