@@ -4,6 +4,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 WIN_BUILD   ?= build-windows
 SANITIZE_BUILD ?= build-sanitize
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
 # Inputs may grow to this many bytes; each target also starts from seeds grown to a quarter of it.
 FUZZ_MAX_LEN ?= 4194304
@@ -68,21 +69,28 @@ test-sanitize: deps
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The Debian package, $(BUILD)/examora_<version>_amd64.deb, installing into /usr.
-package: build
-	@cd $(BUILD) && cpack -G DEB
-	@ls $(BUILD)/examora_*_amd64.deb
+# The Debian package, $(PACKAGE_BUILD)/examora_<version>_amd64.deb, installing into /usr: a
+# Release build of the programs with Debian's flags (dpkg's -O2 in place of CMake's -O3), dated by
+# the last commit so that one commit always gives the same bytes, then checked as the test does.
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+		-DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_DEBIAN_FLAGS=ON -DEXAMORA_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	@packaging/check-package $(PACKAGE_BUILD) $(PACKAGE_BUILD)/examora_*_amd64.deb
+	@ls $(PACKAGE_BUILD)/examora_*_amd64.deb
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench reports_bench
 	$(BENCH_BUILD)/bin/examora_bench
 	$(BENCH_BUILD)/bin/journal_bench
+	$(BENCH_BUILD)/bin/reports_bench
 
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@for t in testfile:seeds:50 player:seeds-player:ff gift:seeds-gift: aiken:seeds-aiken: check:seeds:; do \
+	@for t in testfile:seeds:50 player:seeds-player:ff gift:seeds-gift: aiken:seeds-aiken: moodlexml:seeds-xml: check:seeds:; do \
 	    name=$${t%%:*}; rest=$${t#*:}; seeds=$${rest%%:*}; header=$${rest#*:}; \
 	    fuzz/grow-seeds fuzz/$$seeds $(FUZZ_BUILD)/corpus-$$name $$(($(FUZZ_MAX_LEN) / 4)) $$header; \
 	    echo "fuzz_$$name: $(FUZZ_SECONDS) s, inputs up to $(FUZZ_MAX_LEN) bytes"; \
@@ -91,7 +99,7 @@ fuzz: deps
 	done
 
 player: build
-	cd examples/player && ../../$(BUILD)/bin/player
+	cd examples/player && ../../$(BUILD)/bin/examora-player
 
 format:
 	@clang-format -i $(SOURCES)
@@ -102,10 +110,10 @@ format:
 tidy: build
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
-	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|formats|tool|journal|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|formats|tool|journal|reports|platform|controls|runner|authoring|player|tests)/' >$(BUILD)/tidy.log 2>&1 || { cat $(BUILD)/tidy.log; exit 1; }
 	@run-clang-tidy -p $(BENCH_BUILD) -j $(JOBS) -quiet '$(CURDIR)/bench/' >$(BENCH_BUILD)/tidy.log 2>&1 || { cat $(BENCH_BUILD)/tidy.log; exit 1; }
 	@run-clang-tidy -p $(FUZZ_BUILD) -j $(JOBS) -quiet '$(CURDIR)/fuzz/' >$(FUZZ_BUILD)/tidy.log 2>&1 || { cat $(FUZZ_BUILD)/tidy.log; exit 1; }
 	@echo "tidy: no findings"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(SANITIZE_BUILD) $(PACKAGE_BUILD)

@@ -69,6 +69,8 @@ CBuilderDlg::CBuilderDlg() : Dialog(kBuilderTemplate) {
     OnCommand(IDC_REMEMBER, [this] { OnRememberQuestion(); });
     OnCommand(IDC_SAVE_TEST, [this] { OnSaveFile(); });
     OnCommand(IDC_BUILDER_HELP, [this] { OnHelpButton(); });
+    // F1 too: the builder's page, not the pupil's.
+    OnCommand(ID_HELP, [this] { OnHelpButton(); });
 }
 
 void CBuilderDlg::Reset() {

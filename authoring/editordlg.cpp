@@ -2,6 +2,7 @@
 
 #include "authoringids.h"
 #include "commandids.h"
+#include "cp1251copy.h"
 #include "dataexchange.h"
 #include "helpfile.h"
 #include "questioncheck.h"
@@ -88,6 +89,8 @@ CEditorDlg::CEditorDlg() : Dialog(kEditorTemplate) {
     OnCommand(IDC_ADD_QUESTION, [this] { OnAddQuestion(); });
     OnCommand(IDC_SAVE_TEST, [this] { OnSaveFile(); });
     OnCommand(IDC_EDITOR_HELP, [this] { OnHelpButton(); });
+    // F1 too: the editor's page, not the pupil's.
+    OnCommand(ID_HELP, [this] { OnHelpButton(); });
 }
 
 void CEditorDlg::Reset() {
@@ -148,15 +151,29 @@ void CEditorDlg::TakeBlock(const QuestionBlockLines& block) {
 }
 
 void CEditorDlg::OnOpenFile() {
-    const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
-    if (!choice.accepted)
+    FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
+    if (!choice.accepted || !OfferCp1251Copy(window(), choice))
         return;
+    OpenFile(choice);
+    UpdateData(false);
+}
+
+void CEditorDlg::OpenAt(const FileChoice& file, int question) {
+    if (!OpenFile(file))
+        return;
+    // The questions before it are kept as they stand, as if "Далее" had been pressed for each.
+    while (m_nQuestionNo < question && QuestionIsCurrent() && m_nRemaining > 0 &&
+           KeepAndAdvance()) {
+    }
+}
+
+bool CEditorDlg::OpenFile(const FileChoice& choice) {
     const std::string path = NativePath(choice.path);
     int lineCount = 0;
     QuestionBlockLines first;
     if (auto error = CountTestLinesAndReadFirstBlock(path, lineCount, first)) {
         services().fileError(window(), *error);
-        return;
+        return false;
     }
     // A new walk: nothing kept from an earlier file survives.
     m_nAddMode = 0;
@@ -169,7 +186,7 @@ void CEditorDlg::OnOpenFile() {
     m_strTestText.clear();
     m_nInMemory = 0;
     TakeBlock(first);
-    UpdateData(false);
+    return true;
 }
 
 void CEditorDlg::OnNextQuestion() {
@@ -187,17 +204,22 @@ void CEditorDlg::OnNextQuestion() {
         UpdateData(false);
         return;
     }
+    KeepAndAdvance();
+    UpdateData(false);
+}
+
+bool CEditorDlg::KeepAndAdvance() {
     // The question on screen is kept as it stands, empty texts included, but never with a
     // character that would make the new file read differently.
     const Question typed = Typed();
     if (const QString refusal = UnsafeTextRefusal(typed); !refusal.isEmpty()) {
         ShowWarning(window(), refusal);
-        return;
+        return false;
     }
     QuestionBlockLines next;
     if (auto error = ReadQuestionBlock(m_strFilePath, m_walk.readPos, next)) {
         services().fileError(window(), *error);
-        return;
+        return false;
     }
     m_strTestText += FormatQuestionBlock(m_nQuestionNo, typed);
     m_nInMemory = m_nQuestionNo;
@@ -209,7 +231,7 @@ void CEditorDlg::OnNextQuestion() {
         ++m_nQuestionNo;
     if (m_nRemaining != 0)
         --m_nRemaining;
-    UpdateData(false);
+    return true;
 }
 
 void CEditorDlg::OnDeleteQuestion() {

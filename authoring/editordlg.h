@@ -10,6 +10,7 @@
 
 namespace examora {
 
+struct FileChoice;
 struct QuestionBlockLines;
 
 // The test editor: walks an existing test question by question and builds a new test from the
@@ -22,6 +23,9 @@ class CEditorDlg : public Dialog, public QuestionFields {
 
     // The state of every showing: no file, empty fields, all counters 0.
     void Reset();
+    // Opens file with question (from 1) on screen, the ones before it kept unchanged; for the
+    // checker's report, before DoModal.
+    void OpenAt(const FileChoice& file, int question);
 
     int m_nAddMode = 0;
     std::string m_strFilePath; // native path of the opened file; empty: no file
@@ -49,7 +53,10 @@ class CEditorDlg : public Dialog, public QuestionFields {
 
   private:
     void OnOpenFile();
+    bool OpenFile(const FileChoice& choice);
     void OnNextQuestion();
+    // Keeps the question on screen and shows the next; false after a refusal or a file error.
+    bool KeepAndAdvance();
     void OnDeleteQuestion();
     void OnAddQuestion();
     void OnSaveFile();

@@ -1,14 +1,15 @@
 #include "exchangeflow.h"
 
-#include "aiken.h"
 #include "atomicfile.h"
 #include "commandids.h"
 #include "exchange.h"
-#include "gift.h"
 #include "reportdlg.h"
 #include "services.h"
 #include "testcheck.h"
+#include "testfile.h"
 #include "testfileoptions.h"
+
+#include <algorithm>
 
 namespace examora {
 namespace {
@@ -40,10 +41,12 @@ QString conversionSummary(const QString& fileName, const Conversion& c) {
 
 // Shows the report; true when the user chose to go on and write.
 bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
-                const QStringList& lines, bool canWrite) {
+                const QStringList& lines, bool canWrite,
+                std::function<void(int row)> onOpenLine = {}) {
     CReportDlg dlg(kind, canWrite);
     dlg.m_strSummary = summary;
     dlg.m_lines = lines;
+    dlg.m_onOpenLine = std::move(onOpenLine);
     return dlg.DoModal(owner) == IDOK && canWrite;
 }
 
@@ -51,7 +54,7 @@ bool showReport(QWidget* owner, CReportDlg::Kind kind, const QString& summary,
 
 void ImportTestFile(QWidget* owner) {
     FileDialogOptions open;
-    open.filter = QStringLiteral(" GIFT, Aiken |*.gift;*.txt| Все файлы |*.*||");
+    open.filter = QStringLiteral(" GIFT, Aiken, Moodle XML |*.txt;*.gift;*.xml| Все файлы |*.*||");
     const FileChoice source = services().openFileDialog(owner, open);
     if (!source.accepted)
         return;
@@ -60,8 +63,8 @@ void ImportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
         return;
     }
-    const Conversion read =
-        DetectFormat(bytes) == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    const Conversion read = ReadExchange(DetectFormat(bytes), bytes);
+    std::string().swap(bytes); // the questions hold what is written: the file's bytes can go
     const bool canWrite = read.written > 0;
     if (!showReport(owner, CReportDlg::Kind::Import, conversionSummary(source.fileName, read),
                     reportLines(source.fileName, read.diagnostics), canWrite))
@@ -69,6 +72,10 @@ void ImportTestFile(QWidget* owner) {
     const FileChoice target = services().saveFileDialog(owner, TestFileDialogOptions(true));
     if (!target.accepted)
         return;
+    if (auto error = RefuseSameFile(NativePath(source.path), NativePath(target.path))) {
+        services().fileError(owner, *error);
+        return;
+    }
     if (auto error = WriteImportedTest(NativePath(target.path), read))
         services().fileError(owner, *error);
 }
@@ -82,15 +89,20 @@ void ExportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
         return;
     }
+    // Moodle's upload form takes GIFT as .txt; the types stand in the order of ExchangeFormat.
     FileDialogOptions save;
-    save.filter = QStringLiteral(" GIFT |*.gift| Aiken |*.txt||");
-    save.defaultExtension = QStringLiteral("gift");
+    save.filter = QStringLiteral(" GIFT |*.txt| Aiken |*.txt| Moodle XML |*.xml||");
+    save.defaultExtension = QStringLiteral("txt");
     save.confirmOverwrite = true;
     const FileChoice target = services().saveFileDialog(owner, save);
     if (!target.accepted)
         return;
-    Conversion written =
-        target.filterIndex == 1 ? WriteAiken(test.questions) : WriteGift(test.questions);
+    if (auto error = RefuseSameFile(NativePath(source.path), NativePath(target.path))) {
+        services().fileError(owner, *error);
+        return;
+    }
+    const auto format = static_cast<ExchangeFormat>(std::clamp(target.filterIndex, 0, 2));
+    Conversion written = WriteExchange(format, test.questions);
     written.diagnostics.insert(written.diagnostics.begin(), test.diagnostics.begin(),
                                test.diagnostics.end());
     written.found = test.found;
@@ -102,7 +114,7 @@ void ExportTestFile(QWidget* owner) {
         services().fileError(owner, *error);
 }
 
-void CheckTestFile(QWidget* owner) {
+void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
     const FileChoice source = services().openFileDialog(owner, TestFileDialogOptions(false));
     if (!source.accepted)
         return;
@@ -122,7 +134,20 @@ void CheckTestFile(QWidget* owner) {
                             .arg(counts[0])
                             .arg(counts[1])
                             .arg(counts[2]);
-    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false);
+    std::function<void(int)> openLine;
+    if (openInEditor) {
+        openLine = [&](int row) {
+            if (row < 0 || row >= static_cast<int>(found.size()))
+                return;
+            // A finding about the whole file opens the first question.
+            const long long line = std::max(found[static_cast<std::size_t>(row)].line, 1LL);
+            // A test the editor opens has fewer lines than kMaxTestLines, so the number fits.
+            openInEditor(source, static_cast<int>(std::min<long long>((line - 1) / BlockLines + 1,
+                                                                      kMaxTestLines)));
+        };
+    }
+    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false,
+               std::move(openLine));
 }
 
 } // namespace examora

@@ -50,6 +50,10 @@ bool CReportDlg::OnInitDialog() {
         list->addItems(m_lines);
         if (list->count() > 0)
             list->setCurrentRow(0);
+        if (m_onOpenLine)
+            QObject::connect(
+                list, &QListWidget::itemActivated, list,
+                [this, list](QListWidgetItem* item) { m_onOpenLine(list->row(item)); });
     }
     return true;
 }

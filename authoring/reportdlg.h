@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace examora {
 
 inline constexpr int IDC_REPORT_SUMMARY = 1100;
@@ -21,6 +23,8 @@ class CReportDlg : public Dialog {
 
     QString m_strSummary;
     QStringList m_lines; // "FILE:LINE:COLUMN: ошибка: text"
+    // Called with the row of a line double-clicked (or chosen with Enter); none: lines only show.
+    std::function<void(int row)> m_onOpenLine;
 
   protected:
     bool OnInitDialog() override;

@@ -1,10 +1,8 @@
 // check, import and export of large tests, each beside the least any of them has to do: read the
 // same bytes and find their line feeds. The final atomic save is left out (its fsync is the
 // file system's time, not the conversion's).
-#include "aiken.h"
 #include "benchfiles.h"
 #include "exchange.h"
-#include "gift.h"
 #include "linereader.h"
 #include "testcheck.h"
 #include "testfile.h"
@@ -21,7 +19,17 @@ namespace {
 using namespace examora;
 using namespace examora::formats;
 
-enum class Kind { Exm, Gift, Aiken };
+enum class Kind { Exm, Gift, Aiken, Xml };
+
+ExchangeFormat formatOf(Kind kind) {
+    return kind == Kind::Gift    ? ExchangeFormat::Gift
+           : kind == Kind::Aiken ? ExchangeFormat::Aiken
+                                 : ExchangeFormat::MoodleXml;
+}
+
+const char* extensionOf(Kind kind) {
+    return kind == Kind::Gift ? ".gift" : kind == Kind::Aiken ? ".txt" : ".xml";
+}
 
 // Generated files, one per kind and size.
 class Files {
@@ -43,10 +51,8 @@ class Files {
         if (ReadTestQuestions(Path(Kind::Exm, questions), test)) {
             throw std::runtime_error("cannot read the test");
         }
-        const Conversion out =
-            kind == Kind::Gift ? WriteGift(test.questions) : WriteAiken(test.questions);
-        path = bench::BenchFolder() + "/formats" + std::to_string(questions) +
-               (kind == Kind::Gift ? ".gift" : ".txt");
+        const Conversion out = WriteExchange(formatOf(kind), test.questions);
+        path = bench::BenchFolder() + "/formats" + std::to_string(questions) + extensionOf(kind);
         FILE* f = std::fopen(path.c_str(), "wb");
         if (f == nullptr ||
             std::fwrite(out.text.data(), 1, out.text.size(), f) != out.text.size()) {
@@ -99,8 +105,7 @@ void exportTo(benchmark::State& state, Kind to) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Conversion out =
-            to == Kind::Gift ? WriteGift(test.questions) : WriteAiken(test.questions);
+        const Conversion out = WriteExchange(formatOf(to), test.questions);
         benchmark::DoNotOptimize(out.text.data());
     }
     setBytes(state, path);
@@ -115,7 +120,7 @@ void importFrom(benchmark::State& state, Kind from) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Conversion read = from == Kind::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+        const Conversion read = ReadExchange(formatOf(from), bytes);
         const std::string text = TestTextOf(read.questions);
         benchmark::DoNotOptimize(text.data());
         if (read.written != questions) {
@@ -136,5 +141,8 @@ BENCHMARK_CAPTURE(readAndMemchr, gift, Kind::Gift) EXAMORA_SIZES;
 BENCHMARK_CAPTURE(importFrom, gift, Kind::Gift) EXAMORA_SIZES;
 BENCHMARK_CAPTURE(readAndMemchr, aiken, Kind::Aiken) EXAMORA_SIZES;
 BENCHMARK_CAPTURE(importFrom, aiken, Kind::Aiken) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(exportTo, xml, Kind::Xml) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(readAndMemchr, xml, Kind::Xml) EXAMORA_SIZES;
+BENCHMARK_CAPTURE(importFrom, xml, Kind::Xml) EXAMORA_SIZES;
 
 } // namespace

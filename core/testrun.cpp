@@ -1,7 +1,7 @@
 #include "testrun.h"
 
+#include "cp1251.h"
 #include "testfile.h"
-#include "uppercp1251.h"
 
 #include <algorithm>
 

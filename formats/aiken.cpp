@@ -11,10 +11,11 @@ namespace examora::formats {
 
 namespace {
 
-// "A. text" or "A) text": the letter, or 0 when the line is no option.
+// "A. text", "A) text" or "A)text": the letter, or 0 when the line is no option. A full stop
+// needs the blank, so that "A.S. Pushkin" stays text.
 char optionLetter(std::string_view line) {
     if (line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' &&
-        (line[1] == '.' || line[1] == ')') && (line.size() == 2 || line[2] == ' ')) {
+        (line[1] == ')' || (line[1] == '.' && (line.size() == 2 || IsBlankByte(line[2]))))) {
         return line[0];
     }
     return 0;
@@ -28,6 +29,7 @@ class AikenReader {
   public:
     AikenReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
 
+    // A question line, its options (blank lines between them allowed) and the ANSWER line.
     void Run() {
         const std::size_t lines = m_src.LineCount();
         std::size_t i = 0;
@@ -36,15 +38,30 @@ class AikenReader {
                 ++i;
                 continue;
             }
-            // A question runs to its ANSWER line or to a blank line.
-            std::size_t end = i;
-            while (end < lines && !IsBlank(m_src.LineAt(end)) &&
-                   !isAnswerLine(Trim(m_src.LineAt(end)))) {
-                ++end;
+            std::vector<std::size_t>& options = m_options;
+            options.clear();
+            std::size_t k = i + 1;
+            std::size_t stray = 0; // a text line between the question and its options
+            for (; k < lines; ++k) {
+                const std::string_view line = Trim(m_src.LineAt(k));
+                if (line.empty()) {
+                    continue;
+                }
+                if (isAnswerLine(line)) {
+                    break;
+                }
+                if (optionLetter(line) != 0) {
+                    options.push_back(k);
+                    continue;
+                }
+                if (!options.empty()) {
+                    break; // the next question: this one has no ANSWER line
+                }
+                stray = stray == 0 ? k : stray;
             }
-            const bool answered = end < lines && isAnswerLine(Trim(m_src.LineAt(end)));
-            Question(i, end, answered);
-            i = answered ? end + 1 : end;
+            const bool answered = k < lines && isAnswerLine(Trim(m_src.LineAt(k)));
+            Question(i, k, answered, stray);
+            i = answered ? k + 1 : k;
         }
     }
 
@@ -80,26 +97,22 @@ class AikenReader {
         return ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
     }
 
-    void Question(std::size_t first, std::size_t end, bool answered) {
+    void Question(std::size_t first, std::size_t end, bool answered, std::size_t stray) {
         ++m_out.found;
         const Label label = Label::FromUtf8(Trim(m_src.LineAt(first)));
+        const std::vector<std::size_t>& options = m_options;
         if (optionLetter(Trim(m_src.LineAt(first))) != 0) {
             Skip(first, label, "нет строки вопроса перед вариантами");
+            return;
+        }
+        if (stray != 0) {
+            Skip(stray, label,
+                 "строка не вариант «A. …» или «A) …»: вопрос должен занимать одну строку");
             return;
         }
         if (!answered) {
             Skip(first, label, "нет строки «ANSWER: X» после вариантов");
             return;
-        }
-        std::vector<std::size_t> options;
-        for (std::size_t k = first + 1; k < end; ++k) {
-            const std::string_view line = Trim(m_src.LineAt(k));
-            if (optionLetter(line) == 0) {
-                Skip(k, label,
-                     "строка не вариант «A. …» или «A) …»: вопрос должен занимать одну строку");
-                return;
-            }
-            options.push_back(k);
         }
         if (options.size() != 4) {
             Skip(first, label,
@@ -112,15 +125,17 @@ class AikenReader {
                 return;
             }
         }
-        const std::string_view answerLine = Trim(m_src.LineAt(end));
-        const std::string_view letter = Trim(answerLine.substr(7));
-        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'D') {
+        // The letter may be followed by a remark: "ANSWER: B (б)".
+        const std::string_view letter = Trim(Trim(m_src.LineAt(end)).substr(7));
+        if (letter.empty() || letter[0] < 'A' || letter[0] > 'D' ||
+            (letter.size() > 1 &&
+             ((letter[1] >= 'A' && letter[1] <= 'Z') || (letter[1] >= 'a' && letter[1] <= 'z')))) {
             Skip(end, label, "в строке ANSWER должна стоять одна буква от A до D");
             return;
         }
 
         ExchangeQuestion q;
-        q.line = static_cast<int>(first) + 1;
+        q.line = static_cast<long long>(first) + 1;
         q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
         const std::string_view questionLine = m_src.LineAt(first);
         auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);
@@ -130,8 +145,12 @@ class AikenReader {
         q.question = std::move(*question);
         for (std::size_t k = 0; k < 4; ++k) {
             const std::string_view raw = m_src.LineAt(options[k]);
-            auto answer = Text(options[k], raw.find_first_not_of(" \t") + 3, true, label);
+            auto answer = Text(options[k], raw.find_first_not_of(" \t") + 2, true, label);
             if (!answer) {
+                return;
+            }
+            if (answer->empty()) {
+                Skip(options[k], label, "пустой вариант");
                 return;
             }
             q.answers[k] = std::move(*answer);
@@ -142,6 +161,7 @@ class AikenReader {
 
     const SourceText& m_src;
     Conversion& m_out;
+    std::vector<std::size_t> m_options;
 };
 
 bool hasEdgeBlank(std::string_view s) {
@@ -153,12 +173,11 @@ bool hasEdgeBlank(std::string_view s) {
 
 Conversion ReadAiken(std::string_view bytes) {
     Conversion out;
-    const SourceText source(bytes);
-    if (source.RejectForeignEncoding(out.diagnostics)) {
-        return out;
-    }
+    std::string converted;
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     out.questions.reserve(source.LineCount() / 7 + 1);
     AikenReader(source, out).Run();
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 
@@ -167,26 +186,25 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
         ++out.found;
-        if (!ReportByte98(q, out.diagnostics)) {
+        if (!ReportUnwritable(q, out.diagnostics)) {
             continue;
         }
         const Label label = Label::FromCp1251(q.question);
         const int rights = q.RightCount();
         if (rights != 1) {
-            out.diagnostics.push_back(
-                {q.line + 1, 0, Severity::Error,
-                 label.Text() + ": " +
-                     (rights == 0 ? std::string("нет верного ответа")
-                                  : "верных ответов " + std::to_string(rights)) +
-                     ", а в Aiken верный ответ ровно один: не перенесён"});
+            out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
+                                       label.Text() + ": верных ответов " + std::to_string(rights) +
+                                           ", а в Aiken верный ответ ровно один: не перенесён"});
             continue;
         }
-        const std::string_view question = q.question;
-        if (IsBlank(question) || optionLetter(question) != 0 || isAnswerLine(question)) {
+        // A question line that Moodle takes for something else makes it refuse the whole file.
+        const std::string_view question = Trim(q.question);
+        if (question.size() < 2 || optionLetter(question) != 0 || isAnswerLine(question)) {
             out.diagnostics.push_back(
                 {q.line + 1, 0, Severity::Error,
-                 label.Text() + ": Aiken не прочтёт такую строку вопроса (пустую, похожую на "
-                                "вариант или на «ANSWER:»): не перенесён"});
+                 label.Text() + ": Moodle не прочтёт такую строку вопроса (из одного знака, "
+                                "похожую на вариант или на «ANSWER:») и откажется от всего "
+                                "файла: не перенесён"});
             continue;
         }
         if (!q.info.empty()) {
@@ -198,11 +216,10 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
         const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
                                                       &q.answers[2], &q.answers[3]};
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (hasEdgeBlank(*texts[k]) || (k > 0 && texts[k]->empty())) {
-                out.diagnostics.push_back({q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
-                                           label.Text() +
-                                               ": пустой текст или пробелы по краям текста Aiken "
-                                               "не сохраняет"});
+            if (hasEdgeBlank(*texts[k])) {
+                out.diagnostics.push_back(
+                    {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
+                     label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
                 break;
             }
         }
@@ -223,6 +240,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
         out.text += "\n\n";
         ++out.written;
     }
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 

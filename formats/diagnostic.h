@@ -11,8 +11,9 @@ enum class Severity { Error, Warning, Note };
 // One finding about a place in a file. Windows and the tool only show these; the format code
 // never prints. text is UTF-8.
 struct Diagnostic {
-    int line = 0;   // 1-based; 0 for the file as a whole
-    int column = 0; // 1-based character column; 0 when the finding is about the whole line
+    // 64 bits: a file of more than 2^31 lines, or such a line, still counts right.
+    long long line = 0;   // 1-based; 0 for the file as a whole
+    long long column = 0; // 1-based character column; 0 when the finding is about the whole line
     Severity severity = Severity::Error;
     std::string text;
 };
@@ -27,5 +28,10 @@ std::string_view SeverityWord(Severity severity);
 std::string FormatDiagnostic(std::string_view file, const Diagnostic& d);
 
 bool HasErrors(const Diagnostics& diagnostics);
+
+// Warnings and notes that one cause gives for question after question (the same words but for
+// what they quote and their numbers) are shown the first shown times; the rest become one line with
+// their count and lines. Errors, which each name a question left out, all stay.
+void SummariseRepeats(Diagnostics& diagnostics, int shown = 3);
 
 } // namespace examora::formats

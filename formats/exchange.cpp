@@ -1,10 +1,19 @@
 #include "exchange.h"
 
+#include "aiken.h"
+#include "atomicfile.h"
+#include "gift.h"
 #include "linereader.h"
 #include "nativefile.h"
 #include "testfile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+#ifdef EXAMORA_MOODLE_XML
+#include "moodlexml.h"
+#endif
 
 namespace examora::formats {
 
@@ -25,33 +34,55 @@ int ExchangeQuestion::RightCount() const {
     return n;
 }
 
+namespace {
+
+// The block of question number, from FormatQuestionBlock with every marked answer marked.
+std::string blockOf(int number, const ExchangeQuestion& q) {
+    int first = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (q.right[static_cast<std::size_t>(k)]) {
+            first = k;
+            break;
+        }
+    }
+    std::string block = FormatQuestionBlock(number, {q.info, q.question, q.answers, first});
+    // FormatQuestionBlock marks one answer; the others that were right get their mark in
+    // front of the answer number the same way.
+    if (q.RightCount() > 1) {
+        std::size_t pos = block.find('\n'); // end of the info line
+        pos = block.find('\n', pos + 1);    // end of the question line
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t lineStart = pos + 1;
+            if (k != first && q.right[static_cast<std::size_t>(k)]) {
+                block.insert(lineStart, 1, CorrectMark);
+            }
+            pos = block.find('\n', lineStart);
+        }
+    }
+    return block;
+}
+
+// Bytes of the six lines and their line ends (one byte each, or two for CR LF).
+std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
+    std::size_t size = q.info.size() + q.question.size() + 6 * lineEnd + 16 + 12;
+    for (const std::string& a : q.answers) {
+        size += a.size();
+    }
+    return size;
+}
+
+} // namespace
+
 std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
+    std::size_t size = 0;
+    for (const ExchangeQuestion& q : questions) {
+        size += blockSize(q, 1);
+    }
     std::string text;
-    text.reserve(questions.size() * 128);
+    text.reserve(size);
     int number = 0;
     for (const ExchangeQuestion& q : questions) {
-        int first = -1;
-        for (int k = 0; k < 4; ++k) {
-            if (q.right[static_cast<std::size_t>(k)]) {
-                first = k;
-                break;
-            }
-        }
-        std::string block = FormatQuestionBlock(++number, {q.info, q.question, q.answers, first});
-        // FormatQuestionBlock marks one answer; the others that were right get their mark in
-        // front of the answer number the same way.
-        if (q.RightCount() > 1) {
-            std::size_t pos = block.find('\n'); // end of the info line
-            pos = block.find('\n', pos + 1);    // end of the question line
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t lineStart = pos + 1;
-                if (k != first && q.right[static_cast<std::size_t>(k)]) {
-                    block.insert(lineStart, 1, CorrectMark);
-                }
-                pos = block.find('\n', lineStart);
-            }
-        }
-        text += block;
+        text += blockOf(++number, q);
     }
     return text;
 }
@@ -63,7 +94,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     }
     LineReader reader(file);
     std::array<std::string, BlockLines> lines;
-    int lineNumber = 0;
+    long long lineNumber = 0;
     int filled = 0;
     bool ended = false;
     bool endIsEndLine = false;
@@ -99,7 +130,7 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
     }
     // What stands behind the end is no part of the test for any reader, but an export must not
     // drop it without a word.
-    const int tildeLine = lineNumber;
+    const long long tildeLine = lineNumber;
     bool behind = false;
     if (ended) {
         std::string rest;
@@ -156,11 +187,46 @@ std::optional<FileError> ReadFileBytes(const std::string& path, std::string& byt
     return std::nullopt;
 }
 
+std::optional<FileError> RefuseSameFile(const std::string& source, const std::string& target) {
+    const auto fsPath = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    std::error_code error;
+    if (std::filesystem::equivalent(fsPath(source), fsPath(target), error)) {
+        return FileError{FileError::Action::Create, target, 0, FileError::Cause::SameFile};
+    }
+    return std::nullopt;
+}
+
+// The file's bytes are made block by block, so that the questions and the file are all that is
+// held at once.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
-    return WriteTestFile(path, TestTextOf(imported.questions));
+    std::size_t size = EndLine.size();
+    for (const ExchangeQuestion& q : imported.questions) {
+        size += blockSize(q, 2);
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    int number = 0;
+    for (const ExchangeQuestion& q : imported.questions) {
+        for (char c : blockOf(++number, q)) {
+            if (c == '\n') {
+                bytes += "\r\n";
+            } else {
+                bytes.push_back(c);
+            }
+        }
+    }
+    bytes += EndLine;
+    return WriteFileAtomically(path, bytes);
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {
+    std::string_view start = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+    start.remove_prefix(std::min(start.size(), start.find_first_not_of(" \t\r\n")));
+    if (start.substr(0, 5) == "<?xml" || start.substr(0, 5) == "<quiz") {
+        return ExchangeFormat::MoodleXml;
+    }
     bool answerLine = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -182,5 +248,56 @@ ExchangeFormat DetectFormat(std::string_view bytes) {
     }
     return answerLine ? ExchangeFormat::Aiken : ExchangeFormat::Gift;
 }
+
+std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name) {
+    if (name == "gift") {
+        return ExchangeFormat::Gift;
+    }
+    if (name == "aiken") {
+        return ExchangeFormat::Aiken;
+    }
+    if (name == "xml") {
+        return ExchangeFormat::MoodleXml;
+    }
+    return std::nullopt;
+}
+
+#ifdef EXAMORA_MOODLE_XML
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
+    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
+           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
+                                             : ReadMoodleXml(bytes);
+}
+
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
+    return format == ExchangeFormat::Gift    ? WriteGift(questions)
+           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
+                                             : WriteMoodleXml(questions);
+}
+#else
+namespace {
+
+// A build without pugixml reads and writes the text formats only.
+Conversion withoutXml() {
+    Conversion c;
+    c.diagnostics.push_back(
+        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
+    return c;
+}
+
+} // namespace
+
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
+    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
+           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
+                                             : withoutXml();
+}
+
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
+    return format == ExchangeFormat::Gift    ? WriteGift(questions)
+           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
+                                             : withoutXml();
+}
+#endif
 
 } // namespace examora::formats

@@ -18,7 +18,7 @@ struct ExchangeQuestion {
     std::string question;
     std::array<std::string, 4> answers;
     std::array<bool, 4> right{};
-    int line = 0; // where the question starts in its source (a test file: its info line)
+    long long line = 0; // where the question starts in its source (a test file: its info line)
     // 1-based column where each text starts in its line (info, question, answers 1..4), so that
     // a character in it can be pointed at; test files only.
     std::array<int, 6> column{1, 1, 1, 1, 1, 1};
@@ -46,12 +46,24 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
 // The whole file; the error names path.
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);
 
+// A SameFile error when target is the file source (both UTF-8 paths), under any name; checked
+// before a conversion writes, so that it never replaces what it reads.
+std::optional<FileError> RefuseSameFile(const std::string& source, const std::string& target);
+
 // Saves an import's questions as a test file through the core's atomic save.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported);
 
-enum class ExchangeFormat { Gift, Aiken };
+enum class ExchangeFormat { Gift, Aiken, MoodleXml };
 
-// GIFT unless the text has Aiken's "ANSWER:" lines and no GIFT answer braces.
+// Moodle XML when the text starts with an XML declaration or <quiz>; otherwise GIFT unless the
+// text has Aiken's "ANSWER:" lines and no GIFT answer braces.
 ExchangeFormat DetectFormat(std::string_view bytes);
+
+// "gift", "aiken", "xml" as the tool's options name them.
+std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name);
+
+// The reader and the writer of a format.
+Conversion ReadExchange(ExchangeFormat format, std::string_view bytes);
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions);
 
 } // namespace examora::formats

@@ -11,23 +11,38 @@ namespace examora::formats {
 
 namespace {
 
-// The characters a backslash takes the special meaning from.
-constexpr std::string_view kSpecials = "~=#{}:";
-
+// The characters a backslash takes the special meaning from. A switch: string_view::find would
+// call memchr for every byte of every text.
 bool isSpecial(char c) {
-    return kSpecials.find(c) != std::string_view::npos;
+    switch (c) {
+    case '~':
+    case '=':
+    case '#':
+    case '{':
+    case '}':
+    case ':':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The first unescaped position in [from, to) where match(i) holds. A backslash escapes a special
-// character and the "n" of a line break; before anything else it is an ordinary character.
+// A backslash escapes a special character, another backslash and the "n" of a line break, read
+// from left to right, so "\\=" is a backslash and then a separator; before anything else it is
+// an ordinary character.
+bool isEscaped(char c) {
+    return isSpecial(c) || c == '\\' || c == 'n';
+}
+
+// The first unescaped position in [from, to) where match(i) holds.
 template <class Match>
 std::size_t findUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
     for (std::size_t i = from; i < to; ++i) {
-        if (t[i] == '\\' && i + 1 < to && (isSpecial(t[i + 1]) || t[i + 1] == 'n')) {
+        if (t[i] == '\\' && i + 1 < to && isEscaped(t[i + 1])) {
             ++i;
             continue;
         }
@@ -47,6 +62,24 @@ std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
 
 enum class TextFormat { Moodle, Plain, Html, Markdown };
 
+constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
+    {"[moodle]", TextFormat::Moodle},
+    {"[plain]", TextFormat::Plain},
+    {"[html]", TextFormat::Html},
+    {"[markdown]", TextFormat::Markdown},
+};
+
+// The position after a format marker at t[i], and its format; i when there is none.
+std::size_t readMarker(std::string_view t, std::size_t i, TextFormat& format) {
+    for (const auto& [marker, kind] : kMarkers) {
+        if (t.substr(i, marker.size()) == marker) {
+            format = kind;
+            return i + marker.size();
+        }
+    }
+    return i;
+}
+
 struct Answer {
     bool equals = false; // "=" rather than "~"
     std::optional<double> weight;
@@ -54,6 +87,7 @@ struct Answer {
     std::size_t textBegin = 0;
     std::size_t textEnd = 0;
     bool feedback = false;
+    TextFormat format = TextFormat::Moodle;
 };
 
 class GiftReader {
@@ -141,20 +175,10 @@ class GiftReader {
         CarriedText text;
         const std::string_view t = m_view;
         for (std::size_t i = from; i < to;) {
-            if (t[i] == '\\' && i + 1 < to) {
-                if (isSpecial(t[i + 1])) {
-                    text.Push(static_cast<unsigned char>(t[i + 1]), Src(i));
-                    i += 2;
-                    continue;
-                }
-                if (t[i + 1] == 'n') {
-                    m_out.diagnostics.push_back(
-                        m_src.At(Src(i), Severity::Error,
-                                 label.Text() +
-                                     ": перевод строки «\\n» внутри текста: в тесте текст занимает "
-                                     "одну строку, соединить его нельзя: не перенесён"));
-                    return std::nullopt;
-                }
+            if (t[i] == '\\' && i + 1 < to && isEscaped(t[i + 1])) {
+                text.Push(t[i + 1] == 'n' ? U'\n' : static_cast<unsigned char>(t[i + 1]), Src(i));
+                i += 2;
+                continue;
             }
             char32_t c = 0;
             const std::size_t n = DecodeUtf8(t, i, c);
@@ -167,9 +191,12 @@ class GiftReader {
             text.Push(c, Src(i));
             i += n;
         }
-        text.JoinLines();
-        if (format == TextFormat::Html) {
-            text.StripHtml();
+        // HTML shows a line break as a blank; the other formats show it, and the test cannot.
+        if (text.JoinLines() && format != TextFormat::Html) {
+            m_joined = true;
+        }
+        if (format == TextFormat::Html && text.StripHtml()) {
+            m_htmlLost = true;
         }
         return text;
     }
@@ -214,19 +241,9 @@ class GiftReader {
         }
 
         TextFormat format = TextFormat::Moodle;
-        static constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
-            {"[moodle]", TextFormat::Moodle},
-            {"[plain]", TextFormat::Plain},
-            {"[html]", TextFormat::Html},
-            {"[markdown]", TextFormat::Markdown},
-        };
-        for (const auto& [marker, kind] : kMarkers) {
-            if (t.substr(i, marker.size()) == marker) {
-                format = kind;
-                i += marker.size();
-                break;
-            }
-        }
+        i = readMarker(t, i, format);
+        m_joined = false;
+        m_htmlLost = false;
 
         const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
         Label label = Label::FromUtf8(
@@ -309,6 +326,9 @@ class GiftReader {
             }
             const std::size_t hash =
                 findUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+            // An answer may name its own format; the others take the question's.
+            a.format = format;
+            body = readMarker(t, skipSpace(t, body, end), a.format);
             a.textBegin = body;
             a.textEnd = hash == std::string_view::npos ? end : hash;
             a.feedback = hash != std::string_view::npos;
@@ -317,8 +337,10 @@ class GiftReader {
         }
 
         bool anyWrong = false;
+        bool anyEquals = false;
         for (const Answer& a : answers) {
             anyWrong = anyWrong || !a.equals;
+            anyEquals = anyEquals || a.equals;
         }
         if (!anyWrong) {
             for (const Answer& a : answers) {
@@ -358,6 +380,13 @@ class GiftReader {
         if (q.RightCount() == 0) {
             Skip(open, label, "нет верного ответа");
             return;
+        }
+        if (!anyEquals) {
+            m_out.diagnostics.push_back(m_src.AtLine(
+                Src(questionAt), Severity::Warning,
+                label.Text() + ": ни одного ответа «=»: Moodle сделает из него вопрос с "
+                               "несколькими ответами (флажками); в тесте верен каждый ответ с "
+                               "весом 100 %"));
         }
 
         if (titleEnd > titleBegin) {
@@ -401,15 +430,26 @@ class GiftReader {
         if (!question) {
             return;
         }
+        if (question->empty()) {
+            Skip(questionAt, label, "пустой текст вопроса");
+            return;
+        }
         q.question = std::move(*question);
         bool feedback = general != std::string_view::npos;
         for (std::size_t k = 0; k < 4; ++k) {
-            auto answer = TestText(answers[k].textBegin, answers[k].textEnd, format, true, label);
+            const Answer& a = answers[k];
+            auto answer = TestText(a.textBegin, a.textEnd, a.format, true, label);
             if (!answer) {
                 return;
             }
+            if (answer->empty()) {
+                Skip(a.at, label,
+                     "ответ " + std::to_string(k + 1) +
+                         " пуст: Moodle пропускает пустые ответы, и их станет меньше четырёх");
+                return;
+            }
             q.answers[k] = std::move(*answer);
-            feedback = feedback || answers[k].feedback;
+            feedback = feedback || a.feedback;
         }
 
         if (q.RightCount() > 1) {
@@ -418,7 +458,13 @@ class GiftReader {
                                                          std::to_string(q.RightCount()) +
                                                          ": каждый из них засчитывается верным"));
         }
-        if (format == TextFormat::Html) {
+        if (m_joined) {
+            m_out.diagnostics.push_back(m_src.AtLine(
+                Src(questionAt), Severity::Warning,
+                label.Text() + ": перевод строки внутри текста заменён пробелом: в тесте текст "
+                               "занимает одну строку"));
+        }
+        if (m_htmlLost) {
             m_out.diagnostics.push_back(m_src.AtLine(
                 Src(questionAt), Severity::Warning,
                 label.Text() + ": текст в HTML: разметка удалена, знаки «&…;» раскрыты"));
@@ -439,22 +485,15 @@ class GiftReader {
     std::size_t m_base = 0;
     std::vector<std::pair<std::size_t, std::size_t>> m_comments;
     std::vector<Answer> m_answers;
+    bool m_joined = false;   // a line break inside one of the question's texts became a blank
+    bool m_htmlLost = false; // markup that showed something was taken off
 };
 
-std::size_t findBackslashN(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] == '\\' && s[i + 1] == 'n') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// Windows-1251 text as UTF-8 with GIFT's special characters escaped.
+// Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped.
 void appendEscaped(std::string& out, std::string_view cp1251) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        if (isSpecial(cp1251[i])) {
+        if (isSpecial(cp1251[i]) || cp1251[i] == '\\') {
             AppendCp1251AsUtf8(out, cp1251.substr(run, i - run));
             out.push_back('\\');
             out.push_back(cp1251[i]);
@@ -468,17 +507,28 @@ bool hasEdgeBlank(std::string_view s) {
     return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
 }
 
+// A text that GIFT would take for a format marker, or a question text for a comment or a
+// category line, gets its own format written in front; the reader takes off only that.
+bool needsMarker(std::string_view text, bool isQuestion) {
+    text = Trim(text);
+    TextFormat format{};
+    if (readMarker(text, 0, format) != 0) {
+        return true;
+    }
+    return isQuestion ? text.substr(0, 2) == "//" || text.substr(0, 10) == "$CATEGORY:"
+                      : text.substr(0, 1) == "%"; // an answer's weight
+}
+
 } // namespace
 
 Conversion ReadGift(std::string_view bytes) {
     Conversion out;
-    const SourceText source(bytes);
-    if (source.RejectForeignEncoding(out.diagnostics)) {
-        return out;
-    }
+    std::string converted;
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
     // About one question to every six lines: saves moving the questions as the list grows.
     out.questions.reserve(source.LineCount() / 6 + 1);
     GiftReader(source, out).Run();
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 
@@ -487,55 +537,12 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
         ++out.found;
-        if (!ReportByte98(q, out.diagnostics)) {
+        if (!ReportUnwritable(q, out.diagnostics)) {
             continue;
         }
         const Label label = Label::FromCp1251(q.question);
-        const auto skip = [&](int lineOffset, const std::string& why) {
-            out.diagnostics.push_back({q.line + lineOffset, 0, Severity::Error,
-                                       label.Text() + ": " + why + ": не перенесён"});
-        };
         const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
                                                       &q.answers[1], &q.answers[2], &q.answers[3]};
-        const int rights = q.RightCount();
-        if (rights == 0) {
-            skip(1, "нет верного ответа, а вопрос GIFT без верного ответа не записать");
-            continue;
-        }
-        if (rights == 4) {
-            skip(1, "все четыре ответа верны: GIFT прочтёт такой вопрос как вопрос с кратким "
-                    "ответом");
-            continue;
-        }
-        bool lineBreak = false;
-        for (std::size_t k = 0; k < texts.size() && !lineBreak; ++k) {
-            const std::size_t at = findBackslashN(*texts[k]);
-            if (at != std::string::npos) {
-                out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k), q.column[k] + static_cast<int>(at),
-                     Severity::Error,
-                     label.Text() +
-                         ": «\\n» в тексте GIFT прочтёт как перевод строки: не перенесён"});
-                lineBreak = true;
-            }
-        }
-        if (lineBreak) {
-            continue;
-        }
-        if (!q.info.empty() && q.info.back() == '\\') {
-            skip(0, "пояснение кончается обратной косой чертой: в GIFT она спрячет конец "
-                    "названия «::»");
-            continue;
-        }
-        const std::string_view start = q.question;
-        const bool noTitle = q.info.empty();
-        if ((noTitle && (start.substr(0, 2) == "//" || start.substr(0, 10) == "$CATEGORY:")) ||
-            start.substr(0, 6) == "[html]" || start.substr(0, 7) == "[plain]" ||
-            start.substr(0, 8) == "[moodle]" || start.substr(0, 10) == "[markdown]") {
-            skip(1, "текст вопроса начинается так, что GIFT прочтёт его как комментарий, "
-                    "категорию или метку формата");
-            continue;
-        }
         for (std::size_t k = 0; k < texts.size(); ++k) {
             if (hasEdgeBlank(*texts[k])) {
                 out.diagnostics.push_back(
@@ -544,23 +551,35 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
                 break;
             }
         }
+        ReportNameCut(q, label, out.diagnostics);
+        const int rights = q.RightCount();
         if (rights > 1) {
             out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
                                        label.Text() + ": верных ответов " + std::to_string(rights) +
-                                           ", каждый записан верным («=»)"});
+                                           ", каждый записан верным"});
         }
+        // Moodle's default format reads HTML in a text; a test's texts are plain.
+        bool markup = false;
+        for (std::size_t k = 1; k < texts.size(); ++k) {
+            markup = markup || texts[k]->find('<') != std::string::npos ||
+                     texts[k]->find('&') != std::string::npos;
+        }
+        const std::string_view marker = markup ? "[plain]" : "[moodle]";
         if (!q.info.empty()) {
             out.text += "::";
             appendEscaped(out.text, q.info);
             out.text += ":: ";
         }
+        if (markup || needsMarker(q.question, true)) {
+            out.text += marker;
+        }
         appendEscaped(out.text, q.question);
         out.text += " {\n";
         for (std::size_t k = 0; k < 4; ++k) {
-            out.text += q.right[k] ? "\t=" : "\t~";
-            // A text that starts like a weight gets its weight written out in front.
-            if (!q.answers[k].empty() && q.answers[k].front() == '%') {
-                out.text += q.right[k] ? "%100%" : "%0%";
+            // Four "=" answers make a short-answer question; a full weight keeps the last right.
+            out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
+            if (needsMarker(q.answers[k], false)) {
+                out.text += marker;
             }
             appendEscaped(out.text, q.answers[k]);
             out.text += '\n';
@@ -568,6 +587,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
         out.text += "}\n\n";
         ++out.written;
     }
+    SummariseRepeats(out.diagnostics);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "sourcetext.h"
 
+#include "cp1251.h"
 #include "unicode1251.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 namespace examora::formats {
 
 SourceText::SourceText(std::string_view bytes) {
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
-        m_utf16 = true;
-    }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
@@ -44,14 +42,14 @@ std::string_view SourceText::LineAt(std::size_t i) const {
     return m_text.substr(start, end - start);
 }
 
-int SourceText::Line(std::size_t pos) const {
+long long SourceText::Line(std::size_t pos) const {
     const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
-    return static_cast<int>(it - m_starts.begin());
+    return static_cast<long long>(it - m_starts.begin());
 }
 
-int SourceText::Column(std::size_t pos) const {
+long long SourceText::Column(std::size_t pos) const {
     const std::size_t start = m_starts[static_cast<std::size_t>(Line(pos) - 1)];
-    int column = 1;
+    long long column = 1;
     for (std::size_t i = start; i < pos && i < m_text.size(); ++i) {
         // Continuation bytes belong to the character before them.
         if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) {
@@ -69,13 +67,101 @@ Diagnostic SourceText::AtLine(std::size_t pos, Severity severity, std::string te
     return {Line(pos), 0, severity, std::move(text)};
 }
 
-bool SourceText::RejectForeignEncoding(Diagnostics& out) const {
-    if (m_utf16) {
-        out.push_back({1, 1, Severity::Error,
-                       "файл в кодировке UTF-16: сохраните его в UTF-8 и повторите импорт"});
-        return true;
+namespace {
+
+enum class Utf16 { No, LittleEndian, BigEndian };
+
+// A byte-order mark, or text whose every other byte is zero (Latin letters, digits and line
+// breaks in UTF-16), as a file without the mark shows it.
+Utf16 utf16Kind(std::string_view bytes, std::size_t& skip) {
+    skip = 0;
+    if (bytes.substr(0, 2) == "\xFF\xFE") {
+        skip = 2;
+        return Utf16::LittleEndian;
     }
-    return false;
+    if (bytes.substr(0, 2) == "\xFE\xFF") {
+        skip = 2;
+        return Utf16::BigEndian;
+    }
+    const std::size_t n = std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 4096);
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        evenZeros += bytes[i] == '\0' ? 1 : 0;
+        oddZeros += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    const std::size_t units = n / 2;
+    if (units >= 2 && oddZeros * 4 >= units * 3 && evenZeros * 4 < units) {
+        return Utf16::LittleEndian;
+    }
+    if (units >= 2 && evenZeros * 4 >= units * 3 && oddZeros * 4 < units) {
+        return Utf16::BigEndian;
+    }
+    return Utf16::No;
+}
+
+void appendUtf16(std::string& out, std::string_view bytes, bool little) {
+    out.reserve(bytes.size() + bytes.size() / 2);
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(little ? a | b << 8 : b | a << 8);
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        // A lone surrogate cannot be UTF-8; the readers report the replacement character.
+        AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? U'\uFFFD' : c);
+    }
+}
+
+} // namespace
+
+std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
+                                    Diagnostics& out) {
+    std::size_t skip = 0;
+    const Utf16 utf16 = utf16Kind(bytes, skip);
+    if (utf16 != Utf16::No) {
+        appendUtf16(converted, bytes.substr(skip), utf16 == Utf16::LittleEndian);
+        out.push_back({0, 0, Severity::Note, "файл в кодировке UTF-16: прочитан в ней"});
+        return converted;
+    }
+    // Windows-1251 letters seldom form UTF-8 sequences; a UTF-8 file with a broken byte or two
+    // stays UTF-8, and the readers point at them.
+    std::size_t valid = 0;
+    std::size_t invalid = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(bytes, i, c);
+        if (n == 0) {
+            ++invalid;
+            ++i;
+        } else {
+            ++valid;
+            i += n;
+        }
+    }
+    if (invalid == 0 || invalid <= valid) {
+        return bytes;
+    }
+    converted.reserve(bytes.size() * 2);
+    for (const char b : bytes) {
+        const auto c = Cp1251ToUnicode(static_cast<unsigned char>(b));
+        AppendUtf8(converted, c.value_or(U'\uFFFD'));
+    }
+    out.push_back(
+        {0, 0, Severity::Note, "файл не в UTF-8, а в кодировке Windows-1251: прочитан в ней"});
+    return converted;
 }
 
 // Plain loops: the standard's find_first_not_of looks each character up in the set with a call

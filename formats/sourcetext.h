@@ -21,21 +21,24 @@ class SourceText {
     std::string_view LineAt(std::size_t i) const;
     std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
 
-    int Line(std::size_t pos) const;   // 1-based
-    int Column(std::size_t pos) const; // 1-based, in characters
+    long long Line(std::size_t pos) const;   // 1-based
+    long long Column(std::size_t pos) const; // 1-based, in characters
 
     // A diagnostic pointing at pos.
     Diagnostic At(std::size_t pos, Severity severity, std::string text) const;
     Diagnostic AtLine(std::size_t pos, Severity severity, std::string text) const;
 
-    // Reports a file that is UTF-16 or not UTF-8 at all; true when it cannot be read as text.
-    bool RejectForeignEncoding(Diagnostics& out) const;
-
   private:
     std::string_view m_text;
     std::vector<std::size_t> m_starts;
-    bool m_utf16 = false;
 };
+
+// An exchange file's bytes as UTF-8 text, as teachers' editors save them: UTF-16 (with or
+// without a byte-order mark) and Windows-1251 (bytes that are mostly no UTF-8, as Notepad saves
+// them) are converted into converted, with one note in out saying so; UTF-8 is returned as it
+// is. Line breaks stay where they were, so lines and columns name the same places.
+std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
+                                    Diagnostics& out);
 
 // Space, tab, CR, LF.
 bool IsBlankByte(char c);

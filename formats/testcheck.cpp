@@ -1,6 +1,9 @@
 #include "testcheck.h"
 
+#include "linereader.h"
+#include "sourcetext.h"
 #include "testfile.h"
+#include "unicode1251.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +18,10 @@ namespace {
 
 struct Line {
     std::string_view text; // without LF and the CR before it
-    int number = 0;        // 1-based
+    long long number = 0;  // 1-based
 };
 
-std::string range(int first, int last) {
+std::string range(long long first, long long last) {
     return first == last ? std::to_string(first)
                          : std::to_string(first) + "–" + std::to_string(last);
 }
@@ -34,14 +37,58 @@ constexpr std::array<bool, 256> makeInteresting() {
 }
 constexpr auto kInteresting = makeInteresting();
 
+// Findings that a fault repeats for every block: the first few are shown, the rest counted, so
+// that one shifted line or a file of empty lines gives a short report in little memory.
+enum class Repeat {
+    NoNumber,
+    WrongNumber,
+    EmptyQuestion,
+    SameQuestion,
+    AnswerPrefix,
+    InnerMark,
+    EmptyAnswer,
+    SameAnswer,
+    NoMark,
+    SeveralMarks,
+    Byte98,
+};
+constexpr std::size_t kRepeats = static_cast<std::size_t>(Repeat::Byte98) + 1;
+constexpr int kShownRepeats = 3;
+
+// What the summary calls each kind.
+constexpr std::string_view kRepeatNames[kRepeats] = {
+    "нет номера вопроса",
+    "номер вопроса не по порядку",
+    "пустой текст вопроса",
+    "такой же вопрос уже есть",
+    "строка ответа начинается не с номера ответа",
+    "обратная кавычка внутри строки ответа",
+    "пустой текст ответа",
+    "два одинаковых ответа",
+    "нет верного ответа",
+    "несколько верных ответов",
+    "байт 0x98",
+};
+
+struct RepeatCount {
+    int shown = 0;
+    long long hidden = 0;
+    long long firstHidden = 0;
+    long long lastHidden = 0;
+    Severity severity = Severity::Note;
+};
+
 class Checker {
   public:
     explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
 
     Diagnostics Run() {
-        Encoding();
+        if (Encoding()) {
+            return std::move(m_out);
+        }
         SplitLines();
         Blocks();
+        Summarise();
         // In file order, as an editor walks them; findings about the whole file first.
         std::stable_sort(m_out.begin(), m_out.end(), [](const Diagnostic& a, const Diagnostic& b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
@@ -50,20 +97,61 @@ class Checker {
     }
 
   private:
-    void Add(int line, int column, Severity severity, std::string text) {
+    void Add(long long line, long long column, Severity severity, std::string text) {
         m_out.push_back({line, column, severity, std::move(text)});
     }
 
-    void Encoding() {
+    // A finding of a kind that can repeat: the text is made only while it is still shown.
+    template <class Text>
+    void Add(Repeat kind, long long line, long long column, Severity severity, Text text) {
+        RepeatCount& count = m_repeats[static_cast<std::size_t>(kind)];
+        if (count.shown < kShownRepeats) {
+            ++count.shown;
+            Add(line, column, severity, text());
+            return;
+        }
+        if (count.hidden++ == 0) {
+            count.firstHidden = line;
+            count.severity = severity;
+        }
+        count.lastHidden = line;
+    }
+
+    void Summarise() {
+        for (std::size_t k = 0; k < kRepeats; ++k) {
+            const RepeatCount& count = m_repeats[k];
+            if (count.hidden > 0) {
+                Add(count.firstHidden, 0, count.severity,
+                    "ещё находок «" + std::string(kRepeatNames[k]) +
+                        "»: " + std::to_string(count.hidden) +
+                        (count.firstHidden == count.lastHidden ? " (строка " : " (строки ") +
+                        range(count.firstHidden, count.lastHidden) + "); показаны первые " +
+                        std::to_string(kShownRepeats));
+            }
+        }
+    }
+
+    // True for UTF-16: its lines are no test lines at all, so that one finding is the report.
+    bool Encoding() {
         if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             Add(1, 1, Severity::Error,
                 "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
                 "первая строка читается с лишними знаками");
-        } else if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF") {
-            Add(1, 1, Severity::Error,
-                "в начале файла метка порядка байтов UTF-16: файл сохранён не в Windows-1251 и "
-                "не читается");
+            return false;
         }
+        std::string converted;
+        Diagnostics note;
+        if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF" ||
+            (m_bytes.find('\0') != std::string_view::npos &&
+             ExchangeTextAsUtf8(m_bytes.substr(0, 4096), converted, note).data() !=
+                 m_bytes.data() &&
+             !note.empty() && note.front().text.find("UTF-16") != std::string::npos)) {
+            Add(1, 1, Severity::Error,
+                "файл в кодировке UTF-16: программа читает тесты только в Windows-1251; "
+                "сохраните его в этой кодировке");
+            return true;
+        }
+        return false;
     }
 
     // Lines as the readers see them, with the bytes around them looked at on the way.
@@ -72,10 +160,10 @@ class Checker {
         m_lines.reserve(m_bytes.size() / 24 + 1);
         const std::string_view readable = m_bytes.substr(0, eof);
         std::size_t pos = 0;
-        int number = 0;
-        int lfOnly = 0;
-        int loneCr = 0;
-        int utf8 = 0;
+        long long number = 0;
+        long long lfOnly = 0;
+        long long loneCr = 0;
+        long long utf8 = 0;
         while (pos < readable.size()) {
             const void* lf = std::memchr(readable.data() + pos, '\n', readable.size() - pos);
             const std::size_t end =
@@ -84,6 +172,9 @@ class Checker {
                     : static_cast<std::size_t>(static_cast<const char*>(lf) - readable.data());
             std::string_view text = readable.substr(pos, end - pos);
             ++number;
+            if (text.size() > LineReader::kMaxLineLength && m_tooLong == 0) {
+                m_tooLong = number;
+            }
             if (lf != nullptr) {
                 if (!text.empty() && text.back() == '\r') {
                     text.remove_suffix(1);
@@ -96,14 +187,15 @@ class Checker {
                 if (!kInteresting[b]) {
                     continue;
                 }
-                const int column = static_cast<int>(k) + 1;
+                const auto column = static_cast<long long>(k) + 1;
                 if (b == '\r') {
                     if (loneCr++ == 0) {
                         m_firstLoneCr = {number, column};
                     }
                 } else if (b == 0x98) {
-                    Add(number, column, Severity::Error,
-                        "байт 0x98 не обозначает в Windows-1251 никакого знака");
+                    Add(Repeat::Byte98, number, column, Severity::Error, [] {
+                        return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
+                    });
                 } else if (k + 1 < text.size()) {
                     // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
                     const auto next = static_cast<unsigned char>(text[k + 1]);
@@ -152,6 +244,13 @@ class Checker {
     }
 
     void Blocks() {
+        if (m_tooLong > 0) {
+            // The program stops reading there; every finding below it would be noise.
+            Add(m_tooLong, 0, Severity::Error,
+                "строка длиннее " + std::to_string(LineReader::kMaxLineLength >> 20) +
+                    " МБ: программа не откроет такой файл");
+            return;
+        }
         std::size_t end = 0; // index of the first line with a tilde
         while (end < m_lines.size() && m_lines[end].text.find('~') == std::string_view::npos) {
             ++end;
@@ -160,6 +259,11 @@ class Checker {
         if (m_eofAt.first > 0 && !hasEnd) {
             Add(m_eofAt.first, m_eofAt.second, Severity::Error,
                 "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
+        }
+        if (!hasEnd && IsBlank(m_bytes)) {
+            // Nothing at all: one finding says so.
+            Add(1, 0, Severity::Error, "в файле нет ни одного вопроса");
+            return;
         }
         if (!hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
             Add(m_lines.empty() ? 1 : m_lines.back().number, 0, Severity::Error,
@@ -179,11 +283,19 @@ class Checker {
         std::unordered_map<std::string_view, int> questions;
         questions.reserve(end / BlockLines);
         const std::size_t full = end / BlockLines;
-        for (std::size_t b = 0; b < full; ++b) {
-            Block(static_cast<int>(b) + 1, b * BlockLines, questions);
+        bool shifted = false;
+        for (std::size_t b = 0; b < full && !shifted; ++b) {
+            shifted = Shifted(static_cast<int>(b) + 1, b * BlockLines, end);
+            if (!shifted) {
+                Block(static_cast<int>(b) + 1, b * BlockLines, questions);
+            }
         }
         const std::size_t rest = end % BlockLines;
-        if (rest != 0 && !textTilde) {
+        if (full == 0 && rest == 0) {
+            Add(m_lines.empty() ? 1 : m_lines.front().number, 0, Severity::Error,
+                "в файле нет ни одного вопроса");
+        }
+        if (rest != 0 && !textTilde && !shifted) {
             Add(m_lines[full * BlockLines].number, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
@@ -204,23 +316,28 @@ class Checker {
         // The question text as StripQuestionNumber takes it, without a copy.
         std::string_view questionText = q;
         if (digits == 0 || q.substr(digits, 2) != ". ") {
-            Add(questionLine.number, 1, Severity::Warning,
-                "нет номера вопроса «" + std::to_string(number) + ". » в начале строки");
+            Add(Repeat::NoNumber, questionLine.number, 1, Severity::Warning, [&] {
+                return "нет номера вопроса «" + std::to_string(number) + ". » в начале строки";
+            });
         } else {
             questionText = q.substr(digits + 2);
             if (!SameNumber(q.substr(0, digits), number)) {
-                Add(questionLine.number, 1, Severity::Warning,
-                    "номер вопроса " + std::string(q.substr(0, digits)) + ", а по порядку он " +
-                        std::to_string(number));
+                Add(Repeat::WrongNumber, questionLine.number, 1, Severity::Warning, [&] {
+                    return "номер вопроса " + std::string(q.substr(0, digits)) +
+                           ", а по порядку он " + std::to_string(number);
+                });
             }
         }
         if (questionText.empty()) {
-            Add(questionLine.number, 0, Severity::Warning, "пустой текст вопроса");
+            Add(Repeat::EmptyQuestion, questionLine.number, 0, Severity::Warning,
+                [] { return std::string("пустой текст вопроса"); });
         } else {
             const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
             if (!fresh) {
-                Add(questionLine.number, 0, Severity::Warning,
-                    "такой же вопрос уже есть в строке " + std::to_string(it->second));
+                const int earlier = it->second;
+                Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [earlier] {
+                    return "такой же вопрос уже есть в строке " + std::to_string(earlier);
+                });
             }
         }
 
@@ -236,8 +353,9 @@ class Checker {
             }
             const char prefix[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
             if (a.substr(0, 3) != prefix) {
-                Add(line.number, markInFront ? 2 : 1, Severity::Error,
-                    "строка ответа должна начинаться с «" + std::string(prefix) + "»");
+                Add(Repeat::AnswerPrefix, line.number, markInFront ? 2 : 1, Severity::Error, [&] {
+                    return "строка ответа должна начинаться с «" + std::string(prefix) + "»";
+                });
             }
             const std::size_t inner = a.find(CorrectMark);
             const std::size_t at = static_cast<std::size_t>(k);
@@ -247,34 +365,82 @@ class Checker {
                 // SplitAnswerLine drops every backquote before it takes the prefix off.
                 split[at] = SplitAnswerLine(line.text).text;
                 texts[at] = split[at];
-                Add(line.number, static_cast<int>(inner) + (markInFront ? 2 : 1), Severity::Warning,
-                    "обратная кавычка внутри строки ответа делает этот ответ верным");
+                Add(Repeat::InnerMark, line.number, static_cast<int>(inner) + (markInFront ? 2 : 1),
+                    Severity::Warning, [] {
+                        return std::string(
+                            "обратная кавычка внутри строки ответа делает этот ответ верным");
+                    });
             }
             if (markInFront || inner != std::string_view::npos) {
                 ++marks;
             }
             if (texts[at].empty()) {
-                Add(line.number, 0, Severity::Warning, "пустой текст ответа");
+                Add(Repeat::EmptyAnswer, line.number, 0, Severity::Warning,
+                    [] { return std::string("пустой текст ответа"); });
             } else {
                 for (std::size_t j = 0; j < at; ++j) {
                     if (texts[j] == texts[at]) {
-                        Add(line.number, 0, Severity::Warning,
-                            "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
-                                std::to_string(j + 1));
+                        Add(Repeat::SameAnswer, line.number, 0, Severity::Warning, [&] {
+                            return "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
+                                   std::to_string(j + 1);
+                        });
                         break;
                     }
                 }
             }
         }
         if (marks == 0) {
-            Add(questionLine.number, 0, Severity::Error,
-                "у вопроса " + std::to_string(number) +
-                    " нет верного ответа (обратной кавычки перед номером)");
+            Add(Repeat::NoMark, questionLine.number, 0, Severity::Error, [&] {
+                return "у вопроса " + std::to_string(number) +
+                       " нет верного ответа (обратной кавычки перед номером)";
+            });
         } else if (marks > 1) {
-            Add(questionLine.number, 0, Severity::Warning,
-                "у вопроса " + std::to_string(number) + " верных ответов " + std::to_string(marks) +
-                    ": каждый засчитывается верным");
+            Add(Repeat::SeveralMarks, questionLine.number, 0, Severity::Warning, [&] {
+                return "у вопроса " + std::to_string(number) + " верных ответов " +
+                       std::to_string(marks) + ": каждый засчитывается верным";
+            });
         }
+    }
+
+    // A line missing or left over above block number: its question line does not carry the
+    // number, a line a little before or after it does. Reported once, for the block where the
+    // shift shows; the blocks from there on are not checked, since every one of them would
+    // repeat it.
+    bool Shifted(int number, std::size_t first, std::size_t end) {
+        const std::string expected = std::to_string(number) + ". ";
+        // A question line: its number, and the first answer line under it (answer lines carry
+        // numbers too).
+        const auto numbered = [&](std::size_t k) {
+            if (k + 1 >= end || m_lines[k].text.substr(0, expected.size()) != expected) {
+                return false;
+            }
+            const std::string_view next = m_lines[k + 1].text;
+            return next.substr(0, 3) == "1. " || next.substr(0, 4) == "`1. ";
+        };
+        if (number == 1 || numbered(first + 1)) {
+            return false;
+        }
+        for (int d = 1; d < BlockLines; ++d) {
+            for (const int shift : {-d, d}) {
+                const auto at = static_cast<std::ptrdiff_t>(first + 1) + shift;
+                if (at < 0 || !numbered(static_cast<std::size_t>(at))) {
+                    continue;
+                }
+                const Line& meant = m_lines[first + 1];
+                const Line& found = m_lines[static_cast<std::size_t>(at)];
+
+                Add(meant.number, 0, Severity::Error,
+                    "вопрос " + std::to_string(number) + " начинается на строке " +
+                        std::to_string(found.number) + ", а должен на строке " +
+                        std::to_string(meant.number) + ": выше " +
+                        (shift < 0 ? "не хватает строк: " : "лишних строк: ") + std::to_string(d) +
+                        ", и все вопросы дальше сдвинуты (строка " + std::to_string(meant.number) +
+                        " «" + Excerpt(Cp1251ToUtf8(meant.text)) + "» читается как текст вопроса " +
+                        std::to_string(number) + "); дальше вопросы не проверялись");
+                return true;
+            }
+        }
+        return false;
     }
 
     // Decimal digits equal to number, leading zeros or not as the writers would write it.
@@ -326,11 +492,13 @@ class Checker {
     std::string_view m_bytes;
     std::vector<Line> m_lines;
     Diagnostics m_out;
-    int m_firstLfOnly = 0;
-    std::pair<int, int> m_firstLoneCr{0, 0};
-    std::pair<int, int> m_firstUtf8{0, 0};
-    std::pair<int, int> m_eofAt{0, 0}; // line and column of byte 1A
+    long long m_firstLfOnly = 0;
+    std::pair<long long, long long> m_firstLoneCr{0, 0};
+    std::pair<long long, long long> m_firstUtf8{0, 0};
+    std::pair<long long, long long> m_eofAt{0, 0}; // line and column of byte 1A
     bool m_hiddenTilde = false;
+    long long m_tooLong = 0; // the first line longer than the readers take
+    std::array<RepeatCount, kRepeats> m_repeats{};
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "textcarry.h"
 
+#include "cp1251.h"
 #include "testfile.h"
 #include "unicode1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -72,7 +74,8 @@ std::optional<char32_t> decodeEntity(std::u32string_view body) {
     return std::nullopt;
 }
 
-bool isBlockTag(std::u32string_view tag) {
+// The element's name in lower case, without the slash of a closing tag.
+std::u32string tagName(std::u32string_view tag) {
     std::size_t i = 0;
     if (i < tag.size() && tag[i] == '/') {
         ++i;
@@ -88,6 +91,10 @@ bool isBlockTag(std::u32string_view tag) {
         }
         name.push_back(c);
     }
+    return name;
+}
+
+bool isBlockTag(std::u32string_view name) {
     for (std::u32string_view b : kBlockTags) {
         if (b == name) {
             return true;
@@ -111,7 +118,8 @@ std::string unsafeText(char c) {
 
 } // namespace
 
-void CarriedText::JoinLines() {
+bool CarriedText::JoinLines() {
+    bool inside = false;
     std::u32string joined;
     std::vector<std::size_t> from;
     joined.reserve(chars.size());
@@ -131,6 +139,7 @@ void CarriedText::JoinLines() {
             ++j;
         }
         if (lineBreak) {
+            inside = inside || (i > 0 && j < chars.size());
             joined.push_back(' ');
             from.push_back(origin[i]);
         } else {
@@ -143,25 +152,42 @@ void CarriedText::JoinLines() {
     chars = std::move(joined);
     origin = std::move(from);
     TrimBlanks();
+    return inside;
 }
 
-void CarriedText::StripHtml() {
+bool CarriedText::StripHtml() {
     CarriedText out;
+    bool lost = false;
+    // Where wrappers (paragraph, division, span) stood in the output: around the whole text
+    // they show nothing.
+    std::vector<std::size_t> wrappers;
+    // Once no ">" follows, none follows any later "<": searched for once, so that a text full of
+    // "<" takes linear time.
+    bool closeAhead = true;
     std::size_t i = 0;
     while (i < chars.size()) {
         const char32_t c = chars[i];
-        if (c == '<') {
+        if (c == '<' && closeAhead) {
             const std::size_t close = chars.find('>', i + 1);
-            if (close != std::u32string::npos) {
-                if (isBlockTag(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+            closeAhead = close != std::u32string::npos;
+            if (closeAhead) {
+                const std::u32string name =
+                    tagName(std::u32string_view(chars).substr(i + 1, close - i - 1));
+                if (name == U"p" || name == U"div" || name == U"span") {
+                    wrappers.push_back(out.chars.size());
+                } else {
+                    lost = true;
+                }
+                if (isBlockTag(name)) {
                     out.Push(' ', origin[i]);
                 }
                 i = close + 1;
                 continue;
             }
         } else if (c == '&') {
-            const std::size_t semi = chars.find(';', i + 1);
-            if (semi != std::u32string::npos && semi - i <= 10) {
+            // The longest entity named here is ten characters with its "&" and ";".
+            const std::size_t semi = std::u32string_view(chars).substr(0, i + 11).find(';', i + 1);
+            if (semi != std::u32string::npos) {
                 if (auto decoded =
                         decodeEntity(std::u32string_view(chars).substr(i + 1, semi - i - 1))) {
                     out.Push(*decoded, origin[i]);
@@ -182,8 +208,20 @@ void CarriedText::StripHtml() {
         }
         collapsed.Push(blank ? U' ' : out.chars[k], out.origin[k]);
     }
+    std::size_t first = 0;
+    while (first < out.chars.size() && isBlankChar(out.chars[first])) {
+        ++first;
+    }
+    std::size_t last = out.chars.size();
+    while (last > first && isBlankChar(out.chars[last - 1])) {
+        --last;
+    }
+    for (std::size_t at : wrappers) {
+        lost = lost || (at > first && at < last);
+    }
     *this = std::move(collapsed);
     TrimBlanks();
+    return lost;
 }
 
 void CarriedText::TrimBlanks() {
@@ -215,6 +253,20 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
         }
         bytes.push_back(static_cast<char>(*b));
     }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        // Line breaks and 1A have their own words below; the other control characters no
+        // editor shows, so they are named, never carried silently.
+        if (b < 0x20 && b != '\t' && b != '\n' && b != 0x1A) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02X", b);
+            out.push_back(source.At(text.origin[i], Severity::Error,
+                                    label.Text() + ": " +
+                                        (b == 0 ? "байт NUL" : "управляющий знак") + " с кодом " +
+                                        code + " в тексте: вопрос не перенесён"));
+            return std::nullopt;
+        }
+    }
     if (auto c = FindUnsafeTestChar(bytes, isAnswer)) {
         const std::size_t at = bytes.find(*c);
         out.push_back(source.At(text.origin[at], Severity::Error,
@@ -224,20 +276,63 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
     return bytes;
 }
 
-bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out) {
+bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
     const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
                                                   &q.answers[1], &q.answers[2], &q.answers[3]};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::size_t bad = texts[i]->find('\x98');
-        if (bad != std::string::npos) {
-            out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(bad),
-                           Severity::Error,
-                           "байт 0x98 не обозначает в Windows-1251 никакого знака: вопрос не "
-                           "перенесён"});
+        const std::string& text = *texts[i];
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            const auto b = static_cast<unsigned char>(text[k]);
+            std::string why;
+            if (b == 0x98) { // the one byte without a character
+                why = "байт 0x98 не обозначает в Windows-1251 никакого знака";
+            } else if (b == '\r') {
+                why = "знак возврата каретки (код 0D) внутри текста: другая программа прочтёт его "
+                      "как перевод строки";
+            } else if (b < 0x20 && b != '\t') {
+                char code[8];
+                std::snprintf(code, sizeof code, "%02X", b);
+                why = std::string("управляющий знак с кодом ") + code +
+                      " в тексте: в файл обмена его не записать";
+            } else {
+                continue;
+            }
+            out.push_back({q.line + static_cast<int>(i), q.column[i] + static_cast<int>(k),
+                           Severity::Error, why + ": вопрос не перенесён"});
             return false;
         }
     }
+    const Label label = Label::FromCp1251(q.question);
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (IsBlank(*texts[i])) {
+            out.push_back({q.line + static_cast<int>(i), 0, Severity::Error,
+                           label.Text() +
+                               (i == 1 ? std::string(": пустой текст вопроса")
+                                       : ": ответ " + std::to_string(i - 1) +
+                                             " пуст, а пустые ответы Moodle пропускает") +
+                               ": не перенесён"});
+            return false;
+        }
+    }
+    if (q.RightCount() == 0) {
+        out.push_back(
+            {q.line + 1, 0, Severity::Error, label.Text() + ": нет верного ответа: не перенесён"});
+        return false;
+    }
     return true;
+}
+
+void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out) {
+    constexpr std::size_t kLongestName = 255; // one byte a character in Windows-1251
+    const std::size_t angle = q.info.find('<');
+    const std::size_t cut = std::min({q.info.size(), kLongestName, angle});
+    if (cut < q.info.size()) {
+        out.push_back({q.line, 0, Severity::Warning,
+                       label.Text() + ": Moodle сократит название до «" +
+                           Excerpt(Trim(Cp1251ToUtf8(q.info.substr(0, cut)))) + "» (" +
+                           (cut == angle ? "до первого знака «<»" : "не длиннее 255 знаков") +
+                           ")"});
+    }
 }
 
 std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
@@ -250,11 +345,14 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
             if (next == 'n') {
                 return std::nullopt;
             }
-            if (std::string_view("~=#{}:").find(next) != std::string_view::npos) {
+            if (std::string_view("~=#{}:\\").find(next) != std::string_view::npos) {
                 bytes.push_back(next);
                 i += 2;
                 continue;
             }
+        }
+        if (b < 0x20 && b != '\t') {
+            return std::nullopt; // reported the careful way
         }
         if (b < 0x80) {
             bytes.push_back(static_cast<char>(b));

@@ -24,10 +24,13 @@ class CarriedText {
         origin.push_back(from);
     }
 
-    // Runs of blanks that hold a line break become one blank; the ends are trimmed.
-    void JoinLines();
-    // Entities decoded, tags removed (block tags leave a blank), blanks collapsed.
-    void StripHtml();
+    // Runs of blanks that hold a line break become one blank; the ends are trimmed. True when a
+    // line break stood between two characters of the text (one that the source shows).
+    bool JoinLines();
+    // Entities decoded, tags removed (block tags leave a blank), blanks collapsed. True when
+    // something the markup showed is lost: any tag but paragraphs, divisions and spans around
+    // the whole text.
+    bool StripHtml();
     void TrimBlanks();
 };
 
@@ -57,12 +60,18 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
 
 // The Windows-1251 form of UTF-8 text that needs no joining, escapes or markup taken off, or
 // nullopt when it holds anything the careful way has to report (nothing is reported here).
-// With giftEscapes a backslash takes the special meaning from "~=#{}:" (a "\n" goes the careful
-// way).
+// With giftEscapes a backslash takes the special meaning from "~=#{}:" and from a backslash (a
+// "\n" goes the careful way).
 std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer,
                                          bool giftEscapes = false);
 
-// Reports byte 0x98 in a question's texts, which an export cannot carry; false when it holds one.
-bool ReportByte98(const ExchangeQuestion& q, Diagnostics& out);
+// Reports what no exchange format can take as it is: byte 0x98, a control character (a lone CR
+// among them, which the other side reads as a line break), an empty question or answer (the
+// other side drops it) and a question without a right answer. False when the question holds one.
+bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out);
+
+// Moodle cuts a question's name at the first "<" and after 255 characters: reported as a
+// warning when the info line would lose anything that way.
+void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out);
 
 } // namespace examora::formats

@@ -1,20 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace examora::formats {
 
-// Byte 0x98 has no character in Windows-1251.
-inline constexpr unsigned char kUndefinedCp1251Byte = 0x98;
-
-// The character of a Windows-1251 byte; nullopt for 0x98 only.
-std::optional<char32_t> Cp1251ToUnicode(unsigned char byte);
-
-// The Windows-1251 byte of a character; nullopt when the code page has none.
-std::optional<unsigned char> UnicodeToCp1251(char32_t c);
+// UTF-8, the formats' own text, and Windows-1251 text as UTF-8 (the code page itself is the
+// core's, cp1251.h).
 
 // Appends c in UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

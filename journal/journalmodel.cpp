@@ -1,7 +1,8 @@
 #include "journalmodel.h"
 
-#include "journalcsv.h"
-
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
 #include <set>
 
 namespace examora {
@@ -18,6 +19,103 @@ void JournalModel::setFilter(const JournalFilter& filter) {
     m_filter = filter;
     refilter();
     endResetModel();
+}
+
+void JournalModel::setSchoolMarkRule(SchoolMarkRule rule) {
+    beginResetModel();
+    m_schoolMark = std::move(rule);
+    sortVisible();
+    endResetModel();
+}
+
+void JournalModel::sort(int column, Qt::SortOrder order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The rows chosen stay with their records, wherever the sort puts them: a deletion takes
+    // what the teacher sees chosen.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> records;
+    records.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        records.push_back(m_visible[static_cast<std::size_t>(index.row())]);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    sortVisible();
+    std::vector<int> rowOf(m_all.size(), -1);
+    for (std::size_t row = 0; row < m_visible.size(); ++row)
+        rowOf[static_cast<std::size_t>(m_visible[row])] = static_cast<int>(row);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(index(rowOf[static_cast<std::size_t>(records[static_cast<std::size_t>(i)])],
+                              before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void JournalModel::sortVisible() {
+    if (m_sortColumn < 0 || m_sortColumn >= ColumnCount)
+        return;
+    // One whole-number key per row, so that 100,000 rows sort without comparing strings or
+    // times again and again: texts are ranked once per distinct value.
+    std::vector<qint64> key(m_all.size());
+    auto rankTexts = [&](auto text) {
+        QHash<QString, qint64> rank;
+        for (int i : m_visible)
+            rank.insert(text(m_all[static_cast<std::size_t>(i)]), 0);
+        QStringList distinct = rank.keys();
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        std::sort(distinct.begin(), distinct.end(), collator);
+        for (qsizetype n = 0; n < distinct.size(); ++n)
+            rank[distinct[n]] = n;
+        for (int i : m_visible)
+            key[static_cast<std::size_t>(i)] = rank.value(text(m_all[static_cast<std::size_t>(i)]));
+    };
+    auto shareKey = [](const JournalRecord& r) {
+        // Shares of right answers on one scale of whole numbers: exact enough to order tests of
+        // up to a million questions.
+        return r.questionCount > 0 ? qint64{r.correctCount} * 1'000'000'000'000 / r.questionCount
+                                   : qint64{-1};
+    };
+    switch (m_sortColumn) {
+    case DateColumn:
+        for (int i : m_visible)
+            key[static_cast<std::size_t>(i)] =
+                m_all[static_cast<std::size_t>(i)].finishedUtc.toMSecsSinceEpoch();
+        break;
+    case PupilColumn:
+        rankTexts([](const JournalRecord& r) {
+            return r.pupilName.isEmpty() ? QStringLiteral("(%1)").arg(r.login) : r.pupilName;
+        });
+        break;
+    case ComputerColumn:
+        rankTexts([](const JournalRecord& r) { return r.computer; });
+        break;
+    case TestColumn:
+        rankTexts([](const JournalRecord& r) { return r.testFileName; });
+        break;
+    case RightColumn:
+        for (int i : m_visible)
+            key[static_cast<std::size_t>(i)] = shareKey(m_all[static_cast<std::size_t>(i)]);
+        break;
+    case MarkColumn:
+        for (int i : m_visible)
+            key[static_cast<std::size_t>(i)] = m_all[static_cast<std::size_t>(i)].mark;
+        break;
+    case SchoolMarkColumn:
+        for (int i : m_visible)
+            key[static_cast<std::size_t>(i)] = schoolMark(m_all[static_cast<std::size_t>(i)]);
+        break;
+    default:
+        break;
+    }
+    // Stable from the store's order: among equal keys the newest comes first.
+    std::sort(m_visible.begin(), m_visible.end());
+    std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
+        const qint64 ka = key[static_cast<std::size_t>(a)], kb = key[static_cast<std::size_t>(b)];
+        return m_sortOrder == Qt::AscendingOrder ? ka < kb : ka > kb;
+    });
 }
 
 bool JournalModel::passes(const JournalRecord& r) const {
@@ -43,6 +141,7 @@ void JournalModel::refilter() {
     for (std::size_t i = 0; i < m_all.size(); ++i)
         if (passes(m_all[i]))
             m_visible.push_back(static_cast<int>(i));
+    sortVisible();
 }
 
 const JournalRecord& JournalModel::recordAt(int row) const {
@@ -89,6 +188,8 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return QStringLiteral("%1 из %2").arg(r.correctCount).arg(r.questionCount);
     case MarkColumn:
         return QStringLiteral("%1 из %2").arg(r.mark).arg(r.maxMark);
+    case SchoolMarkColumn:
+        return m_schoolMark ? QVariant(schoolMark(r)) : QVariant();
     default:
         return {};
     }
@@ -110,6 +211,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Правильных");
     case MarkColumn:
         return QStringLiteral("Балл");
+    case SchoolMarkColumn:
+        return QStringLiteral("Оценка");
     default:
         return {};
     }

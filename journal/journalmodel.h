@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace examora {
@@ -27,14 +28,18 @@ class JournalModel : public QAbstractTableModel {
         TestColumn,
         RightColumn,
         MarkColumn,
+        SchoolMarkColumn,
         ColumnCount
     };
+    // The school mark of a record; the rule is the reports' and the teacher's, not the journal's.
+    using SchoolMarkRule = std::function<int(const JournalRecord&)>;
 
     using QAbstractTableModel::QAbstractTableModel;
 
     // Newest first, as the store lists them.
     void setRecords(std::vector<JournalRecord> records);
     void setFilter(const JournalFilter& filter);
+    void setSchoolMarkRule(SchoolMarkRule rule);
     const JournalFilter& filter() const { return m_filter; }
 
     const JournalRecord& recordAt(int row) const;
@@ -48,14 +53,21 @@ class JournalModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Kept through new records and filters; the newest first until a column is chosen.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   private:
     bool passes(const JournalRecord& r) const;
     void refilter();
+    void sortVisible();
+    int schoolMark(const JournalRecord& r) const { return m_schoolMark ? m_schoolMark(r) : 0; }
 
     std::vector<JournalRecord> m_all;
     std::vector<int> m_visible;
     JournalFilter m_filter;
+    SchoolMarkRule m_schoolMark;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace examora

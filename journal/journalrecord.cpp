@@ -7,4 +7,10 @@ QUuid NewRecordId() {
     return QUuid::createUuid();
 }
 
+QString PupilLocalTime(const JournalRecord& record) {
+    return record.finishedUtc.addSecs(record.finishedOffset)
+        .toUTC()
+        .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 } // namespace examora

@@ -43,4 +43,7 @@ struct JournalRecord {
 // A new record's id.
 QUuid NewRecordId();
 
+// The finish time as the pupil's clock showed it, to the minute.
+QString PupilLocalTime(const JournalRecord& record);
+
 } // namespace examora

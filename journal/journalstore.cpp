@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -397,7 +398,7 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
                                "question_count, correct_count, mark, max_mark, login, computer, "
-                               "pupil_name FROM results"))) {
+                               "pupil_name, test_sha256, test_path FROM results"))) {
         fail(q);
         return std::nullopt;
     }
@@ -414,6 +415,8 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
         r.login = q.value(8).toString();
         r.computer = q.value(9).toString();
         r.pupilName = q.value(10).toString();
+        r.testSha256 = q.value(11).toString();
+        r.testPath = q.value(12).toString();
     }
     if (q.lastError().isValid()) {
         fail(q);
@@ -487,38 +490,36 @@ bool JournalStore::remove(const std::vector<QUuid>& ids) {
     return true;
 }
 
-std::optional<std::vector<ItemStat>> JournalStore::itemAnalysis(const QString& testFileName) {
+std::optional<std::vector<JournalRecord>> JournalStore::versionAnswers(const QString& sha256) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT a.question_number, count(*),"
-                             " sum(CASE WHEN a.is_right THEN 0 ELSE 1 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 1 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 2 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 3 THEN 1 ELSE 0 END),"
-                             " sum(CASE WHEN NOT a.is_right AND a.button = 4 THEN 1 ELSE 0 END)"
-                             " FROM answers a JOIN results r ON r.id = a.result_id"
-                             " WHERE r.test_file_name = ? GROUP BY a.question_number"));
-    q.addBindValue(testFileName);
+    q.setForwardOnly(true);
+    // No ORDER BY: sorted by result, SQLite would walk every answer of the journal; grouped
+    // here instead, it walks the results and looks up the answers of those that match.
+    q.prepare(QStringLiteral("SELECT a.result_id, a.question_number, a.button, a.is_right"
+                             " FROM results r JOIN answers a ON a.result_id = r.id"
+                             " WHERE r.test_sha256 = ?"));
+    q.addBindValue(sha256);
     if (!q.exec()) {
         fail(q);
         return std::nullopt;
     }
-    std::vector<ItemStat> stats;
+    std::vector<JournalRecord> runs;
+    QHash<QString, std::size_t> at;
     while (q.next()) {
-        ItemStat& s = stats.emplace_back();
-        s.questionNumber = q.value(0).toInt();
-        s.answered = q.value(1).toInt();
-        s.wrong = q.value(2).toInt();
-        for (int b = 0; b < 4; ++b)
-            s.wrongByButton[b] = q.value(3 + b).toInt();
+        const QString id = q.value(0).toString();
+        auto found = at.constFind(id);
+        if (found == at.constEnd()) {
+            found = at.insert(id, runs.size());
+            runs.emplace_back().id = QUuid::fromString(id);
+        }
+        runs[*found].answers.push_back(
+            {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toBool()});
     }
-    std::stable_sort(stats.begin(), stats.end(), [](const ItemStat& a, const ItemStat& b) {
-        // Compared as cross products: exact, no rounding between equal shares.
-        const long long left = 1LL * a.wrong * b.answered, right = 1LL * b.wrong * a.answered;
-        if (left != right)
-            return left > right;
-        return a.questionNumber < b.questionNumber;
-    });
-    return stats;
+    if (q.lastError().isValid()) {
+        fail(q);
+        return std::nullopt;
+    }
+    return runs;
 }
 
 std::optional<std::vector<QUuid>> JournalStore::outbox(int limit) {

@@ -13,15 +13,6 @@
 
 namespace examora {
 
-// How one question of a test went across all its records.
-struct ItemStat {
-    int questionNumber = 0;
-    int answered = 0;
-    int wrong = 0;
-    int wrongByButton[4] = {0, 0, 0, 0}; // how often each wrong button was pressed
-    double wrongShare() const { return answered > 0 ? double(wrong) / answered : 0.0; }
-};
-
 enum class InsertOutcome { Inserted, AlreadyStored, Failed };
 
 // What opening the local journal found; notice is for the user (a damaged file moved aside).
@@ -59,12 +50,14 @@ class JournalStore {
     InsertOutcome insert(const JournalRecord& record, bool queueForServer = false);
 
     // Newest first, with what the journal window's table and the export show: id, finish
-    // time, test, figures, login, computer, name. details() gives the whole record.
+    // time, test, its path and SHA-256, figures, login, computer, name. details() gives the
+    // whole record.
     std::optional<std::vector<JournalRecord>> list();
     std::optional<JournalRecord> details(const QUuid& id);
     bool remove(const std::vector<QUuid>& ids);
-    // Questions of one test (by file name), most often answered wrongly first.
-    std::optional<std::vector<ItemStat>> itemAnalysis(const QString& testFileName);
+    // The answers of every run of one test version (by its SHA-256): only id and answers are
+    // filled, in no particular order.
+    std::optional<std::vector<JournalRecord>> versionAnswers(const QString& sha256);
 
     // The local outbox, oldest first.
     std::optional<std::vector<QUuid>> outbox(int limit = 100);

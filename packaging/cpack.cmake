@@ -23,4 +23,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n, libqt6sql
 # Directories that belong to the base system are not the package's to own.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpacknormalize.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpacknormalize.cmake)
+set(CPACK_EXAMORA_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+execute_process(COMMAND date -u -d "${EXAMORA_RELEASE_DATE}" +%s
+                OUTPUT_VARIABLE CPACK_EXAMORA_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpackdate.cmake)
 include(CPack)

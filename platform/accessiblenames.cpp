@@ -1,5 +1,12 @@
 #include "accessiblenames.h"
 
+#include "dialogunits.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
 #include <functional>
 #include <optional>
@@ -142,6 +149,92 @@ class Namer {
     std::vector<std::optional<QString>> m_names;
 };
 
+// The caption of a widget laid out live: the label it is the buddy of, else, as for the fields of
+// a template, the label on its left on its row.
+QString liveCaption(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return {};
+    const QList<QLabel*> labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (const QLabel* label : labels)
+        if (label->buddy() == w)
+            return SpokenCaption(label->text());
+    const QRect r = w->geometry();
+    const int gap = DialogUnits::forFont(w->font()).toPixelsX(kSideGap);
+    const QLabel* best = nullptr;
+    for (const QLabel* label : labels) {
+        const QRect o = label->geometry();
+        if (label->isHidden() || SpokenCaption(label->text()).isEmpty() || !sameRow(r, o) ||
+            o.right() >= r.left() || r.left() - o.right() > gap)
+            continue;
+        if (!best || o.right() > best->geometry().right())
+            best = label;
+    }
+    return best ? SpokenCaption(best->text()) : QString();
+}
+
+// A combo box as Qt presents it (the list as its child, the popup as its action), but named by
+// its caption; without one it has no name, so the walk of the windows finds it.
+class CaptionedComboBox : public QAccessibleWidget {
+  public:
+    explicit CaptionedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return box()->accessibleName().isEmpty() ? liveCaption(box()) : box()->accessibleName();
+        if (t == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.editable = box()->isEditable();
+        return s;
+    }
+
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        return box()->isEditable() && child->object() == box()->lineEdit() ? 1 : -1;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+
+  private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* captionedInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("QComboBox"))
+        if (auto* box = qobject_cast<QComboBox*>(object))
+            return new CaptionedComboBox(box);
+    return nullptr;
+}
+
 } // namespace
 
 QString SpokenCaption(const QString& caption) {
@@ -162,6 +255,15 @@ QString SpokenCaption(const QString& caption) {
 
 std::vector<QString> AccessibleNames(const DialogTemplate& tpl) {
     return Namer(tpl).all();
+}
+
+void InstallCaptionNames() {
+    // Factories installed last are asked first, so this one comes before Qt's own.
+    static const bool installed = [] {
+        QAccessible::installFactory(captionedInterface);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace examora

@@ -17,4 +17,10 @@ std::vector<QString> AccessibleNames(const DialogTemplate& tpl);
 // A caption as it is read: without the mnemonic marker and a closing colon.
 QString SpokenCaption(const QString& caption);
 
+// Combo boxes, wherever made (the program's windows, the file dialogs), are read by their caption:
+// their accessible name, else the label they are the buddy of, else the label on their left on
+// their row; their current text is their value. Qt's own reading on Linux gives the current text
+// as the name. Once the application object exists, before the first window.
+void InstallCaptionNames();
+
 } // namespace examora

@@ -272,8 +272,9 @@ void Dialog::buildControls() {
             break;
         }
         case ControlKind::RadioButton: {
+            // The template's group makes the buttons exclusive, whatever their parent. They stay
+            // auto-exclusive all the same: Qt presents a button that is not as a check box.
             auto* r = new QRadioButton(text, m_window);
-            r->setAutoExclusive(false);
             if (!radios)
                 radios = new QButtonGroup(m_window);
             radios->addButton(r);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QUrl>
+#include <QWidget>
 
 namespace examora {
 
@@ -56,6 +58,35 @@ void OpenHelpFile(const QString& fileName) {
                                    "ни среди страниц справки программы.")
                         .arg(fileName));
     }
+}
+
+namespace {
+// F1 that no control of the window took for itself reaches the window; the filter opens the
+// page there, as the dialog layer's windows do in their key handler.
+class HelpKeyFilter : public QObject {
+  public:
+    HelpKeyFilter(QWidget* window, std::function<QString()> page)
+        : QObject(window), m_page(std::move(page)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F1 && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                OpenHelpFile(m_page());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<QString()> m_page;
+};
+} // namespace
+
+void BindHelpKey(QWidget* window, std::function<QString()> page) {
+    window->installEventFilter(new HelpKeyFilter(window, std::move(page)));
 }
 
 } // namespace examora

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QWidget;
 
 namespace examora {
 
@@ -13,5 +16,9 @@ QStringList HelpFolders();
 // the desktop opens neither, the page is shown in the program's own help window; with no page
 // at all, a warning says so.
 void OpenHelpFile(const QString& fileName);
+
+// F1 anywhere in window opens the help file page() names at that moment, for windows that are
+// not dialogs of the dialog layer (those bind ID_HELP instead).
+void BindHelpKey(QWidget* window, std::function<QString()> page);
 
 } // namespace examora

@@ -59,10 +59,11 @@ class Services {
 std::string NativePath(const QString& path);
 QString PathFromNative(const std::string& path);
 
-// The services in force; the Qt implementation unless a test installed its own.
+// The services in force: the program installs the Qt implementation (QtServices) at start, a
+// test its own. The seam knows none of them: the dialogs ask it, and the Qt one runs dialogs.
 Services& services();
-// Installs another implementation (not owned); nullptr restores the Qt one.
-void setServices(Services* replacement);
+// Installs the services in force (not owned); returns those it replaces, to be put back.
+Services* setServices(Services* replacement);
 
 // The refusal box of the program: "ВНИМАНИЕ! ", warning icon, one OK.
 void ShowWarning(QWidget* owner, const QString& text);

@@ -6,8 +6,8 @@
 
 namespace examora {
 
-// The only place where the program's Windows-1251 bytes meet Qt's Unicode. Every byte 00-FF maps
-// to one character and back, so text shown and copied back is unchanged.
+// The only place where the program's Windows-1251 bytes meet Qt's Unicode, by the core's table.
+// Every byte 00-FF maps to one character and back, so text shown and copied back is unchanged.
 QString FromCp1251(std::string_view bytes);
 
 // Characters Windows-1251 cannot hold become '?'; callers that must not lose text check

@@ -14,6 +14,12 @@ AppSettings AppSettings::Load() {
     a.server.database = s.value(QStringLiteral("Journal/Database")).toString();
     a.server.user = s.value(QStringLiteral("Journal/User")).toString();
     a.server.service = s.value(QStringLiteral("Journal/Service")).toString();
+    const MarkThresholds marks{s.value(QStringLiteral("Marks/Three"), a.marks.forThree).toInt(),
+                               s.value(QStringLiteral("Marks/Four"), a.marks.forFour).toInt(),
+                               s.value(QStringLiteral("Marks/Five"), a.marks.forFive).toInt()};
+    // A file edited by hand into thresholds that cannot be used gives the defaults.
+    if (ThresholdsError(marks).isEmpty())
+        a.marks = marks;
     return a;
 }
 
@@ -28,6 +34,9 @@ void AppSettings::Save() const {
     s.setValue(QStringLiteral("Journal/Database"), server.database);
     s.setValue(QStringLiteral("Journal/User"), server.user);
     s.setValue(QStringLiteral("Journal/Service"), server.service);
+    s.setValue(QStringLiteral("Marks/Three"), marks.forThree);
+    s.setValue(QStringLiteral("Marks/Four"), marks.forFour);
+    s.setValue(QStringLiteral("Marks/Five"), marks.forFive);
     s.sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schoolmark.h"
 #include "serversettings.h"
 
 namespace examora {
@@ -10,6 +11,7 @@ struct AppSettings {
     bool askPupilName = false;
     bool useServer = false;
     ServerSettings server;
+    MarkThresholds marks;
 
     static AppSettings Load();
     void Save() const;

@@ -1,5 +1,6 @@
 #include "examoraapp.h"
 
+#include "accessiblenames.h"
 #include "appsettings.h"
 #include "helpfile.h"
 #include "journal.h"
@@ -36,6 +37,7 @@ int CExamoraApp::InitInstance(const QString& testFile) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     InstallRussianQtTexts();
+    InstallCaptionNames();
     // F1 in any dialog without a help command of its own.
     Dialog::SetApplicationHelp([] { OpenHelpFile(QString::fromLatin1(kHelpFileName)); });
 

@@ -2,9 +2,15 @@
 
 #include "atomicfile.h"
 #include "dialogunits.h"
-#include "journalcsv.h"
+#include "helpfile.h"
+#include "itemanalysisview.h"
 #include "journalstore.h"
+#include "printsheets.h"
+#include "reportcsv.h"
+#include "reporttable.h"
 #include "services.h"
+#include "summaryview.h"
+#include "versionquestions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,11 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <set>
 
@@ -33,7 +40,7 @@ QString localTime(const QDateTime& utc, int offset) {
     return utc.addSecs(offset).toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
-QString detailsText(const JournalRecord& r) {
+QString detailsText(const JournalRecord& r, const MarkThresholds& thresholds) {
     QString t;
     t += QStringLiteral("Ученик: %1\n")
              .arg(r.pupilName.isEmpty() ? QStringLiteral("—") : r.pupilName);
@@ -43,11 +50,12 @@ QString detailsText(const JournalRecord& r) {
     t += QStringLiteral("Начало: %1, конец: %2\n")
              .arg(localTime(r.startedUtc, r.startedOffset),
                   localTime(r.finishedUtc, r.finishedOffset));
-    t += QStringLiteral("Правильных ответов: %1 из %2, балл: %3 из %4\n")
+    t += QStringLiteral("Правильных ответов: %1 из %2, балл: %3 из %4, оценка: %5\n")
              .arg(r.correctCount)
              .arg(r.questionCount)
              .arg(r.mark)
-             .arg(r.maxMark);
+             .arg(r.maxMark)
+             .arg(SchoolMark(r.correctCount, r.questionCount, thresholds));
     t += QStringLiteral("Версия программы: %1\n\n").arg(r.programVersion);
     t += QStringLiteral("Ответы (вопрос: нажатая кнопка):\n");
     for (const JournalAnswer& a : r.answers)
@@ -64,8 +72,12 @@ QString detailsText(const JournalRecord& r) {
 
 } // namespace
 
-CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent)
-    : QDialog(parent), m_reader(std::make_unique<JournalReader>(std::move(open))) {
+CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
+                         const MarkThresholds& thresholds, QWidget* parent)
+    : QDialog(parent), m_thresholds(thresholds),
+      m_reader(std::make_unique<JournalReader>(std::move(open))) {
+    m_model.setSchoolMarkRule(
+        [thresholds](const JournalRecord& r) { return SchoolMarkOf(r, thresholds); });
     // The same face and size as the program's other dialogs.
     setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Журнал результатов (%1)").arg(where));
@@ -101,33 +113,20 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     auto* splitter = new QSplitter(Qt::Vertical, m_tabs);
     m_table = new QTableView(splitter);
     m_table->setModel(&m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetupReportTable(m_table);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setWordWrap(false);
+    // The newest first, as the store lists them, until the teacher chooses a column.
+    m_table->sortByColumn(JournalModel::DateColumn, Qt::DescendingOrder);
     m_details = new QPlainTextEdit(splitter);
     m_details->setReadOnly(true);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     m_tabs->addTab(splitter, QStringLiteral("Записи"));
 
-    auto* analysisPage = new QWidget(m_tabs);
-    auto* analysisLayout = new QVBoxLayout(analysisPage);
-    m_analysisNote = new QLabel(analysisPage);
-    m_analysisNote->setWordWrap(true);
-    m_analysis = new QTableWidget(analysisPage);
-    m_analysis->setColumnCount(7);
-    m_analysis->setHorizontalHeaderLabels({QStringLiteral("Вопрос"), QStringLiteral("Ответили"),
-                                           QStringLiteral("Неверно"), QStringLiteral("Кнопка 1"),
-                                           QStringLiteral("Кнопка 2"), QStringLiteral("Кнопка 3"),
-                                           QStringLiteral("Кнопка 4")});
-    m_analysis->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_analysis->verticalHeader()->hide();
-    analysisLayout->addWidget(m_analysisNote);
-    analysisLayout->addWidget(m_analysis);
-    m_tabs->addTab(analysisPage, QStringLiteral("Анализ вопросов"));
+    m_analysis = new ItemAnalysisView(m_tabs);
+    m_tabs->addTab(m_analysis, QStringLiteral("Анализ вопросов"));
+    m_summary = new SummaryView(thresholds, m_tabs);
+    m_tabs->addTab(m_summary, QStringLiteral("Сводка"));
     layout->addWidget(m_tabs, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -135,13 +134,18 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     m_status->setWordWrap(true);
     m_export = new QPushButton(QStringLiteral("Экспорт в CSV..."), this);
     m_delete = new QPushButton(QStringLiteral("Удалить..."), this);
+    m_print = new QPushButton(QStringLiteral("Печать..."), this);
+    m_pdf = new QPushButton(QStringLiteral("В PDF..."), this);
+    for (QPushButton* b : {m_print, m_pdf})
+        b->setToolTip(QStringLiteral("Лист выбранной записи; на других вкладках — анализ "
+                                     "вопросов или сводку"));
     auto* refresh = new QPushButton(QStringLiteral("Обновить"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     bottom->addWidget(m_status, 1);
-    for (QPushButton* b : {refresh, m_export, m_delete, close})
+    for (QPushButton* b : {refresh, m_export, m_print, m_pdf, m_delete, close})
         bottom->addWidget(b);
     // Enter closes, as in the program's other dialogs; it never starts an export.
-    for (QPushButton* b : {refresh, m_export, m_delete})
+    for (QPushButton* b : {refresh, m_export, m_print, m_pdf, m_delete})
         b->setAutoDefault(false);
     close->setDefault(true);
     layout->addLayout(bottom);
@@ -153,7 +157,6 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     m_name->setAccessibleName(QStringLiteral("Ученик"));
     m_table->setAccessibleName(QStringLiteral("Записи журнала"));
     m_details->setAccessibleName(QStringLiteral("Запись подробно"));
-    m_analysis->setAccessibleName(QStringLiteral("Анализ вопросов"));
 
     connect(m_test, &QComboBox::currentIndexChanged, this, &CJournalDlg::applyFilter);
     connect(m_period, &QCheckBox::toggled, this, &CJournalDlg::applyFilter);
@@ -163,12 +166,20 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where, QWidg
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CJournalDlg::showDetails);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &CJournalDlg::showDetails);
+    connect(m_analysis, &ItemAnalysisView::versionChanged, this, &CJournalDlg::updateAnalysis);
     connect(m_export, &QPushButton::clicked, this, &CJournalDlg::exportCsv);
     connect(m_delete, &QPushButton::clicked, this, &CJournalDlg::deleteChosen);
+    connect(m_print, &QPushButton::clicked, this, &CJournalDlg::printInFront);
+    connect(m_pdf, &QPushButton::clicked, this, &CJournalDlg::pdfInFront);
     connect(refresh, &QPushButton::clicked, this, &CJournalDlg::reload);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(820, 560);
+    // The page of the tab in front.
+    BindHelpKey(this, [this] {
+        return m_tabs->currentWidget() == m_analysis ? QStringLiteral("help_analysis.html")
+                                                     : QStringLiteral("help_journal.html");
+    });
+    resize(900, 600);
     reload();
 }
 
@@ -254,7 +265,10 @@ void CJournalDlg::applyFilter() {
     f.nameText = m_name->text().trimmed();
     m_model.setFilter(f);
     updateStatus();
-    updateAnalysis();
+    const std::vector<const JournalRecord*> shown = m_model.visibleRecords();
+    m_summary->setRecords(shown);
+    // The versions change with the filters; the page then asks for its analysis again.
+    m_analysis->setVersions(TestVersions(shown));
 }
 
 void CJournalDlg::setNote(const QString& note) {
@@ -264,6 +278,7 @@ void CJournalDlg::setNote(const QString& note) {
 
 void CJournalDlg::showDetails() {
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    m_shownRecord.reset();
     if (rows.size() != 1) {
         m_shownDetails = QUuid();
         m_details->clear();
@@ -271,15 +286,17 @@ void CJournalDlg::showDetails() {
     }
     const QUuid id = m_model.recordAt(rows.front().row()).id;
     m_shownDetails = id;
-    ask([this, id](JournalStore* store, const QString& openError) {
+    ask([this, id, thresholds = m_thresholds](JournalStore* store, const QString& openError) {
         const auto record = store ? store->details(id) : std::nullopt;
-        const QString text = record ? detailsText(*record)
+        const QString text = record ? detailsText(*record, thresholds)
                              : store ? QStringLiteral("Запись не читается: ") + store->lastError()
                                      : QStringLiteral("Запись не читается: ") + openError;
-        finished([this, id, text] {
+        finished([this, id, text, record] {
             // Another row may have been chosen meanwhile.
-            if (id == m_shownDetails)
-                m_details->setPlainText(text);
+            if (id != m_shownDetails)
+                return;
+            m_details->setPlainText(text);
+            m_shownRecord = record;
         });
     });
 }
@@ -292,8 +309,81 @@ void CJournalDlg::exportCsv() {
     const FileChoice choice = services().saveFileDialog(this, options);
     if (!choice.accepted)
         return;
-    const QByteArray csv = JournalCsv(m_model.visibleRecords());
+    const QByteArray csv = JournalCsv(m_model.visibleRecords(), m_thresholds);
     if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
+        services().fileError(this, *error);
+}
+
+QString CJournalDlg::selectionText() const {
+    const JournalFilter& f = m_model.filter();
+    QStringList parts;
+    parts << (f.testFileName.isEmpty() ? QStringLiteral("все тесты")
+                                       : QStringLiteral("тест %1").arg(f.testFileName));
+    if (f.from.isValid())
+        parts << QStringLiteral("с %1 по %2")
+                     .arg(f.from.toString(QStringLiteral("dd.MM.yyyy")),
+                          f.to.toString(QStringLiteral("dd.MM.yyyy")));
+    if (!f.nameText.isEmpty())
+        parts << QStringLiteral("ученик: «%1»").arg(f.nameText);
+    return QStringLiteral("Отбор: ") + parts.join(QStringLiteral("; "));
+}
+
+QString CJournalDlg::sheetInFront(QString* title) {
+    if (m_tabs->currentWidget() == m_analysis) {
+        if (!m_analysis->hasAnalysis() || !m_analysis->currentVersion()) {
+            ShowWarning(this, QStringLiteral("Анализа для печати нет: среди отобранных записей "
+                                             "нет ни одной версии теста!"));
+            return {};
+        }
+        *title = QStringLiteral("Анализ вопросов");
+        return ItemAnalysisHtml(m_analysis->analysedVersion(), m_analysis->analysis(),
+                                selectionText());
+    }
+    if (m_tabs->currentWidget() == m_summary) {
+        if (m_summary->summary().records == 0) {
+            ShowWarning(this, QStringLiteral("В сводке нет ни одной записи!"));
+            return {};
+        }
+        *title = QStringLiteral("Сводка результатов");
+        return ClassSummaryHtml(m_summary->summary(), m_thresholds, selectionText());
+    }
+    if (!m_shownRecord) {
+        ShowWarning(this, QStringLiteral("Выберите одну запись на вкладке «Записи», чтобы "
+                                         "напечатать лист ученика, или откройте вкладку "
+                                         "«Сводка»!"));
+        return {};
+    }
+    *title = QStringLiteral("Результат: %1").arg(PupilOf(*m_shownRecord));
+    return PupilSheetHtml(*m_shownRecord, m_thresholds);
+}
+
+void CJournalDlg::printInFront() {
+    QString title;
+    const QString html = sheetInFront(&title);
+    if (html.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать: %1").arg(title));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintSheet(printer, html, font());
+}
+
+void CJournalDlg::pdfInFront() {
+    QString title;
+    const QString html = sheetInFront(&title);
+    if (html.isEmpty())
+        return;
+    FileDialogOptions options;
+    options.filter = QStringLiteral(" PDF Files (*.pdf) |*.pdf||");
+    options.defaultExtension = QStringLiteral("pdf");
+    options.confirmOverwrite = true;
+    const FileChoice choice = services().saveFileDialog(this, options);
+    if (!choice.accepted)
+        return;
+    const QByteArray pdf = SheetPdf(html, font(), title);
+    if (auto error = WriteFileAtomically(NativePath(choice.path), pdf.toStdString()))
         services().fileError(this, *error);
 }
 
@@ -325,52 +415,45 @@ void CJournalDlg::deleteChosen() {
 }
 
 void CJournalDlg::updateAnalysis() {
-    m_analysis->setRowCount(0);
-    const QString test = m_model.filter().testFileName;
-    if (test.isEmpty()) {
-        m_analysisNote->setText(QStringLiteral("Выберите тест в списке «Тест», чтобы увидеть, "
-                                               "на какие вопросы класс ответил неверно."));
+    const TestVersion* chosen = m_analysis->currentVersion();
+    const int asked = ++m_analysisAsked;
+    if (!chosen)
         return;
-    }
-    m_analysisNote->setText(QStringLiteral("Подсчёт..."));
-    ask([this, test](JournalStore* store, const QString& openError) {
-        auto stats = store ? store->itemAnalysis(test) : std::nullopt;
+    m_analysis->showBusy();
+    const TestVersion version = *chosen;
+    ask([this, version, asked](JournalStore* store, const QString& openError) {
+        auto runs = store ? store->versionAnswers(version.sha256) : std::nullopt;
         const QString error = store ? store->lastError() : openError;
-        finished([this, test, stats = std::move(stats), error] {
-            if (test != m_model.filter().testFileName)
-                return; // another test was chosen meanwhile
-            showAnalysis(test, stats, error);
+        // The file is read here too: a test on a slow network folder never holds the window.
+        auto questions = runs ? QuestionsOfVersion(version.testPath, version.sha256)
+                              : std::vector<ItemQuestion>();
+        finished([this, version, asked, runs = std::move(runs), error,
+                  questions = std::move(questions)] {
+            if (asked != m_analysisAsked)
+                return; // the filters or the version changed meanwhile: a newer one is asked
+            if (!runs) {
+                m_analysis->showError(error);
+                return;
+            }
+            QHash<QUuid, const std::vector<JournalAnswer>*> answers;
+            for (const JournalRecord& run : *runs)
+                answers.insert(run.id, &run.answers);
+            // The records the filters let through, each with its answers.
+            std::vector<JournalRecord> taken;
+            for (const JournalRecord* r :
+                 RecordsOfVersion(m_model.visibleRecords(), version.sha256)) {
+                JournalRecord& t = taken.emplace_back(*r);
+                if (const auto* a = answers.value(r->id))
+                    t.answers = *a;
+            }
+            std::vector<const JournalRecord*> pointers;
+            pointers.reserve(taken.size());
+            for (const JournalRecord& t : taken)
+                pointers.push_back(&t);
+            m_analysis->showAnalysis(version, AnalyseItems(pointers, questions),
+                                     !questions.empty());
         });
     });
-}
-
-void CJournalDlg::showAnalysis(const QString& test,
-                               const std::optional<std::vector<ItemStat>>& stats,
-                               const QString& error) {
-    if (!stats) {
-        m_analysisNote->setText(QStringLiteral("Анализ не получен: ") + error);
-        return;
-    }
-    m_analysisNote->setText(QStringLiteral("Тест «%1», все записи; чаще всего ошибались — "
-                                           "вверху. В столбцах кнопок — сколько раз нажата "
-                                           "неверная кнопка.")
-                                .arg(test));
-    m_analysis->setRowCount(static_cast<int>(stats->size()));
-    int row = 0;
-    for (const ItemStat& s : *stats) {
-        const QStringList cells = {
-            QString::number(s.questionNumber),
-            QString::number(s.answered),
-            QStringLiteral("%1 (%2%)").arg(s.wrong).arg(qRound(s.wrongShare() * 100)),
-            QString::number(s.wrongByButton[0]),
-            QString::number(s.wrongByButton[1]),
-            QString::number(s.wrongByButton[2]),
-            QString::number(s.wrongByButton[3])};
-        for (int c = 0; c < cells.size(); ++c)
-            m_analysis->setItem(row, c, new QTableWidgetItem(cells[c]));
-        ++row;
-    }
-    m_analysis->resizeColumnsToContents();
 }
 
 } // namespace examora

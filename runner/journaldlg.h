@@ -2,6 +2,7 @@
 
 #include "journalmodel.h"
 #include "journalreader.h"
+#include "schoolmark.h"
 
 #include <QDialog>
 #include <QUuid>
@@ -18,10 +19,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class QTableWidget;
 class QTabWidget;
 
 namespace examora {
+
+class ItemAnalysisView;
+class SummaryView;
 
 // "Дополнительно → Журнал результатов...": the teacher's view of the journal. Everything it
 // reads or deletes goes through a reader on its own thread, so the window never waits for the
@@ -29,8 +32,10 @@ namespace examora {
 class CJournalDlg : public QDialog {
     Q_OBJECT
   public:
-    // open makes the connection (on the reader's thread); where names the journal in the title.
-    CJournalDlg(JournalReader::Opener open, const QString& where, QWidget* parent = nullptr);
+    // open makes the connection (on the reader's thread); where names the journal in the title;
+    // the school marks follow thresholds.
+    CJournalDlg(JournalReader::Opener open, const QString& where,
+                const MarkThresholds& thresholds = {}, QWidget* parent = nullptr);
     ~CJournalDlg() override;
 
     // Reads the journal again; what it found shows when the reader is done.
@@ -48,12 +53,14 @@ class CJournalDlg : public QDialog {
     QDateEdit* toEdit() const { return m_to; }
     QLineEdit* nameEdit() const { return m_name; }
     QPlainTextEdit* details() const { return m_details; }
-    QTableWidget* analysis() const { return m_analysis; }
+    ItemAnalysisView* itemAnalysis() const { return m_analysis; }
+    SummaryView* summary() const { return m_summary; }
     QTabWidget* tabs() const { return m_tabs; }
-    QLabel* analysisNote() const { return m_analysisNote; }
     QLabel* status() const { return m_status; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* deleteButton() const { return m_delete; }
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* pdfButton() const { return m_pdf; }
 
   signals:
     // The reader has finished everything asked of it so far.
@@ -70,9 +77,14 @@ class CJournalDlg : public QDialog {
     void exportCsv();
     void deleteChosen();
     void updateAnalysis();
-    void showAnalysis(const QString& test, const std::optional<std::vector<ItemStat>>& stats,
-                      const QString& error);
+    // The sheet of what is in front: the chosen record's, or the class summary; empty with a
+    // warning shown when there is none.
+    QString sheetInFront(QString* title);
+    void printInFront();
+    void pdfInFront();
+    QString selectionText() const;
 
+    MarkThresholds m_thresholds;
     JournalModel m_model;
     QComboBox* m_test;
     QCheckBox* m_period;
@@ -81,17 +93,21 @@ class CJournalDlg : public QDialog {
     QLineEdit* m_name;
     QTableView* m_table;
     QPlainTextEdit* m_details;
-    QTableWidget* m_analysis;
-    QLabel* m_analysisNote;
+    ItemAnalysisView* m_analysis;
+    SummaryView* m_summary;
     QTabWidget* m_tabs;
     QLabel* m_status;
     QPushButton* m_export;
     QPushButton* m_delete;
+    QPushButton* m_print;
+    QPushButton* m_pdf;
     QString m_note;
     QString m_readError;
     int m_pending = 0;
+    int m_analysisAsked = 0; // counts the analyses asked for; only the last one is shown
     QUuid m_shownDetails;
-    std::unique_ptr<JournalReader> m_reader; // last: stopped first, before the widgets go
+    std::optional<JournalRecord> m_shownRecord; // the whole record of m_shownDetails, once read
+    std::unique_ptr<JournalReader> m_reader;    // last: stopped first, before the widgets go
 };
 
 } // namespace examora

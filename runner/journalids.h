@@ -11,5 +11,7 @@ inline constexpr int IDC_PUPIL_NAME = 1101;
 
 // The results dialog's line saying where the result went.
 inline constexpr int IDC_JOURNAL_LINE = 1030;
+// The results dialog's school mark, beside the mark out of 20.
+inline constexpr int IDC_RESULT_SCHOOL_MARK = 1031;
 
 } // namespace examora

@@ -2,6 +2,7 @@
 #include "examoraapp.h"
 #include "examoraversion.h"
 #include "nativefile.h"
+#include "qtservices.h"
 
 #include <QApplication>
 
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
         return line.exitStatus;
     }
     QApplication qt(argc, argv);
+    // Lets a Wayland desktop match the windows to the menu entry, as StartupWMClass does on X11.
+    QGuiApplication::setDesktopFileName(QStringLiteral("examora"));
+    examora::QtServices desktop;
+    examora::setServices(&desktop);
     examora::CExamoraApp app;
     return app.InitInstance(line.testFile);
 }

@@ -2,6 +2,7 @@
 
 #include "commandids.h"
 #include "dataexchange.h"
+#include "helpfile.h"
 #include "journalids.h"
 #include "services.h"
 
@@ -33,7 +34,9 @@ bool blank(const std::string& s) {
 
 } // namespace
 
-CPupilNameDlg::CPupilNameDlg() : Dialog(kPupilNameTemplate) {}
+CPupilNameDlg::CPupilNameDlg() : Dialog(kPupilNameTemplate) {
+    OnCommand(ID_HELP, [] { OpenHelpFile(QStringLiteral("help_name.html")); });
+}
 
 void CPupilNameDlg::DoDataExchange(DataExchange& dx) {
     dx.text(IDC_PUPIL_NAME, m_strName);

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
 #include "services.h"
@@ -39,6 +40,9 @@ const DialogTemplate kResultsTemplate{
         {IDC_STATIC, ControlKind::Static, "из", 103, 18, 10, 8, 0},
         {IDC_RESULT_TOTAL, ControlKind::Edit, "", 113, 18, 8, 12,
          cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
+        {IDC_STATIC, ControlKind::Static, "Оценка:", 236, 18, 30, 10, 0},
+        {IDC_RESULT_SCHOOL_MARK, ControlKind::Edit, "", 266, 18, 8, 12,
+         cs::ReadOnly | cs::AutoHScroll | cs::NoBorder | cs::TabStop},
         {IDC_SAVE, ControlKind::PushButton, "Сохранить", 322, 31, 49, 16, cs::Flat | cs::TabStop},
         // Where the journal put the result; empty without a journal.
         {IDC_JOURNAL_LINE, ControlKind::Static, "", 13, 163, 360, 9, cs::NoPrefix},
@@ -50,6 +54,7 @@ const DialogTemplate kResultsTemplate{
 
 CResultsDlg::CResultsDlg() : Dialog(kResultsTemplate) {
     OnCommand(IDC_SAVE, [this] { OnSave(); });
+    OnCommand(ID_HELP, [] { OpenHelpFile(QStringLiteral("help_marks.html")); });
 }
 
 void CResultsDlg::DoDataExchange(DataExchange& dx) {
@@ -60,6 +65,7 @@ void CResultsDlg::DoDataExchange(DataExchange& dx) {
     dx.text(IDC_RESULT_MARK, m_nMark);
     dx.text(IDC_RESULT_MAX_MARK, m_nMaxMark);
     dx.text(IDC_RESULT_TOTAL, m_dTotal);
+    dx.text(IDC_RESULT_SCHOOL_MARK, m_nSchoolMark);
 }
 
 bool CResultsDlg::OnInitDialog() {

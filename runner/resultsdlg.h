@@ -21,6 +21,7 @@ class CResultsDlg : public Dialog {
     int m_nMark = 0;
     int m_nMaxMark = 0;
     double m_dTotal = 0;
+    int m_nSchoolMark = 0;    // 2..5 under the teacher's thresholds
     QString m_strJournalLine; // where the journal put the result, shown under the figures
 
     // Also while the dialog is up: the sender may deliver the record meanwhile.

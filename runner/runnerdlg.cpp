@@ -3,12 +3,14 @@
 #include "aboutdlg.h"
 #include "buildsettings.h"
 #include "commandids.h"
+#include "cp1251copy.h"
 #include "dataexchange.h"
 #include "examoraversion.h"
 #include "exchangeflow.h"
 #include "helpfile.h"
 #include "journalids.h"
 #include "runnerids.h"
+#include "schoolmark.h"
 #include "services.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
@@ -98,7 +100,13 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
     OnCommand(ID_IMPORT_TEST, [this] { ImportTestFile(window()); });
     OnCommand(ID_EXPORT_TEST, [this] { ExportTestFile(window()); });
-    OnCommand(ID_CHECK_TEST, [this] { CheckTestFile(window()); });
+    OnCommand(ID_CHECK_TEST, [this] {
+        CheckTestFile(window(), [this](const FileChoice& file, int question) {
+            m_dlgEditor.Reset();
+            m_dlgEditor.OpenAt(file, question);
+            m_dlgEditor.DoModal(window());
+        });
+    });
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
@@ -170,7 +178,13 @@ void CRunnerDlg::OnOpenFile() {
 
 void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
                               const std::string& pupilName) {
-    if (auto error = m_run.OpenTest(NativePath(path), ToCp1251(fileName))) {
+    FileChoice file;
+    file.accepted = true;
+    file.path = path;
+    file.fileName = fileName;
+    if (!OfferCp1251Copy(window(), file))
+        return;
+    if (auto error = m_run.OpenTest(NativePath(file.path), ToCp1251(file.fileName))) {
         services().fileError(window(), *error);
         return;
     }
@@ -211,6 +225,8 @@ void CRunnerDlg::OnResults() {
     m_dlgResults.m_nMaxMark = result->maxMark;
     m_dlgResults.m_strWrongList = result->wrongListText;
     m_dlgResults.m_nMark = result->mark;
+    m_dlgResults.m_nSchoolMark =
+        SchoolMark(result->correctCount, result->questionCount, m_settings.marks);
     RecordRun(*result);
     m_dlgResults.DoModal(window());
 }

@@ -95,7 +95,7 @@ void CRunnerDlg::ShowJournal() {
         };
         where = QStringLiteral("этот компьютер");
     }
-    CJournalDlg dlg(std::move(open), where, window());
+    CJournalDlg dlg(std::move(open), where, m_settings.marks, window());
     // The records of this computer that the server has not got yet, and why.
     if (m_journal && m_journal->config().useServer && m_journal->local()) {
         const int waiting = m_journal->local()->outboxCount();

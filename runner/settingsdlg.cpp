@@ -1,7 +1,9 @@
 #include "settingsdlg.h"
 
 #include "dialogunits.h"
+#include "helpfile.h"
 #include "journalstore.h"
+#include "services.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -76,9 +78,33 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     placeLayout->addWidget(m_checkResult);
     layout->addWidget(place);
 
+    auto* marks = new QGroupBox(QStringLiteral("Школьные оценки"), this);
+    auto* marksLayout = new QVBoxLayout(marks);
+    auto* marksNote = new QLabel(QStringLiteral("Оценка ставится по доле верных ответов; "
+                                                "балл из 20 считается как прежде."),
+                                 marks);
+    marksNote->setWordWrap(true);
+    marksLayout->addWidget(marksNote);
+    auto* marksRow = new QHBoxLayout;
+    for (int mark = 3; mark <= 5; ++mark) {
+        QSpinBox*& box = m_marks[mark - 3];
+        box = new QSpinBox(marks);
+        box->setRange(1, 100);
+        box->setSuffix(QStringLiteral(" %"));
+        box->setAccessibleName(QStringLiteral("Оценка «%1» от, процентов").arg(mark));
+        auto* label = new QLabel(QStringLiteral("«%1» от").arg(mark), marks);
+        label->setBuddy(box);
+        marksRow->addWidget(label);
+        marksRow->addWidget(box);
+        marksRow->addSpacing(8);
+    }
+    marksRow->addStretch();
+    marksLayout->addLayout(marksRow);
+    layout->addWidget(marks);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDlg::onOk);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_server, &QRadioButton::toggled, this, &CSettingsDlg::updateEnabled);
     connect(m_check, &QPushButton::clicked, this, &CSettingsDlg::checkConnection);
@@ -91,7 +117,11 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     m_database->setText(settings.server.database);
     m_user->setText(settings.server.user);
     m_service->setText(settings.server.service);
+    m_marks[0]->setValue(settings.marks.forThree);
+    m_marks[1]->setValue(settings.marks.forFour);
+    m_marks[2]->setValue(settings.marks.forFive);
     updateEnabled();
+    BindHelpKey(this, [] { return QStringLiteral("help_settings.html"); });
     resize(460, sizeHint().height());
 }
 
@@ -104,7 +134,19 @@ AppSettings CSettingsDlg::settings() const {
     s.server.database = m_database->text().trimmed();
     s.server.user = m_user->text().trimmed();
     s.server.service = m_service->text().trimmed();
+    s.marks = {m_marks[0]->value(), m_marks[1]->value(), m_marks[2]->value()};
     return s;
+}
+
+void CSettingsDlg::onOk() {
+    // Thresholds out of order are said, and the dialog stays with what was typed.
+    const QString error = ThresholdsError(settings().marks);
+    if (!error.isEmpty()) {
+        ShowWarning(this, error);
+        m_marks[0]->setFocus();
+        return;
+    }
+    accept();
 }
 
 void CSettingsDlg::updateEnabled() {

@@ -32,12 +32,15 @@ class CSettingsDlg : public QDialog {
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
     QLabel* localOnlyNote() const { return m_localOnly; }
+    // The least percent of right answers for a 3, a 4 and a 5.
+    QSpinBox* markBox(int mark) const { return m_marks[mark - 3]; }
 
   signals:
     void checkFinished();
 
   private:
     void updateEnabled();
+    void onOk();
     void checkConnection();
 
     QCheckBox* m_askName;
@@ -51,6 +54,7 @@ class CSettingsDlg : public QDialog {
     QPushButton* m_check;
     QLabel* m_checkResult;
     QLabel* m_localOnly;
+    QSpinBox* m_marks[3];
 };
 
 } // namespace examora

@@ -1,15 +1,15 @@
 // examora-tool: the checker, import and export on the command line, for scripts and terminals.
-#include "aiken.h"
 #include "atomicfile.h"
 #include "diagnostic.h"
+#include "examoraversion.h"
 #include "exchange.h"
-#include "gift.h"
 #include "nativefile.h"
 #include "testcheck.h"
 
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -74,13 +74,16 @@ constexpr char kUsage[] =
     "  examora-tool check ФАЙЛ...\n"
     "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
     "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
-    "  examora-tool export --to gift|aiken ТЕСТ.exm ВЫХОД\n"
-    "      записать тест в формате GIFT или Aiken (UTF-8) и перечислить, что не перенесено\n"
-    "  examora-tool import [--from gift|aiken] ВХОД ТЕСТ.exm\n"
-    "      сделать тест из файла GIFT или Aiken; формат определяется по содержимому,\n"
-    "      если не указан --from\n"
+    "  examora-tool export --to gift|aiken|xml ТЕСТ.exm ВЫХОД\n"
+    "      записать тест в формате GIFT, Aiken или Moodle XML (UTF-8) и перечислить,\n"
+    "      что не перенесено\n"
+    "  examora-tool import [--from gift|aiken|xml] ВХОД ТЕСТ.exm\n"
+    "      сделать тест из файла GIFT, Aiken или Moodle XML; формат определяется\n"
+    "      по содержимому, если не указан --from\n"
     "  examora-tool --help\n"
     "      показать эту справку\n"
+    "  examora-tool --version\n"
+    "      показать версию программы\n"
     "\n"
     "Код возврата: 0 - замечаний нет, 1 - что-то найдено или не перенесено,\n"
     "2 - ошибка в командной строке или при работе с файлом.\n";
@@ -105,22 +108,8 @@ int fileFailure(const FileError& error) {
         action = "не удалось заменить";
         break;
     }
-    std::string cause;
-    switch (error.cause) {
-    case FileError::Cause::System:
-        cause = std::strerror(error.code);
-        break;
-    case FileError::Cause::NotAFile:
-        cause = "это не обычный файл";
-        break;
-    case FileError::Cause::LineTooLong:
-        cause = "строка " + std::to_string(error.line) + " слишком длинная";
-        break;
-    case FileError::Cause::TooManyLines:
-        cause = "больше " + std::to_string(error.line - 1) + " строк";
-        break;
-    }
-    std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << cause << "\n";
+    std::cerr << "examora-tool: " << action << " «" << error.path << "»: " << FileErrorReason(error)
+              << "\n";
     return kExitFailed;
 }
 
@@ -159,14 +148,18 @@ int finish(const std::string& in, const Conversion& c) {
 }
 
 int exportTest(const std::string& to, const std::string& in, const std::string& out) {
-    if (to != "gift" && to != "aiken") {
-        return usageError("--to ждёт gift или aiken, а не «" + to + "»");
+    const std::optional<ExchangeFormat> format = ExchangeFormatNamed(to);
+    if (!format) {
+        return usageError("--to ждёт gift, aiken или xml, а не «" + to + "»");
+    }
+    if (auto error = RefuseSameFile(in, out)) {
+        return fileFailure(*error);
     }
     Conversion read;
     if (auto error = ReadTestQuestions(in, read)) {
         return fileFailure(*error);
     }
-    Conversion written = to == "gift" ? WriteGift(read.questions) : WriteAiken(read.questions);
+    Conversion written = WriteExchange(*format, read.questions);
     written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
                                read.diagnostics.end());
     written.found = read.found;
@@ -184,17 +177,19 @@ int exportTest(const std::string& to, const std::string& in, const std::string& 
 }
 
 int importTest(const std::string& from, const std::string& in, const std::string& out) {
-    if (!from.empty() && from != "gift" && from != "aiken") {
-        return usageError("--from ждёт gift или aiken, а не «" + from + "»");
+    const std::optional<ExchangeFormat> named = ExchangeFormatNamed(from);
+    if (!from.empty() && !named) {
+        return usageError("--from ждёт gift, aiken или xml, а не «" + from + "»");
+    }
+    if (auto error = RefuseSameFile(in, out)) {
+        return fileFailure(*error);
     }
     std::string bytes;
     if (auto error = ReadFileBytes(in, bytes)) {
         return fileFailure(*error);
     }
-    const ExchangeFormat format = from == "gift"    ? ExchangeFormat::Gift
-                                  : from == "aiken" ? ExchangeFormat::Aiken
-                                                    : DetectFormat(bytes);
-    Conversion read = format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
+    Conversion read = ReadExchange(named.value_or(DetectFormat(bytes)), bytes);
+    std::string().swap(bytes); // the questions hold what is written: the file's bytes can go
     if (read.questions.empty()) {
         read.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
@@ -218,9 +213,17 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         return usageError("не указана команда");
     }
+    // Behind "--" every word is a file, "--help" too.
     for (const std::string& a : args) {
+        if (a == "--") {
+            break;
+        }
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            return kExitClean;
+        }
+        if (a == "--version") {
+            std::cout << "examora-tool " EXAMORA_VERSION "\n";
             return kExitClean;
         }
     }
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
         }
         if (command == "export") {
             if (option.empty()) {
-                return usageError("укажите формат: --to gift или --to aiken");
+                return usageError("укажите формат: --to gift, --to aiken или --to xml");
             }
             return exportTest(option, files[0], files[1]);
         }

@@ -1,13 +1,13 @@
 #include "display.h"
 
-#include "logic/cp1251.h"
+#include "cp1251.h"
 
 #include <QFontDatabase>
 
 namespace forms {
 
 QString ToDisplay(std::string_view bytes) {
-    return QString::fromStdU16String(player::Cp1251ToUtf16(bytes));
+    return QString::fromStdU16String(examora::Cp1251ToUtf16(bytes));
 }
 
 QFont FormFont(int pixelHeight, bool bold) {

@@ -7,7 +7,7 @@
 
 namespace forms {
 
-// Windows-1251 bytes as text for a widget (the player's own table, lossless for every byte).
+// Windows-1251 bytes as text for a widget (the core's table, lossless for every byte).
 QString ToDisplay(std::string_view bytes);
 
 // "MS Sans Serif" at a character height in pixels, or "Liberation Sans" (metric-compatible,

@@ -531,6 +531,58 @@ TEST_F(EditorTest, AnUnmarkedBlockKeepsTheChoiceAndOfSeveralMarksTheLastWins) {
                   {{"i1", "q1", answers, 1}, {"i2", "q2", answers, 1}, {"i3", "q3", answers, 2}}));
 }
 
+// A test saved in UTF-8 is never shown as mojibake: the question offers a Windows-1251 copy and
+// names what the code page lacks; no leaves everything as it was.
+TEST_F(EditorTest, ATestInUtf8IsOfferedAsAWindowsCopy) {
+    const std::string utf8 = "Пояснение\n1. Сколько будет 5 − 3?\n1. 1\n`2. 2\n3. 3\n4. 4\n~Окay!";
+    folder.write("utf8.exm", utf8);
+    const QString question = QStringLiteral(
+        "Файл «utf8.exm» сохранён в кодировке UTF-8, а тесты читаются в Windows-1251: русские "
+        "буквы выглядели бы как непонятные знаки.\n\nСохранить копию теста в Windows-1251 и "
+        "открыть её? Сам файл останется как есть.\n\nЭтих знаков в Windows-1251 нет, в копии "
+        "вместо них будет «?»: U+2212 MINUS SIGN.");
+    const QString title = QStringLiteral("Тест в кодировке UTF-8");
+
+    services.expectOpenFile(folder.path("utf8.exm"));
+    services.expectQuestion(question, title, false);
+    test::Click(dlg, IDC_OPEN_TEST);
+    EXPECT_TRUE(dlg.m_strFilePath.empty());
+
+    services.expectOpenFile(folder.path("utf8.exm"));
+    services.expectQuestion(question, title, true);
+    services.expectSaveFile(folder.path("copy.exm"));
+    test::Click(dlg, IDC_OPEN_TEST);
+    EXPECT_EQ(OnScreen(), (Question{ToCp1251(QStringLiteral("Пояснение")),
+                                    ToCp1251(QStringLiteral("Сколько будет 5 ? 3?")),
+                                    {"1", "2", "3", "4"},
+                                    1}));
+    EXPECT_EQ(Text(dlg, IDC_TEST_FILE_NAME), QStringLiteral("copy.exm"));
+    EXPECT_EQ(folder.read("utf8.exm"), utf8);
+    EXPECT_TRUE(services.allAnswered());
+}
+
+// The checker's report opens the editor at the question a finding is in; the ones before it are
+// kept as they were, and a question past the end stops at the last one.
+TEST_F(EditorTest, OpeningAtAQuestionKeepsTheOnesBefore) {
+    FileChoice file;
+    file.accepted = true;
+    file.path = folder.path("five.exm");
+    file.fileName = QStringLiteral("five.exm");
+    dlg.OpenAt(file, 4);
+    dlg.UpdateData(false);
+    EXPECT_EQ(OnScreen(), five[3]);
+    EXPECT_EQ(Shown(), (Counters{3, 4, 5, 1}));
+    WalkToEndAndSave("same.exm");
+    EXPECT_EQ(folder.read("same.exm"), test::TestFileBytes(five));
+
+    dlg.Reset();
+    dlg.OpenAt(file, 9);
+    dlg.UpdateData(false);
+    EXPECT_EQ(OnScreen(), five[4]);
+    EXPECT_EQ(Shown(), (Counters{4, 5, 5, 0}));
+    EXPECT_TRUE(services.allAnswered());
+}
+
 TEST_F(EditorTest, DeletingQuestionTwoLeavesOneAndThreeNumberedOneAndTwo) {
     Open("three.exm");
     Next();

@@ -124,7 +124,7 @@ struct ExportCase {
     const char* name;
     int filterIndex;
     const char* target;
-    std::string text; // the file written, UTF-8
+    std::string text; // what the file written holds, UTF-8
     int reportLines;
 };
 
@@ -141,19 +141,36 @@ TEST_P(ExportFlow, TypeChosenInTheSaveDialogDecidesTheFormat) {
     services.expectSaveFile(folder.path(c.target), c.filterIndex);
     services.expectModal(kExport, read(shown, IDOK));
     ExportTestFile(nullptr);
-    EXPECT_EQ(folder.read(c.target), c.text);
+    EXPECT_NE(folder.read(c.target).find(c.text), std::string::npos) << folder.read(c.target);
     EXPECT_EQ(shown.lines.size(), c.reportLines) << shown.lines.join('\n').toStdString();
-    EXPECT_EQ(services.asked()[1].options.filter, QStringLiteral(" GIFT |*.gift| Aiken |*.txt||"));
+    EXPECT_EQ(services.asked()[1].options.filter,
+              QStringLiteral(" GIFT |*.txt| Aiken |*.txt| Moodle XML |*.xml||"));
+    EXPECT_EQ(services.asked()[1].options.defaultExtension, QStringLiteral("txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, ExportFlow,
     ::testing::Values(
-        ExportCase{"Gift", 0, "t.gift",
+        ExportCase{"Gift", 0, "t.txt",
                    "::Пояснение:: Столица Франции? {\n\t=Париж\n\t~Лион\n\t~3\n\t~4\n}\n\n", 0},
         ExportCase{"Aiken", 1, "t.txt",
-                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1}),
+                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1},
+        ExportCase{"MoodleXml", 2, "t.xml",
+                   "<name>\n    <text>Пояснение</text>\n  </name>\n"
+                   "  <questiontext format=\"plain_text\">\n    <text>Столица Франции?</text>\n",
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeFlow, ExportOverItsOwnTestIsRefusedBeforeTheReport) {
+    folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(2)));
+    const std::string before = folder.read("t.exm");
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectSaveFile(folder.path("t.exm"), 0);
+    services.expectFileError(folder.nativePath("t.exm"));
+    ExportTestFile(nullptr);
+    EXPECT_EQ(folder.read("t.exm"), before);
+    EXPECT_TRUE(services.allAnswered());
+}
 
 TEST_F(ExchangeFlow, ExportCancelledAtTheReportLeavesTheOldFile) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(2)));
@@ -182,6 +199,24 @@ TEST_F(ExchangeFlow, CheckListsEachFindingWithFileAndLine) {
     EXPECT_EQ(shown.buttons, QStringList{QStringLiteral("Закрыть")});
 }
 
+TEST_F(ExchangeFlow, DoubleClickOnAFindingOpensItsQuestion) {
+    std::vector<Question> questions = test::NumberedQuestions(3);
+    questions[2].right = -1;
+    folder.write("t.exm", test::TestFileBytes(questions));
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectModal(kCheck, [](Dialog& dlg) {
+        auto* list = dlg.control<QListWidget>(IDC_REPORT_LIST);
+        ASSERT_EQ(list->count(), 1);
+        emit list->itemActivated(list->item(0));
+        dlg.SendCommand(IDOK);
+    });
+    std::vector<std::pair<QString, int>> opened;
+    CheckTestFile(nullptr, [&](const FileChoice& file, int question) {
+        opened.emplace_back(file.fileName, question);
+    });
+    EXPECT_EQ(opened, (std::vector<std::pair<QString, int>>{{QStringLiteral("t.exm"), 3}}));
+}
+
 TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(3)));
     Shown shown;
@@ -193,7 +228,9 @@ TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
 }
 
 TEST_F(ExchangeFlow, CancelledOpenDialogDoesNothingMore) {
-    for (auto flow : {&ImportTestFile, &ExportTestFile, &CheckTestFile}) {
+    const std::function<void(QWidget*)> flows[] = {ImportTestFile, ExportTestFile,
+                                                   [](QWidget* owner) { CheckTestFile(owner); }};
+    for (const auto& flow : flows) {
         services.expectOpenFile(QString());
         flow(nullptr);
     }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -99,6 +100,11 @@ TEST_P(SymbolicLinks, AreFollowedToTheirTarget) {
     }
 }
 
+// A link that cannot be made fails the case instead of leaving it to test something else.
+void makeLink(const char* target, const std::string& path) {
+    EXPECT_EQ(::symlink(target, path.c_str()), 0) << path << ": " << std::strerror(errno);
+}
+
 std::string makeTarget(const TempDir& d, const std::string& name) {
     std::string path = d.Write(name, "old");
     ::chmod(path.c_str(), 0640);
@@ -110,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LinkCase{"Absolute",
                                [](const TempDir& d) {
                                    const std::string target = makeTarget(d, "target.exm");
-                                   ::symlink(target.c_str(), d.Path("link.exm").c_str());
+                                   makeLink(target.c_str(), d.Path("link.exm"));
                                    return std::pair(d.Path("link.exm"), target);
                                }},
                       LinkCase{"RelativeIntoAnotherFolder",
@@ -118,19 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    ::mkdir(d.Path("a").c_str(), 0755);
                                    ::mkdir(d.Path("b").c_str(), 0755);
                                    const std::string target = makeTarget(d, "b/target.exm");
-                                   ::symlink("../b/target.exm", d.Path("a/link.exm").c_str());
+                                   makeLink("../b/target.exm", d.Path("a/link.exm"));
                                    return std::pair(d.Path("a/link.exm"), target);
                                }},
                       LinkCase{"ChainOfTwo",
                                [](const TempDir& d) {
                                    const std::string target = makeTarget(d, "target.exm");
-                                   ::symlink("target.exm", d.Path("second.exm").c_str());
-                                   ::symlink("second.exm", d.Path("first.exm").c_str());
+                                   makeLink("target.exm", d.Path("second.exm"));
+                                   makeLink("second.exm", d.Path("first.exm"));
                                    return std::pair(d.Path("first.exm"), target);
                                }},
                       LinkCase{"DanglingCreatesTheTarget",
                                [](const TempDir& d) {
-                                   ::symlink("later.exm", d.Path("link.exm").c_str());
+                                   makeLink("later.exm", d.Path("link.exm"));
                                    return std::pair(d.Path("link.exm"), d.Path("later.exm"));
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -140,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(PosixAtomicFile, Failures,
                              // Links that point at each other end in ELOOP, not in an endless walk.
                              FailureCase{"SymbolicLinkLoop",
                                          [](const TempDir& d) {
-                                             ::symlink("b.exm", d.Path("a.exm").c_str());
-                                             ::symlink("a.exm", d.Path("b.exm").c_str());
+                                             makeLink("b.exm", d.Path("a.exm"));
+                                             makeLink("a.exm", d.Path("b.exm"));
                                              return d.Path("a.exm");
                                          },
                                          FileError::Action::Create, ELOOP},

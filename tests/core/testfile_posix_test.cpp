@@ -6,6 +6,7 @@
 #include "testrun.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                  FileError::Cause::NotAFile},
         BadInput{"LinkToADevice",
                  [](const TempDir& d) {
-                     ::symlink("/dev/zero", d.Path("zero.exm").c_str());
+                     EXPECT_EQ(::symlink("/dev/zero", d.Path("zero.exm").c_str()), 0)
+                         << std::strerror(errno);
                      return d.Path("zero.exm");
                  },
                  0, 0, FileError::Cause::NotAFile}),

@@ -4,7 +4,8 @@
 Runs both programs on a private desktop with the accessibility bus, as a screen reader sees them,
 and opens every window they have: each command of the main window's menu, the results of a test
 taken to its end, and the player's three forms. Fails when any window holds a control that takes
-input but has no name, or when a window does not appear."""
+input but has no name, a combo box named by a value it holds, a control announced in the wrong
+role, or when a window does not appear."""
 
 import os
 import sys
@@ -22,6 +23,25 @@ SKIP_COMMANDS = {'Выход', 'Открыть...'}
 CLOSE_BUTTONS = ('Закрыть', 'OK', 'ОК', 'Отмена', 'Cancel')
 # Generous: each wait polls and ends as soon as its answer comes; a loaded machine is slow to start.
 TIMEOUT = 90.0
+
+ANSWERS = [f'{n} - й ответ' for n in range(1, 5)]
+FILE_DIALOG = ([('combo box', 'Перейти к'), ('combo box', 'Типы файлов')], {})
+# What a screen reader hears in a window besides a name for each control, by the command that
+# opens it: the controls that must be there as (role, name), and how many of a role it holds.
+# The right-answer buttons are one choice of four: radio buttons, not check boxes.
+HEARD = {
+    'main': ([('push button', str(n)) for n in range(1, 5)] + [('text', 'Всего')], {}),
+    'Создать тест': ([('radio button', a) for a in ANSWERS], {'radio button': 4, 'check box': 0}),
+    'Редактировать тест': ([('radio button', a) for a in ANSWERS],
+                           {'radio button': 4, 'check box': 0}),
+    'Настройки...': ([('check box', 'Спрашивать имя ученика'),
+                      ('radio button', 'На этом компьютере'),
+                      ('radio button', 'На сервере PostgreSQL (для всего класса)')], {}),
+    'Журнал результатов...': ([('combo box', 'Тест'), ('check box', 'С')], {}),
+    'Импорт теста...': FILE_DIALOG,
+    'Экспорт теста...': FILE_DIALOG,
+    'Проверить тест...': FILE_DIALOG,
+}
 
 failures = []
 
@@ -73,28 +93,43 @@ def window_key(w):
     return (role(w), w.name)
 
 
-def check_window(w, where):
-    """Every interactive control of the window that is on screen has a name."""
+def check_window(w, where, heard=None):
+    """Every interactive control of the window that is on screen has a name, a combo box's name is
+    none of its values, and the controls in heard are there in their roles."""
     unnamed = []
-    count = 0
+    seen = []
     for a in descendants(w):
         r = role(a)
         if r not in INTERACTIVE or not showing(a):
             continue
         # The entries of a menu bar's closed menus are not on screen; they are named anyway.
-        count += 1
+        seen.append((r, a.name))
         if not (a.name or '').strip():
             try:
                 text = a.queryText().getText(0, 40)
             except Exception:
                 text = ''
             unnamed.append(f'{r}' + (f' (text {text!r})' if text else ''))
-    print(f'{where}: {role(w)} {w.name!r}: {count} controls' +
+        if r == 'combo box':
+            values = {i.name for i in descendants(a) if role(i) == 'list item'}
+            if a.name in values:
+                failures.append(f'{where} / {w.name}: combo box named by its value {a.name!r}')
+    print(f'{where}: {role(w)} {w.name!r}: {len(seen)} controls' +
           (f', {len(unnamed)} without a name' if unnamed else ''))
     for u in unnamed:
         failures.append(f'{where} / {w.name}: {u} has no name')
-    if count == 0:
+    if not seen:
         failures.append(f'{where} / {w.name}: no controls seen on the accessibility bus')
+    controls, counts = heard or ([], {})
+    for r, name in controls:
+        if (r, name) not in seen:
+            as_what = sorted({x for x, n in seen if n == name})
+            failures.append(f'{where} / {w.name}: no {r} {name!r}' +
+                            (f' (heard as {", ".join(as_what)})' if as_what else ''))
+    for r, n in counts.items():
+        got = sum(1 for x, _ in seen if x == r)
+        if got != n:
+            failures.append(f'{where} / {w.name}: {got} {r} controls, not {n}')
 
 
 def press(a):
@@ -157,7 +192,7 @@ def walk_examora(session, program, examples):
     total = wait_for('the test opened from the command line', lambda: (
         lambda t: t if t and t.queryText().getText(0, -1) not in ('', '0') else None)(
             find(main, 'text', 'Всего')), TIMEOUT)
-    check_window(main, 'Examora')
+    check_window(main, 'Examora', HEARD['main'])
 
     commands = [a for a in descendants(main)
                 if role(a) == 'menu item' and not any(role(c) == 'popup menu' for c in children(a))
@@ -174,7 +209,7 @@ def walk_examora(session, program, examples):
         except Timeout as e:
             failures.append(f'Examora: {e}')
             continue
-        check_window(w, f'Examora > {name}')
+        check_window(w, f'Examora > {name}', HEARD.get(name))
         if name == 'Помощь' and (w.name != 'Examora: как пройти тест' or
                                  not any(a.name == 'Текст справки' for a in descendants(w))):
             failures.append(f'Examora > Помощь: not the help window on the help page: {w.name!r}')
@@ -217,7 +252,9 @@ def walk_player(session, program):
     with open(os.path.join(quiz, 'questions.txt'), 'wb') as f:
         f.write('Сколько будет 2 + 2?\r\n3\r\n4\r\n5\r\n2\r\n'.encode('cp1251'))
     p = session.start([program], cwd=quiz)
-    app = wait_for('player on the accessibility bus', lambda: find_app('player'), TIMEOUT)
+    # Qt names the application after its program file.
+    name = os.path.basename(program)
+    app = wait_for('player on the accessibility bus', lambda: find_app(name), TIMEOUT)
     intro = wait_for('Form2', lambda: next((w for w in windows(app) if w.name == 'Form2'), None),
                      TIMEOUT)
     check_window(intro, 'player')

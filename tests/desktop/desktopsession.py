@@ -14,13 +14,18 @@ class Timeout(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=90.0, interval=0.05):
-    """Calls probe until it returns something true; returns that, or raises Timeout."""
+def wait_for(what, probe, timeout=90.0, interval=0.05, process=None):
+    """Calls probe until it returns something true; returns that, or raises Timeout. With a
+    process, its end before the answer raises at once, with what it wrote to stderr."""
     end = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
+        if process is not None and process.poll() is not None:
+            err = process.stderr.read().decode(errors='replace') if process.stderr else ''
+            raise Timeout(f'no {what}: the program ended with status {process.returncode}'
+                          + (f': {err.strip()}' if err.strip() else ''))
         if time.monotonic() > end:
             raise Timeout(f'no {what} within {timeout:.0f} s')
         time.sleep(interval)
@@ -57,6 +62,11 @@ class DesktopSession:
                     'DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'QT_QPA_PLATFORM'):
             self.env.pop(key, None)
         self.env['XDG_RUNTIME_DIR'] = runtime
+        # The window manager's and the programs' caches and settings of this session alone, so
+        # that sessions side by side never share a file.
+        for key, sub in (('XDG_CONFIG_HOME', 'config'), ('XDG_CACHE_HOME', 'cache')):
+            self.env[key] = os.path.join(self.tmp, sub)
+            os.mkdir(self.env[key])
 
         # The server says its display number when it is ready to take clients.
         r, w = os.pipe()
@@ -95,11 +105,23 @@ class DesktopSession:
                 capture_output=True, timeout=30).returncode == 0)
 
         if self.window_manager:
-            self._spawn(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-            wait_for('window manager', lambda: '_NET_SUPPORTING_WM_CHECK(WINDOW)' in subprocess.run(
-                ['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=self.env,
-                capture_output=True, text=True, timeout=30).stdout)
+            # The client list comes last, once the manager has taken the screen's windows:
+            # a window mapped before then can be left unmapped for good.
+            managed = lambda: '_NET_CLIENT_LIST(WINDOW)' in subprocess.run(
+                ['xprop', '-root', '_NET_SUPPORTING_WM_CHECK', '_NET_CLIENT_LIST'], env=self.env,
+                capture_output=True, text=True, timeout=30).stdout
+            # A window manager that ends before it manages the screen is started again.
+            end = time.monotonic() + 90
+            while True:
+                wm = self._spawn(['openbox', '--sm-disable'], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+                try:
+                    wait_for('window manager', managed, max(1, end - time.monotonic()),
+                             process=wm)
+                    break
+                except Timeout:
+                    if wm.poll() is None or time.monotonic() > end:
+                        raise
 
     def start(self, args, cwd=None, extra_env=None):
         env = dict(self.env)

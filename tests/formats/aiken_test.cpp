@@ -101,6 +101,33 @@ const AikenCase kAikenCases[] = {
      "Which key?\nA. `\nB. Tab\nC. Esc\nD. Q\nANSWER: A\n",
      {},
      {{"2:4: ошибка", "обратная кавычка"}}},
+    {"moodle_reads_leniently",
+     "Сколько будет два плюс два?\n"
+     "\n"
+     "A)три\n"
+     "B)  четыре\n"
+     "\n"
+     "C. пять\n"
+     "D) шесть\n"
+     "ANSWER: B (четыре)\n",
+     {"", "1. Сколько будет два плюс два?", "1. три", "`2. четыре", "3. пять", "4. шесть"},
+     {}},
+    {"full_stop_without_a_blank_is_text",
+     "A.S. Pushkin wrote?\nA. Onegin\nB. Faust\nC. Hamlet\nD. Ulysses\nANSWER: A\n",
+     {"", "1. A.S. Pushkin wrote?", "`1. Onegin", "2. Faust", "3. Hamlet", "4. Ulysses"},
+     {}},
+    {"two_letters_in_the_answer_line",
+     "Pick?\nA. a\nB. b\nC. c\nD. d\nANSWER: AB\n",
+     {},
+     {{"6: ошибка", "одна буква от A до D"}}},
+    {"empty_option",
+     "Pick?\nA. a\nB.\nC. c\nD. d\nANSWER: A\n",
+     {},
+     {{"3: ошибка", "пустой вариант"}}},
+    {"windows_1251_and_a_lone_carriage_return",
+     "\xD7\xF2\xEE?\r\nA. \xE0\rb\r\nB. b\r\nC. c\r\nD. d\r\nANSWER: A\r\n",
+     {},
+     {{"замечание", "в кодировке Windows-1251"}, {"2:5: ошибка", "управляющий знак с кодом 0D"}}},
     {"tilde_in_the_question",
      "What does ~ mean?\nA. about\nB. exactly\nC. never\nD. always\nANSWER: A\n",
      {},
@@ -114,7 +141,7 @@ TEST(AikenExport, InfoLineIsReportedAndSeveralOrNoMarksAreSkipped) {
     ExchangeQuestion kept;
     kept.line = 1;
     kept.info = "Info";
-    kept.question = "Q";
+    kept.question = "Q?";
     kept.answers = {"a", "b", "c", "d"};
     kept.right = {false, true, false, false};
     ExchangeQuestion several = kept;
@@ -126,12 +153,65 @@ TEST(AikenExport, InfoLineIsReportedAndSeveralOrNoMarksAreSkipped) {
     none.info.clear();
     none.right = {};
     const Conversion written = WriteAiken({kept, several, none});
-    EXPECT_EQ(written.text, "Q\nA. a\nB. b\nC. c\nD. d\nANSWER: B\n\n");
+    EXPECT_EQ(written.text, "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: B\n\n");
     EXPECT_EQ(written.written, 1);
     test::ExpectReport(written.diagnostics,
                        {{"1: предупреждение", "пояснение «Info» не переносится"},
                         {"8: ошибка", "верных ответов 2"},
                         {"14: ошибка", "нет верного ответа"}});
+}
+
+// One cause for every question is shown three times and then counted.
+TEST(AikenExport, AnInfoLineInEveryQuestionIsSummarised) {
+    std::vector<ExchangeQuestion> questions;
+    for (int n = 0; n < 6; ++n) {
+        ExchangeQuestion q;
+        q.line = 6 * n + 1;
+        q.info = "Info " + std::to_string(n);
+        q.question = "Q" + std::to_string(n) + "?";
+        q.answers = {"a", "b", "c", "d"};
+        q.right = {true, false, false, false};
+        questions.push_back(q);
+    }
+    const Conversion written = WriteAiken(questions);
+    EXPECT_EQ(written.written, 6);
+    test::ExpectReport(written.diagnostics,
+                       {{"1: предупреждение", "пояснение «Info 0» не переносится"},
+                        {"7: предупреждение", "пояснение «Info 1» не переносится"},
+                        {"13: предупреждение", "пояснение «Info 2» не переносится"},
+                        {"19: предупреждение", "то же у других вопросов («вопрос «…»: пояснение "
+                                               "«…» не переносится: в Aiken его нет»): ещё 3 "
+                                               "(строки 19–31); показаны первые 3"}});
+}
+
+// Lines Moodle would not read as a question make it refuse the whole file, so they are left out.
+TEST(AikenExport, QuestionsThatWouldSpoilTheFileAreLeftOut) {
+    ExchangeQuestion kept;
+    kept.line = 1;
+    kept.question = "Q?";
+    kept.answers = {"a", "b", "c", "d"};
+    kept.right = {true, false, false, false};
+    std::vector<ExchangeQuestion> questions;
+    int line = 1;
+    for (const char* text : {"?", "A) a", "B. b", "ANSWER: A", "Q\rR", "Q?"}) {
+        ExchangeQuestion q = kept;
+        q.line = line;
+        q.question = text;
+        questions.push_back(q);
+        line += 6;
+    }
+    questions.back().answers[2].clear();
+    questions.push_back(kept);
+    questions.back().line = line;
+    const Conversion written = WriteAiken(questions);
+    EXPECT_EQ(written.text, "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n\n");
+    const std::string spoils = "откажется от всего файла";
+    test::ExpectReport(written.diagnostics, {{"2: ошибка", spoils},
+                                             {"8: ошибка", spoils},
+                                             {"14: ошибка", spoils},
+                                             {"20: ошибка", spoils},
+                                             {"26:2: ошибка", "возврата каретки"},
+                                             {"35: ошибка", "ответ 3 пуст"}});
 }
 
 } // namespace

@@ -17,8 +17,9 @@ std::string BlocksText(const std::vector<std::string>& utf8Lines) {
 std::vector<std::string> ReportLines(const Diagnostics& diagnostics) {
     std::vector<std::string> lines;
     for (const Diagnostic& d : diagnostics) {
-        // FormatDiagnostic with an empty file name starts with ":".
-        lines.push_back(FormatDiagnostic("", d).substr(1));
+        // FormatDiagnostic with an empty file name starts with ":", and with ": " for the file
+        // as a whole.
+        lines.push_back(FormatDiagnostic("", d).substr(d.line > 0 ? 1 : 2));
     }
     return lines;
 }

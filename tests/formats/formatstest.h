@@ -10,7 +10,8 @@
 namespace examora::formats::test {
 
 // A report line as a test expects it: "LINE:COLUMN: severity" in front (":COLUMN" left out for
-// whole lines) and a piece of the text that names the reason.
+// whole lines, only the severity for the file as a whole) and a piece of the text that names the
+// reason.
 struct Expected {
     std::string place;
     std::string fragment;

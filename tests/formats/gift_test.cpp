@@ -20,6 +20,16 @@ struct GiftCase {
 
 class GiftFixture : public ::testing::TestWithParam<GiftCase> {};
 
+// UTF-16LE bytes of a text, as a Windows editor saves "Unicode".
+std::string utf16le(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
 TEST_P(GiftFixture, GivesTheBlocksAndTheReport) {
     const GiftCase& c = GetParam();
     const Conversion read = ReadGift(c.gift);
@@ -88,9 +98,17 @@ const GiftCase kGiftCases[] = {
      {},
      {{"1:45: ошибка", "частичный вес ответа (%50%)"}}},
     {"full_and_zero_weights_are_right_and_wrong",
-     "Which is a prime number? {~%100%Two ~%0%Four ~Six ~Eight}\n",
+     "Which is a prime number? {=%100%Two ~%0%Four ~Six ~Eight}\n",
      {"", "1. Which is a prime number?", "`1. Two", "2. Four", "3. Six", "4. Eight"},
      {}},
+    {"full_weight_without_an_equals_sign_is_several_answers_in_moodle",
+     "Which is a prime number? {~%100%Two ~%0%Four ~Six ~Eight}\n",
+     {"", "1. Which is a prime number?", "`1. Two", "2. Four", "3. Six", "4. Eight"},
+     {{"1: предупреждение", "ни одного ответа «=»: Moodle сделает из него вопрос с несколькими"}}},
+    {"full_weight_beside_an_equals_sign_is_one_more_right_answer",
+     "Which is even? {=Two ~%100%Four ~Five ~Seven}\n",
+     {"", "1. Which is even?", "`1. Two", "`2. Four", "3. Five", "4. Seven"},
+     {{"1: предупреждение", "верных ответов 2"}}},
     {"several_fully_right_answers_each_marked",
      "::Primes:: Which of these is a prime number? {=Two =Three ~Four ~Six}\n",
      {"Primes", "1. Which of these is a prime number?", "`1. Two", "`2. Three", "3. Four",
@@ -117,14 +135,50 @@ const GiftCase kGiftCases[] = {
      "Сколько будет 5 − 3? {=2 ~1 ~3 ~8}\n",
      {},
      {{"1:17: ошибка", "U+2212 MINUS SIGN"}}},
-    {"line_break_escape_cannot_be_joined",
+    {"line_break_escape_is_joined_with_a_warning",
      "First line\\nsecond line? {=a ~b ~c ~d}\n",
-     {},
-     {{"1:11: ошибка", "«\\n»"}}},
-    {"text_over_several_lines_is_joined",
+     {"", "1. First line second line?", "`1. a", "2. b", "3. c", "4. d"},
+     {{"1: предупреждение", "перевод строки внутри текста заменён пробелом"}}},
+    {"text_over_several_lines_is_joined_with_a_warning",
      "Which river flows\n  through Paris? {=Seine ~Thames ~Danube ~Volga}\n",
      {"", "1. Which river flows through Paris?", "`1. Seine", "2. Thames", "3. Danube", "4. Volga"},
+     {{"1: предупреждение", "перевод строки внутри текста заменён пробелом"}}},
+    {"line_breaks_in_html_are_blanks",
+     "[html]Which river flows<br>\nthrough Paris? {=Seine ~Thames ~Danube ~Volga}\n",
+     {"", "1. Which river flows through Paris?", "`1. Seine", "2. Thames", "3. Danube", "4. Volga"},
+     {{"1: предупреждение", "HTML"}}},
+    {"doubled_backslash_is_one_backslash",
+     "::TeX \\\\:: Formula \\\\(2^3\\\\) is? {=8 ~6 ~9 ~\\\\n}\n",
+     {"TeX \\", "1. Formula \\(2^3\\) is?", "`1. 8", "2. 6", "3. 9", "4. \\n"},
      {}},
+    {"doubled_backslash_leaves_the_separator_unescaped",
+     "Pick {=x\\\\~y ~c ~d}\n",
+     {"", "1. Pick", "`1. x\\", "2. y", "3. c", "4. d"},
+     {}},
+    {"backslash_before_an_ordinary_character_stays",
+     "Path C:\\temp\\a? {=yes ~no ~maybe ~never}\n",
+     {"", "1. Path C:\\temp\\a?", "`1. yes", "2. no", "3. maybe", "4. never"},
+     {}},
+    {"each_answer_may_name_its_format",
+     "Pick {=[html]<b>bold</b> ~[plain]<i> ~ [markdown]*c* ~d}\n",
+     {"", "1. Pick", "`1. bold", "2. <i>", "3. *c*", "4. d"},
+     {{"1: предупреждение", "HTML"}}},
+    {"a_marker_behind_the_marker_is_text",
+     "[moodle][html] is a marker {=yes ~no ~maybe ~never}\n",
+     {"", "1. [html] is a marker", "`1. yes", "2. no", "3. maybe", "4. never"},
+     {}},
+    {"weight_behind_a_marker_is_text",
+     "Discount? {=[moodle]%50%off ~b ~c ~d}\n",
+     {"", "1. Discount?", "`1. %50%off", "2. b", "3. c", "4. d"},
+     {}},
+    {"empty_answer_is_dropped_by_moodle",
+     "Pick {=a ~ ~c ~d}\n",
+     {},
+     {{"1: ошибка", "ответ 2 пуст: Moodle пропускает пустые ответы"}}},
+    {"empty_question_text",
+     "::Name:: {=a ~b ~c ~d}\n",
+     {},
+     {{"1: ошибка", "пустой текст вопроса"}}},
     {"category_and_comments",
      "$CATEGORY: $course$/География\n"
      "\n"
@@ -157,11 +211,27 @@ const GiftCase kGiftCases[] = {
      "\xEF\xBB\xBF::Q:: Два плюс два?{\r\n=четыре\r\n~три\r\n~пять\r\n~шесть\r\n}\r\n",
      {"Q", "1. Два плюс два?", "`1. четыре", "2. три", "3. пять", "4. шесть"},
      {}},
-    {"utf16_is_refused", std::string("\xFF\xFE:\0:\0", 6), {}, {{"1:1: ошибка", "UTF-16"}}},
-    {"bytes_that_are_not_utf8",
-     "Question \xC0\xC1? {=a ~b ~c ~d}\n",
+    {"utf16_with_a_byte_order_mark",
+     utf16le(u"\uFEFFДва? {=a ~b ~c ~d}\r\n"),
+     {"", "1. Два?", "`1. a", "2. b", "3. c", "4. d"},
+     {{"замечание", "файл в кодировке UTF-16: прочитан в ней"}}},
+    {"utf16_without_a_byte_order_mark",
+     utf16le(u"Two? {=a ~b ~c ~d}\n"),
+     {"", "1. Two?", "`1. a", "2. b", "3. c", "4. d"},
+     {{"замечание", "файл в кодировке UTF-16"}}},
+    {"windows_1251_as_notepad_saves_it",
+     "\xD1\xF2\xEE\xEB\xE8\xF6\xE0 \xD0\xEE\xF1\xF1\xE8\xE8? {=\xCC\xEE\xF1\xEA\xE2\xE0 ~a ~b "
+     "~c}\r\n",
+     {"", "1. Столица России?", "`1. Москва", "2. a", "3. b", "4. c"},
+     {{"замечание", "в кодировке Windows-1251: прочитан в ней"}}},
+    {"utf8_with_a_broken_byte_stays_utf8",
+     "Вопрос \xC0 здесь? {=a ~b ~c ~d}\n",
      {},
-     {{"1:10: ошибка", "не в кодировке UTF-8"}}},
+     {{"1:8: ошибка", "не в кодировке UTF-8"}}},
+    {"nul_and_control_bytes_are_named",
+     std::string("Nul\0? {=a ~b ~c ~d}\n\nBell? {=a ~b\x07 ~c ~d}\n", 41),
+     {},
+     {{"1:4: ошибка", "байт NUL с кодом 00"}, {"3:13: ошибка", "управляющий знак с кодом 07"}}},
     {"unclosed_title", "::Title Question {=a ~b ~c ~d}\n", {}, {{"1: ошибка", "«::»"}}},
     {"unclosed_answers", "Question {=a ~b\n", {}, {{"1: ошибка", "«}»"}}},
 };

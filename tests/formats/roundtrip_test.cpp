@@ -17,85 +17,132 @@ using examora::test::Cp1251;
 using examora::test::ReadBytes;
 using examora::test::TempDir;
 
-struct Block {
-    std::string info, question;
-    std::array<std::string, 4> answers;
-    int right;
-};
+// Pieces that GIFT, Moodle's reading of it or a test file give a meaning of their own.
+constexpr const char* kSpecialPieces[] = {
+    "\\",         "\\n", "\\\\",       "\\=",  "\\~x", "[html]", "[plain]", "[moodle]",
+    "[markdown]", "//",  "$CATEGORY:", "%",    "%50%", "%100%",  "::",      "{",
+    "}",          "=",   "#",          "####", ":",    "->",     "<b>",     "&amp;",
+    "&",          "<",   "\t",         "T",    "{#1}", "\\:"};
 
 // Texts as the builder takes them (one line, no tilde, no backquote in answers, never empty)
-// that GIFT can hold: no byte 0x98, no blank at either end, no "\n" pair, no backslash at the
-// end (it would escape the title's closing colons), not starting like a format marker, and no
-// question that Aiken would take for an option or the answer line.
+// that carry over as they are: no byte 0x98, no control character, no blank at either end.
+// Random bytes, with the pieces above put in often.
 std::string randomText(std::mt19937& rng, bool isAnswer) {
     std::uniform_int_distribution<int> length(1, 24);
     std::uniform_int_distribution<int> byte(0x20, 0xFF);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(kSpecialPieces) - 1);
+    std::bernoulli_distribution special(0.3);
     for (;;) {
         std::string text;
         const int n = length(rng);
         while (static_cast<int>(text.size()) < n) {
-            const char c = static_cast<char>(byte(rng));
-            if (c == '~' || c == '\x98' || (isAnswer && c == '`')) {
+            if (special(rng)) {
+                text += kSpecialPieces[piece(rng)];
                 continue;
             }
-            text.push_back(c);
+            const char c = static_cast<char>(byte(rng));
+            if (c != '~' && c != '\x98' && !(isAnswer && c == '`')) {
+                text.push_back(c);
+            }
         }
-        const bool looksLikeOption = text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' &&
-                                     (text[1] == '.' || text[1] == ')') &&
-                                     (text.size() == 2 || text[2] == ' ');
-        if (text.front() == ' ' || text.back() == ' ' || text.back() == '\\' ||
-            text.find("\\n") != std::string::npos || text.front() == '[' || looksLikeOption ||
-            text.rfind("ANSWER:", 0) == 0) {
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        if (text.find('~') != std::string::npos ||
+            (isAnswer && text.find('`') != std::string::npos) || blank(text.front()) ||
+            blank(text.back())) {
             continue;
         }
         return text;
     }
 }
 
-std::string testText(const std::vector<Block>& blocks, bool withInfo) {
-    std::string text;
-    int n = 0;
-    for (const Block& b : blocks) {
-        text += FormatQuestionBlock(
-            ++n, {withInfo ? b.info : std::string(), b.question, b.answers, b.right});
-    }
-    return text;
+// Aiken has no escapes: Moodle takes a question line that is one character, looks like an
+// option or like the answer line for something else, and the writer leaves such questions out.
+bool aikenCanHold(const std::string& question) {
+    const bool looksLikeOption =
+        question.size() >= 2 && question[0] >= 'A' && question[0] <= 'Z' &&
+        (question[1] == ')' || (question[1] == '.' && (question.size() == 2 || question[2] == ' ' ||
+                                                       question[2] == '\t')));
+    return question.size() >= 2 && !looksLikeOption && question.rfind("ANSWER:", 0) != 0;
 }
+
+std::string testText(const std::vector<ExchangeQuestion>& questions, bool withInfo) {
+    std::vector<ExchangeQuestion> copy = questions;
+    for (ExchangeQuestion& q : copy) {
+        q.info = withInfo ? q.info : std::string();
+    }
+    return TestTextOf(copy);
+}
+
+// The formats that carry the info line; the Windows build has no Moodle XML.
+constexpr ExchangeFormat kFormatsWithInfo[] = {
+    ExchangeFormat::Gift,
+#ifdef EXAMORA_MOODLE_XML
+    ExchangeFormat::MoodleXml,
+#endif
+};
 
 class RoundTrip : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(RoundTrip, GiftGivesTheSameBytesAndAikenAllButTheInfoLine) {
+// A test written to GIFT and read back by our reader, which follows Moodle's rules (escapes read
+// from left to right, a format marker at the start of a text, weights only right after the
+// "=" or "~"), gives the same bytes and reports nothing; so do Moodle XML and, but for the info
+// line, Aiken.
+TEST_P(RoundTrip, GiftAndXmlGiveTheSameBytesAndAikenAllButTheInfoLine) {
     std::mt19937 rng(GetParam());
     std::uniform_int_distribution<int> count(1, 6);
-    std::uniform_int_distribution<int> right(0, 3);
-    std::vector<Block> blocks(static_cast<std::size_t>(count(rng)));
-    for (Block& b : blocks) {
-        b.info = randomText(rng, false);
-        b.question = randomText(rng, false);
-        for (std::string& a : b.answers) {
+    std::uniform_int_distribution<int> marks(1, 15);
+    std::vector<ExchangeQuestion> questions(static_cast<std::size_t>(count(rng)));
+    for (ExchangeQuestion& q : questions) {
+        q.question = randomText(rng, false);
+        // Moodle cuts a name at "<"; a name that is the question's text is no info line.
+        do {
+            q.info = randomText(rng, false);
+        } while (q.info.find('<') != std::string::npos || q.info == q.question);
+        for (std::string& a : q.answers) {
             a = randomText(rng, true);
         }
-        b.right = right(rng);
+        const int mask = marks(rng);
+        for (int k = 0; k < 4; ++k) {
+            q.right[static_cast<std::size_t>(k)] = (mask >> k & 1) != 0;
+        }
     }
     TempDir dir;
     const std::string original = dir.Path("original.exm");
-    ASSERT_FALSE(WriteTestFile(original, testText(blocks, true)));
+    ASSERT_FALSE(WriteTestFile(original, testText(questions, true)));
     Conversion test;
     ASSERT_FALSE(ReadTestQuestions(original, test));
 
-    const Conversion gift = WriteGift(test.questions);
-    EXPECT_TRUE(gift.diagnostics.empty()) << test::ReportLines(gift.diagnostics).front();
-    const Conversion fromGift = ReadGift(gift.text);
-    EXPECT_TRUE(fromGift.diagnostics.empty()) << gift.text;
-    const std::string back = dir.Path("back.exm");
-    ASSERT_FALSE(WriteImportedTest(back, fromGift));
-    EXPECT_EQ(ReadBytes(back), ReadBytes(original)) << gift.text;
+    for (const ExchangeFormat format : kFormatsWithInfo) {
+        const Conversion written = WriteExchange(format, test.questions);
+        for (const Diagnostic& d : written.diagnostics) {
+            EXPECT_EQ(d.severity, Severity::Note) << FormatDiagnostic("", d); // several right
+        }
+        const Conversion read = ReadExchange(format, written.text);
+        for (const Diagnostic& d : read.diagnostics) {
+            EXPECT_EQ(d.severity, Severity::Warning) << FormatDiagnostic("", d) << "\n"
+                                                     << written.text;
+            EXPECT_NE(d.text.find("верных ответов"), std::string::npos) << FormatDiagnostic("", d);
+        }
+        const std::string back = dir.Path("back.exm");
+        ASSERT_FALSE(WriteImportedTest(back, read));
+        EXPECT_EQ(ReadBytes(back), ReadBytes(original)) << written.text;
+    }
 
-    const Conversion aiken = WriteAiken(test.questions);
+    std::vector<ExchangeQuestion> single;
+    for (ExchangeQuestion q : test.questions) {
+        if (aikenCanHold(q.question)) {
+            const bool first = q.right[0];
+            q.right = {};
+            q.right[first ? 0 : 1] = true;
+            single.push_back(q);
+        }
+    }
+    const Conversion aiken = WriteAiken(single);
     const Conversion fromAiken = ReadAiken(aiken.text);
     EXPECT_TRUE(fromAiken.diagnostics.empty()) << aiken.text;
     const std::string expected = dir.Path("expected.exm");
-    ASSERT_FALSE(WriteTestFile(expected, testText(blocks, false)));
+    ASSERT_FALSE(WriteTestFile(expected, testText(single, false)));
+    const std::string back = dir.Path("back.exm");
     ASSERT_FALSE(WriteImportedTest(back, fromAiken));
     EXPECT_EQ(ReadBytes(back), ReadBytes(expected)) << aiken.text;
 }
@@ -110,13 +157,18 @@ TEST(RoundTripTexts, GiftSpecialsAndEveryByteComeBack) {
             all.push_back(static_cast<char>(b));
         }
     }
-    const std::vector<Block> blocks = {
-        {"::title:: {x}", "a = b # c { d } : e", {"=", "#", "%50%weight", all}, 3},
-        {all, "\\{ \\ \\", {"->", "####", "{ }", "\\"}, 0},
-    };
+    std::vector<ExchangeQuestion> questions(2);
+    questions[0].info = "::title:: {x}";
+    questions[0].question = "a = b # c { d } : e";
+    questions[0].answers = {"=", "#", "%50%weight", all};
+    questions[0].right = {false, false, false, true};
+    questions[1].info = all;
+    questions[1].question = "\\{ \\ \\";
+    questions[1].answers = {"->", "####", "{ }", "\\"};
+    questions[1].right = {true, false, false, false};
     TempDir dir;
     const std::string original = dir.Path("original.exm");
-    ASSERT_FALSE(WriteTestFile(original, testText(blocks, true)));
+    ASSERT_FALSE(WriteTestFile(original, testText(questions, true)));
     Conversion test;
     ASSERT_FALSE(ReadTestQuestions(original, test));
     const Conversion gift = WriteGift(test.questions);
@@ -155,10 +207,10 @@ const ExportCase kExportCases[] = {
      "Q {\n\t=a\n\t=b\n\t~c\n\t~d\n}\n\n",
      {{"2: замечание", "верных ответов 2"}}},
     {"no_mark", {"I", "1. Q", "1. a", "2. b", "3. c", "4. d"}, "", {{"2: ошибка", "нет верного"}}},
-    {"all_four_marked",
+    {"all_four_marked_keep_a_full_weight_instead_of_an_equals_sign",
      {"I", "1. Q", "`1. a", "`2. b", "`3. c", "`4. d"},
-     "",
-     {{"2: ошибка", "кратким ответом"}}},
+     "::I:: Q {\n\t=a\n\t=b\n\t=c\n\t~%100%d\n}\n\n",
+     {{"2: замечание", "верных ответов 4"}}},
     {"incomplete_last_block",
      {"I", "1. Q", "`1. a", "2. b", "3. c", "4. d", "J", "2. R"},
      "::I:: Q {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n",
@@ -167,10 +219,31 @@ const ExportCase kExportCases[] = {
      {"I", "1. Q", "`1. a", "2. b", "3. c", "4. d", "J~", "2. R", "`1. a", "2. b", "3. c", "4. d"},
      "::I:: Q {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n",
      {{"7: ошибка", "тильда внутри текста"}}},
-    {"backslash_ending_the_title",
-     {"I\\", "1. Q", "`1. a", "2. b", "3. c", "4. d"},
+    {"backslashes_are_doubled",
+     {"I\\", "1. \\(2^3\\) a\\=b \\n", "`1. \\", "2. \\#", "3. c:", "4. d"},
+     "::I\\\\:: \\\\(2^3\\\\) a\\\\\\=b \\\\n {\n\t=\\\\\n\t~\\\\\\#\n\t~c\\:\n\t~d\n}\n\n",
+     {}},
+    {"texts_that_start_like_markup_get_their_format_in_front",
+     {"", "1. [html]Q", "`1. %50%a", "2. [plain]b", "3. c", "4. d", //
+      "", "2. // not a comment", "`1. a", "2. b", "3. c", "4. d",   //
+      "", "3. $CATEGORY: x", "`1. a", "2. b", "3. c", "4. d"},
+     "[moodle][html]Q {\n\t=[moodle]%50%a\n\t~[moodle][plain]b\n\t~c\n\t~d\n}\n\n"
+     "[moodle]// not a comment {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n"
+     "[moodle]$CATEGORY\\: x {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n",
+     {}},
+    {"markup_in_a_text_makes_the_question_plain",
+     {"I", "1. Is 2 < 3?", "`1. yes", "2. a &amp; b", "3. [html]c", "4. d"},
+     "::I:: [plain]Is 2 < 3? {\n\t=yes\n\t~a &amp; b\n\t~[plain][html]c\n\t~d\n}\n\n",
+     {}},
+    {"names_as_moodle_cuts_them",
+     {"Раздел <1>", "1. Q", "`1. a", "2. b", "3. c", "4. d"},
+     "::Раздел <1>:: Q {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n",
+     {{"1: предупреждение", "Moodle сократит название до «Раздел» (до первого знака «<»)"}}},
+    {"empty_answer_and_lone_carriage_return",
+     {"I", "1. Q", "`1. a", "2.", "3. c", "4. d", //
+      "J", "2. Q\rR", "`1. a", "2. b", "3. c", "4. d"},
      "",
-     {{"1: ошибка", "обратной косой чертой"}}},
+     {{"4: ошибка", "ответ 2 пуст"}, {"8:5: ошибка", "возврата каретки"}}},
     {"blanks_at_the_ends",
      {"I", "1. Q ", "`1. a", "2. b", "3. c", "4. d"},
      "::I:: Q  {\n\t=a\n\t~b\n\t~c\n\t~d\n}\n\n",

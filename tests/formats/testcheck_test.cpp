@@ -1,6 +1,7 @@
 // Hand-made test files, each with one kind of fault, and the lines the checker must print.
 #include "cp1251text.h"
 #include "formatstest.h"
+#include "linereader.h"
 #include "testcheck.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,71 @@ TEST(CheckBytes, Byte98IsNamedWithItsColumn) {
     test::ExpectReport(CheckTestBytes(bytes), {{"3:6: ошибка", "байт 0x98"}});
 }
 
-TEST(CheckBytes, EmptyFileHasNoEndLine) {
-    test::ExpectReport(CheckTestBytes(""), {{"1: ошибка", "нет конечной строки"}});
+// One fault in every block is shown three times and then counted, however long the file.
+TEST(CheckBytes, AFaultOfEveryBlockIsSummarised) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string number = std::to_string(n);
+        lines.insert(lines.end(), {"", number + ". Вопрос " + number, "1. а" + number,
+                                   "2. б" + number, "3. в" + number, "4. г" + number});
+    }
+    test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
+                       {{"2: ошибка", "у вопроса 1 нет верного ответа"},
+                        {"8: ошибка", "у вопроса 2 нет верного ответа"},
+                        {"14: ошибка", "у вопроса 3 нет верного ответа"},
+                        {"20: ошибка", "ещё находок «нет верного ответа»: 3 (строки 20–32)"}});
+}
+
+// Each of these is one finding, never silence and never a cascade.
+TEST(CheckBytes, FilesThatAreNoTestAreOneFinding) {
+    std::string longLine = Cp1251("Пояснение\r\n1. ");
+    longLine.append(LineReader::kMaxLineLength + 1, 'x');
+    longLine += TestFileBytes(example());
+    std::string utf16;
+    for (char c : std::string("\r\n1. Question\r\n`1. a\r\n2. b\r\n3. c\r\n4. d\r\n~")) {
+        utf16 += std::string{c, '\0'};
+    }
+    const std::pair<std::string, Expected> cases[] = {
+        {"", {"1: ошибка", "в файле нет ни одного вопроса"}},
+        {"\r\n\r\n  \r\n", {"1: ошибка", "в файле нет ни одного вопроса"}},
+        {Cp1251("~Окay!"), {"1: ошибка", "в файле нет ни одного вопроса"}},
+        {longLine, {"2: ошибка", "строка длиннее 64 МБ: программа не откроет такой файл"}},
+        {"\xFF\xFE" + utf16, {"1:1: ошибка", "файл в кодировке UTF-16"}},
+        {utf16, {"1:1: ошибка", "файл в кодировке UTF-16"}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        test::ExpectReport(CheckTestBytes(bytes), {expected});
+    }
+}
+
+// A line left out shows where the blocks begin to shift: one finding naming the line that is
+// read in the wrong place, and nothing about the blocks behind it.
+TEST(CheckBytes, AMissingOrExtraLineIsReportedOnceWhereTheBlocksShift) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string number = std::to_string(n);
+        lines.insert(lines.end(), {"Пояснение " + number, number + ". Вопрос " + number,
+                                   "`1. а" + number, "2. б", "3. в", "4. г"});
+    }
+    std::vector<std::string> missing = lines;
+    missing.erase(missing.begin() + 10); // "3. в" of the second block
+    std::vector<std::string> extra = lines;
+    extra.insert(extra.begin() + 14, "лишняя строка");
+    test::ExpectReport(
+        CheckTestBytes(TestFileBytes(missing)),
+        {{"11:1: ошибка", "строка ответа должна начинаться с «3. »"},
+         {"12:1: ошибка", "строка ответа должна начинаться с «4. »"},
+         {"14: ошибка", "вопрос 3 начинается на строке 13, а должен на строке 14: выше не хватает "
+                        "строк: 1, и все вопросы дальше сдвинуты (строка 14 «`1. а3» читается как "
+                        "текст вопроса 3)"}});
+    test::ExpectReport(
+        CheckTestBytes(TestFileBytes(extra)),
+        {{"15:1: ошибка", "строка ответа должна начинаться с «1. »"},
+         {"16:2: ошибка", "строка ответа должна начинаться с «2. »"},
+         {"17:1: ошибка", "строка ответа должна начинаться с «3. »"},
+         {"18: ошибка", "ещё находок «строка ответа начинается не с номера ответа»: 1"},
+         {"20: ошибка", "вопрос 4 начинается на строке 21, а должен на строке 20: выше лишних "
+                        "строк: 1"}});
 }
 
 } // namespace

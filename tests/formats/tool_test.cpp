@@ -1,5 +1,6 @@
 // examora-tool as a teacher runs it: real program, real files, exit status and printed lines.
 #include "cp1251text.h"
+#include "examoraversion.h"
 #include "tempdir.h"
 
 #include <fcntl.h>
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"unknown_option", {"check", "--fast", "a"}, "«--fast»"},
                       UsageCase{"check_without_files", {"check"}, "не указан файл"},
                       UsageCase{"export_without_format", {"export", "a", "b"}, "--to gift"},
-                      UsageCase{"export_to_unknown", {"export", "--to", "xml", "a", "b"}, "«xml»"},
+                      UsageCase{"export_to_unknown", {"export", "--to", "qti", "a", "b"}, "«qti»"},
                       UsageCase{"import_from_unknown", {"import", "--from=qti", "a", "b"}, "«qti»"},
                       UsageCase{"one_file", {"import", "a"}, "два файла"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -191,10 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolHelp, ListsEveryCommand) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* part : {"examora-tool check ФАЙЛ...", "export --to gift|aiken",
-                             "import [--from gift|aiken]", "Код возврата"}) {
+    for (const char* part : {"examora-tool check ФАЙЛ...", "export --to gift|aiken|xml",
+                             "import [--from gift|aiken|xml]", "Код возврата"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
+}
+
+TEST(ToolHelp, VersionIsTheProgramsNameAndTheProjectVersion) {
+    const ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "examora-tool " EXAMORA_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ToolFiles, MissingInputIsAFileErrorWithStatusTwo) {
@@ -211,19 +219,64 @@ TEST(ToolFiles, FifoIsRefusedAsNoFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const ToolRun run = runTool({"check", fifo});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("это не обычный файл"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("путь не является файлом"), std::string::npos) << run.err;
+}
+
+TEST(ToolFiles, TargetThatIsTheSourceIsRefusedAndKept) {
+    TempDir dir;
+    const std::string gift = dir.Write("q.gift", "Q? {=a ~b ~c ~d}\n");
+    const std::string test =
+        dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
+    const std::vector<std::vector<std::string>> runs = {
+        {"import", gift, gift},
+        {"import", gift, dir.Path() + "/./q.gift"},
+        {"export", "--to", "gift", test, test},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find("Это тот же файл"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(gift), "Q? {=a ~b ~c ~d}\n");
+    EXPECT_EQ(ReadBytes(test), TestFileBytes(examora::test::TwoQuestionExampleLines()));
+}
+
+TEST(ToolFiles, EverythingBehindTwoDashesIsAFile) {
+    TempDir dir;
+    dir.Write("--help", TestFileBytes(examora::test::TwoQuestionExampleLines()));
+    // The name as a teacher types it, relative to the folder the tool runs in.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    const ToolRun run = runTool({"check", "--", "--help"});
+    ASSERT_EQ(::chdir(here), 0);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// The system's English words never reach the teacher.
+TEST(ToolFiles, FolderIsNamedInRussian) {
+    TempDir dir;
+    const ToolRun run = runTool({"import", dir.Path(), dir.Path("t.exm")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("Это папка, а не файл."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("directory"), std::string::npos) << run.err;
 }
 
 TEST(ToolExchange, ExportsAndImportsBackToTheSameBytes) {
     TempDir dir;
     const std::string test =
         dir.Write("t.exm", TestFileBytes(examora::test::TwoQuestionExampleLines()));
-    const ToolRun exported = runTool({"export", "--to", "gift", test, dir.Path("t.gift")});
-    EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
-    EXPECT_EQ(exported.out, "перенесено вопросов: 2 из 2\n");
-    const ToolRun imported = runTool({"import", dir.Path("t.gift"), dir.Path("back.exm")});
-    EXPECT_EQ(imported.status, 0) << imported.out << imported.err;
-    EXPECT_EQ(ReadBytes(dir.Path("back.exm")), ReadBytes(test));
+    for (const std::string format : {"gift", "xml"}) {
+        const std::string file = dir.Path("t." + format);
+        const ToolRun exported = runTool({"export", "--to", format, test, file});
+        EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
+        EXPECT_EQ(exported.out, "перенесено вопросов: 2 из 2\n");
+        // The format is found from the content.
+        const ToolRun imported = runTool({"import", file, dir.Path("back.exm")});
+        EXPECT_EQ(imported.status, 0) << imported.out << imported.err;
+        EXPECT_EQ(ReadBytes(dir.Path("back.exm")), ReadBytes(test)) << format;
+    }
 }
 
 TEST(ToolExchange, AikenExportReportsTheInfoLines) {

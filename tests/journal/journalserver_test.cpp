@@ -186,7 +186,7 @@ TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")))
         << asPupil->lastError().toStdString();
     EXPECT_FALSE(asPupil->details(record.id));
-    EXPECT_FALSE(asPupil->itemAnalysis(record.testFileName));
+    EXPECT_FALSE(asPupil->versionAnswers(record.testSha256));
     EXPECT_FALSE(asPupil->remove({record.id}));
     EXPECT_TRUE(asPupil->lastError().contains(QLatin1String("permission denied")));
 
@@ -215,7 +215,7 @@ TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {
     auto asTeacher = connect(teacher);
     ASSERT_TRUE(asTeacher);
     ASSERT_EQ(asTeacher->list()->size(), 1u);
-    ASSERT_TRUE(asTeacher->itemAnalysis(record.testFileName));
+    ASSERT_EQ(asTeacher->versionAnswers(record.testSha256)->size(), 1u);
     EXPECT_TRUE(asTeacher->remove({record.id})) << asTeacher->lastError().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 0);

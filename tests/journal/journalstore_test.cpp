@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace examora {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(LocalJournalTest, ARecordComesBackWhole) {
     EXPECT_EQ(*details, record);
     EXPECT_EQ(details->finishedUtc.time().msec(), 123);
 
-    // The list holds what the table and the export show.
+    // The list holds what the table, the export and the reports' versions use.
     const auto rows = store->list();
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1u);
@@ -82,6 +83,8 @@ TEST_F(LocalJournalTest, ARecordComesBackWhole) {
     summary.finishedUtc = record.finishedUtc;
     summary.finishedOffset = record.finishedOffset;
     summary.testFileName = record.testFileName;
+    summary.testPath = record.testPath;
+    summary.testSha256 = record.testSha256;
     summary.questionCount = record.questionCount;
     summary.correctCount = record.correctCount;
     summary.mark = record.mark;
@@ -261,37 +264,28 @@ TEST_F(LocalJournalTest, TheOutboxHoldsWhatIsStillToBeSent) {
     EXPECT_EQ(store->outboxCount(), 0);
 }
 
-TEST_F(LocalJournalTest, ItemAnalysisCountsWrongButtonsAndSortsByShareWrong) {
+TEST_F(LocalJournalTest, VersionAnswersAreTheRunsOfOneSha256Only) {
     auto store = open();
     ASSERT_TRUE(store);
-    // Three pupils on "a.exm": question 2 wrong twice (buttons 3, 3), question 1 wrong once
-    // (button 4), question 3 never. One record of another test must not count.
-    const bool rights[3][3] = {{true, false, true}, {false, false, true}, {true, true, true}};
-    const int buttons[3][3] = {{1, 3, 2}, {4, 3, 2}, {1, 2, 2}};
-    for (int p = 0; p < 3; ++p) {
-        JournalRecord r = SampleRecord(p, 0);
-        r.testFileName = QStringLiteral("a.exm");
-        for (int q = 0; q < 3; ++q)
-            r.answers.push_back({q + 1, buttons[p][q], rights[p][q]});
+    // Two runs of one version and one of another version under the same file name.
+    JournalRecord first = SampleRecord(0, 3), second = SampleRecord(6, 2),
+                  other = SampleRecord(1, 3);
+    other.testFileName = first.testFileName;
+    ASSERT_EQ(first.testSha256, second.testSha256);
+    ASSERT_NE(first.testSha256, other.testSha256);
+    for (const JournalRecord& r : {first, second, other})
         ASSERT_EQ(store->insert(r), InsertOutcome::Inserted) << store->lastError().toStdString();
-    }
-    JournalRecord other = SampleRecord(7, 3);
-    other.testFileName = QStringLiteral("b.exm");
-    ASSERT_EQ(store->insert(other), InsertOutcome::Inserted);
 
-    const auto stats = store->itemAnalysis(QStringLiteral("a.exm"));
-    ASSERT_TRUE(stats);
-    ASSERT_EQ(stats->size(), 3u);
-    const ItemStat& worst = (*stats)[0];
-    EXPECT_EQ(worst.questionNumber, 2);
-    EXPECT_EQ(worst.answered, 3);
-    EXPECT_EQ(worst.wrong, 2);
-    EXPECT_EQ(worst.wrongByButton[2], 2);
-    EXPECT_EQ(worst.wrongByButton[0] + worst.wrongByButton[1] + worst.wrongByButton[3], 0);
-    EXPECT_EQ((*stats)[1].questionNumber, 1);
-    EXPECT_EQ((*stats)[1].wrongByButton[3], 1);
-    EXPECT_EQ((*stats)[2].questionNumber, 3);
-    EXPECT_EQ((*stats)[2].wrong, 0);
+    auto runs = store->versionAnswers(first.testSha256);
+    ASSERT_TRUE(runs) << store->lastError().toStdString();
+    ASSERT_EQ(runs->size(), 2u);
+    if ((*runs)[0].id != first.id)
+        std::swap((*runs)[0], (*runs)[1]);
+    EXPECT_EQ((*runs)[0].id, first.id);
+    EXPECT_EQ((*runs)[0].answers, first.answers);
+    EXPECT_EQ((*runs)[1].id, second.id);
+    EXPECT_EQ((*runs)[1].answers, second.answers);
+    EXPECT_TRUE(store->versionAnswers(QString(64, QLatin1Char('0')))->empty());
 }
 
 // The facade as the main window uses it.

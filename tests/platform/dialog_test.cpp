@@ -6,6 +6,7 @@
 #include "scriptedservices.h"
 #include "testtext.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -179,6 +180,51 @@ TEST_F(DialogTest, RadioMinusOneUnchecksAll) {
         EXPECT_FALSE(r->isChecked());
     dlg.UpdateData(true);
     EXPECT_EQ(dlg.choice, -1);
+}
+
+// Two groups side by side in one window: each is exclusive on its own, and to a screen reader
+// their buttons are radio buttons.
+TEST(DialogRadioGroups, EachGroupIsExclusiveOnItsOwnAndReadAsRadioButtons) {
+    const DialogTemplate twoGroups{
+        901,
+        "Группы",
+        "MS Sans Serif",
+        8,
+        100,
+        60,
+        0,
+        {
+            {10, ControlKind::RadioButton, "А", 5, 5, 30, 10, cs::TabStop | cs::Group},
+            {11, ControlKind::RadioButton, "Б", 5, 20, 30, 10, 0},
+            {20, ControlKind::RadioButton, "В", 50, 5, 30, 10, cs::TabStop | cs::Group},
+            {21, ControlKind::RadioButton, "Г", 50, 20, 30, 10, 0},
+        },
+        {},
+    };
+    test::ScriptedServices services;
+    Dialog dlg(twoGroups);
+    dlg.Create();
+    dlg.window()->show();
+    const auto checked = [&] {
+        std::string s;
+        for (int id : {10, 11, 20, 21})
+            s += dlg.control<QRadioButton>(id)->isChecked() ? '1' : '0';
+        return s;
+    };
+    for (int id : {10, 11, 20, 21}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dlg.control(id));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton) << id;
+    }
+    QTest::mouseClick(dlg.control(10), Qt::LeftButton);
+    QTest::mouseClick(dlg.control(21), Qt::LeftButton);
+    EXPECT_EQ(checked(), "1001");
+    QTest::mouseClick(dlg.control(11), Qt::LeftButton);
+    EXPECT_EQ(checked(), "0101");
+    // The chosen button stays chosen when clicked again.
+    QTest::mouseClick(dlg.control(21), Qt::LeftButton);
+    EXPECT_EQ(checked(), "0101");
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogTest, FocusStartsOnFirstTabStopAndFollowsTemplateOrder) {

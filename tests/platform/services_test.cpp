@@ -39,6 +39,33 @@ TEST(Cp1251, CharactersOutsideTheCodePageAreNotEncodable) {
     EXPECT_EQ(ToCp1251(QStringLiteral("Я日")), std::string("\xDF?"));
 }
 
+#ifndef Q_OS_WIN
+// A file name in Windows-1251 (as a Windows archive unpacks it) reaches us from Qt with its bad
+// bytes replaced; the path still names that file.
+TEST(NativePathTest, NameInWindows1251IsFoundAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string name = "\xD2\xE5\xF1\xF2.exm"; // "Тест.exm" in Windows-1251
+    const auto create = [&](const std::string& file) {
+        std::FILE* f = std::fopen((folder + "/" + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(file.c_str(), f);
+        std::fclose(f);
+    };
+    create(name);
+    create("\xD2\xE5\xF1\xF2.txt");
+    const QString shown = PathFromNative(folder + "/" + name);
+    ASSERT_TRUE(shown.contains(QChar(QChar::ReplacementCharacter))) << shown.toStdString();
+    EXPECT_EQ(NativePath(shown), folder + "/" + name);
+    // "Тесу.exm" looks the same to Qt: neither is guessed.
+    create("\xD2\xE5\xF1\xF3.exm");
+    EXPECT_EQ(NativePath(shown), QFile::encodeName(shown).toStdString());
+    EXPECT_EQ(NativePath(dir.path() + QStringLiteral("/Тест.exm")),
+              folder + "/" + QStringLiteral("Тест.exm").toUtf8().toStdString());
+}
+#endif
+
 TEST(FileFilters, ClassicFilterBecomesQtEntries) {
     EXPECT_EQ(QtFileFilters(QStringLiteral(" Examora Files (*.exm) |*.exm||")),
               QStringList{QStringLiteral("Examora Files (*.exm)")});

@@ -1,15 +1,26 @@
 #include "aboutdlg.h"
+#include "accessiblenames.h"
+#include "appsettings.h"
 #include "authoringids.h"
 #include "builderdlg.h"
 #include "commandids.h"
 #include "editordlg.h"
+#include "journaldlg.h"
+#include "journalids.h"
+#include "journalstore.h"
 #include "resultsdlg.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
+#include "settingsdlg.h"
 #include "supportdlg.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -37,22 +48,35 @@ QString spokenName(QWidget* w) {
     return a ? a->text(QAccessible::Name) : QString();
 }
 
+constexpr QAccessible::Role kField = QAccessible::EditableText;
+constexpr QAccessible::Role kButton = QAccessible::Button;
+constexpr QAccessible::Role kRadio = QAccessible::RadioButton;
+
 struct NameCase {
     int window; // index into kWindows
     int id;
     const char* name;
+    QAccessible::Role role;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << kWindows[c.window].name << " " << c.id << " \"" << c.name << "\"";
+}
 
 class AccessibleNameTest : public ::testing::TestWithParam<NameCase> {};
 
-// The caption beside a field is what a screen reader says for it.
-TEST_P(AccessibleNameTest, FieldsAreNamedByTheirCaption) {
+// The caption beside a field is what a screen reader says for it, and the kind it announces is
+// the kind of control it is.
+TEST_P(AccessibleNameTest, FieldsAreNamedByTheirCaptionAndAnnouncedAsWhatTheyAre) {
     const NameCase& c = GetParam();
     std::unique_ptr<Dialog> d = kWindows[c.window].make();
     d->Create();
     QWidget* w = d->control(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(spokenName(w).toStdString(), c.name) << kWindows[c.window].name << " " << c.id;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), c.role) << kWindows[c.window].name << " " << c.id;
     d->DestroyWindow();
 }
 
@@ -60,27 +84,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AccessibleNameTest,
     ::testing::Values(
         // In a group box of its own.
-        NameCase{0, IDC_TOTAL, "Всего"}, NameCase{0, IDC_REMAINING, "Еще"},
-        NameCase{0, IDC_CORRECT, "Правильных"}, NameCase{0, IDC_FILENAME, "Текущий файл"},
-        NameCase{0, IDC_CURRENT_ANSWER, "Текущий ответ"}, NameCase{0, IDC_QUESTION, "Вопрос"},
-        NameCase{0, IDC_ANSWERS, "Ответы"}, NameCase{0, IDC_INFO, "Информация"},
-        NameCase{0, IDC_ANSWER1 + 2, "3"}, NameCase{0, IDOK, "Выход"},
-        NameCase{3, IDC_TEST_TOTAL, "Всего"}, NameCase{3, IDC_TEST_REMAINING, "Еще"},
+        NameCase{0, IDC_TOTAL, "Всего", kField}, NameCase{0, IDC_REMAINING, "Еще", kField},
+        NameCase{0, IDC_CORRECT, "Правильных", kField},
+        NameCase{0, IDC_FILENAME, "Текущий файл", kField},
+        NameCase{0, IDC_CURRENT_ANSWER, "Текущий ответ", kField},
+        NameCase{0, IDC_QUESTION, "Вопрос", kField}, NameCase{0, IDC_ANSWERS, "Ответы", kField},
+        NameCase{0, IDC_INFO, "Информация", kField}, NameCase{0, IDC_ANSWER1 + 2, "3", kButton},
+        NameCase{0, IDOK, "Выход", kButton}, NameCase{3, IDC_TEST_TOTAL, "Всего", kField},
+        NameCase{3, IDC_TEST_REMAINING, "Еще", kField},
         // A label on the left; a label between two fields continues the first one's caption.
-        NameCase{1, IDC_RESULT_CORRECT, "Правильных ответов"},
-        NameCase{1, IDC_RESULT_TOTAL, "Правильных ответов из"},
-        NameCase{1, IDC_RESULT_MARK, "Ваш балл"}, NameCase{1, IDC_RESULT_MAX_MARK, "Ваш балл из"},
-        NameCase{2, IDC_ANSWER1_TEXT, "1 - й ответ"}, NameCase{2, IDC_ANSWER4_TEXT, "4 - й ответ"},
-        NameCase{2, IDC_IN_MEMORY, "В памяти"}, NameCase{2, IDC_QUESTION_NO, "Вопрос №"},
-        NameCase{3, IDC_ANSWER2_TEXT, "2 - й ответ"}, NameCase{5, IDC_SUPPORT_MAIL, "E-MAIL"},
+        NameCase{1, IDC_RESULT_CORRECT, "Правильных ответов", kField},
+        NameCase{1, IDC_RESULT_TOTAL, "Правильных ответов из", kField},
+        NameCase{1, IDC_RESULT_MARK, "Ваш балл", kField},
+        NameCase{1, IDC_RESULT_MAX_MARK, "Ваш балл из", kField},
+        NameCase{1, IDC_RESULT_SCHOOL_MARK, "Оценка", kField},
+        NameCase{2, IDC_ANSWER1_TEXT, "1 - й ответ", kField},
+        NameCase{2, IDC_ANSWER4_TEXT, "4 - й ответ", kField},
+        NameCase{2, IDC_IN_MEMORY, "В памяти", kField},
+        NameCase{2, IDC_QUESTION_NO, "Вопрос №", kField},
+        NameCase{3, IDC_ANSWER2_TEXT, "2 - й ответ", kField},
+        NameCase{5, IDC_SUPPORT_MAIL, "E-MAIL", kField},
         // A label just above.
-        NameCase{1, IDC_WRONG_LIST, "Вы ответили неправильно"},
-        NameCase{2, IDC_INFO_TEXT, "Пояснение к вопросу (Информация)"},
-        NameCase{3, IDC_QUESTION_TEXT, "Сам вопрос (Вопрос)"},
-        // A radio button without text by the answer on its row.
-        NameCase{2, IDC_RIGHT_ANSWER1, "1 - й ответ"},
-        NameCase{2, IDC_RIGHT_ANSWER1 + 3, "4 - й ответ"},
-        NameCase{3, IDC_RIGHT_ANSWER1 + 1, "2 - й ответ"}));
+        NameCase{1, IDC_WRONG_LIST, "Вы ответили неправильно", kField},
+        NameCase{2, IDC_INFO_TEXT, "Пояснение к вопросу (Информация)", kField},
+        NameCase{3, IDC_QUESTION_TEXT, "Сам вопрос (Вопрос)", kField},
+        // The right-answer buttons: radio buttons without text, named by the answer on their row.
+        NameCase{2, IDC_RIGHT_ANSWER1, "1 - й ответ", kRadio},
+        NameCase{2, IDC_RIGHT_ANSWER1 + 1, "2 - й ответ", kRadio},
+        NameCase{2, IDC_RIGHT_ANSWER1 + 2, "3 - й ответ", kRadio},
+        NameCase{2, IDC_RIGHT_ANSWER1 + 3, "4 - й ответ", kRadio},
+        NameCase{3, IDC_RIGHT_ANSWER1, "1 - й ответ", kRadio},
+        NameCase{3, IDC_RIGHT_ANSWER1 + 1, "2 - й ответ", kRadio},
+        NameCase{3, IDC_RIGHT_ANSWER1 + 2, "3 - й ответ", kRadio},
+        NameCase{3, IDC_RIGHT_ANSWER1 + 3, "4 - й ответ", kRadio}));
 
 class EveryControlNamedTest : public ::testing::TestWithParam<int> {};
 
@@ -108,6 +144,39 @@ TEST_P(EveryControlNamedTest, NoControlWithoutAName) {
     }
     EXPECT_GT(interactive, 0);
     d->DestroyWindow();
+}
+
+// The windows laid out by hand: a choice is read by its caption, never by the value it holds, and
+// announced as what it is. The program installs this reading at start.
+TEST(ChoiceNames, CheckBoxesAndComboBoxesAreReadByTheirCaption) {
+    InstallCaptionNames();
+    const auto read = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? std::pair(a->role(), a->text(QAccessible::Name).toStdString())
+                 : std::pair(QAccessible::NoRole, std::string("(no interface)"));
+    };
+
+    CSettingsDlg settings{AppSettings()};
+    EXPECT_EQ(read(settings.askNameBox()),
+              std::pair(QAccessible::CheckBox, std::string("Спрашивать имя ученика")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    CJournalDlg journal([path](QString* error) { return JournalStore::OpenLocal(path, error); },
+                        QStringLiteral("этот компьютер"));
+    // The list of tests is filled once the reader has opened the journal; before, the box holds
+    // no value that could be taken for its name.
+    QElapsedTimer clock;
+    clock.start();
+    while (journal.testBox()->count() == 0 && clock.elapsed() < 20000)
+        QTest::qWait(5);
+    ASSERT_EQ(journal.testBox()->currentText(), QStringLiteral("Все тесты"));
+    EXPECT_EQ(read(journal.testBox()), std::pair(QAccessible::ComboBox, std::string("Тест")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(journal.testBox())
+                  ->text(QAccessible::Value)
+                  .toStdString(),
+              "Все тесты");
+    EXPECT_EQ(read(journal.periodBox()), std::pair(QAccessible::CheckBox, std::string("С")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryControlNamedTest, ::testing::Range(0, 6),

@@ -1,20 +1,29 @@
 #include "appsettings.h"
+#include "itemanalysisview.h"
 #include "journaldlg.h"
 #include "journalstore.h"
 #include "runnertesthelpers.h"
 #include "sampledata.h"
 #include "scriptedservices.h"
+#include "services.h"
 #include "settingsdlg.h"
+#include "summaryview.h"
+#include "testfile.h"
+#include "textcodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -65,6 +74,30 @@ TEST(SettingsDlg, ShowsAndGivesBackTheSettingsAndSaysWhereThePasswordIs) {
     EXPECT_EQ(dlg.settings().server.host, QStringLiteral("10.0.0.5"));
 }
 
+TEST(SettingsDlg, MarkThresholdsAreShownAndOnlyRisingOnesAreTaken) {
+    test::ScriptedServices services;
+    AppSettings in;
+    in.marks = {40, 60, 80};
+    CSettingsDlg dlg(in);
+    dlg.show();
+    EXPECT_EQ(dlg.markBox(3)->value(), 40);
+    EXPECT_EQ(dlg.markBox(5)->value(), 80);
+    EXPECT_EQ(dlg.settings(), in);
+    dlg.markBox(4)->setValue(90);
+    services.expectWarning(QStringLiteral("Границы оценок должны расти: для «3» меньше, чем "
+                                          "для «4», для «4» меньше, чем для «5»."));
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_TRUE(dlg.isVisible()) << "the dialog stays with what was typed";
+    EXPECT_EQ(dlg.markBox(4)->value(), 90);
+    dlg.markBox(4)->setValue(70);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.settings().marks, (MarkThresholds{40, 70, 80}));
+}
+
 TEST(SettingsDlg, DefaultsAreAsTodayAndSavedSettingsComeBack) {
     // The test main points the settings file at a folder of its own.
     {
@@ -75,11 +108,13 @@ TEST(SettingsDlg, DefaultsAreAsTodayAndSavedSettingsComeBack) {
     const AppSettings defaults = AppSettings::Load();
     EXPECT_FALSE(defaults.askPupilName);
     EXPECT_FALSE(defaults.useServer);
+    EXPECT_EQ(defaults.marks, (MarkThresholds{50, 70, 85}));
     AppSettings s;
     s.askPupilName = true;
     s.useServer = true;
     s.server.service = QStringLiteral("examora-room");
     s.server.port = 6000;
+    s.marks = {45, 65, 90};
     s.Save();
     EXPECT_EQ(AppSettings::Load(), s);
     const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope,
@@ -88,6 +123,14 @@ TEST(SettingsDlg, DefaultsAreAsTodayAndSavedSettingsComeBack) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().toLower().contains("password"));
+    f.close();
+    {
+        // Edited by hand into thresholds out of order: the defaults, never a broken rule.
+        QSettings edit(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                       QStringLiteral("Examora"));
+        edit.setValue(QStringLiteral("Marks/Four"), 95);
+    }
+    EXPECT_EQ(AppSettings::Load().marks, MarkThresholds{});
     AppSettings{}.Save();
 }
 
@@ -220,24 +263,257 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     EXPECT_TRUE(services.asked().empty());
 }
 
-TEST_F(JournalDlgTest, ItemAnalysisForTheChosenTest) {
+// The PDF's text as poppler's pdftotext reads it; empty when it cannot.
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A test file of three questions in the folder, and runs of it by four pupils; one more run
+// under the same name from another folder is another version.
+struct ItemAnalysisWindowTest : JournalDlgTest {
+    QString testPath;
+    QString sha256;
+
+    void SetUp() override {
+        JournalDlgTest::SetUp();
+        testPath = dir.filePath(QStringLiteral("история.exm"));
+        std::string text;
+        const char* questions[] = {"Год основания Москвы?", "Кто написал «Войну и мир»?",
+                                   "Столица Древней Руси?"};
+        for (int q = 0; q < 3; ++q) {
+            Question question;
+            question.question = ToCp1251(QString::fromUtf8(questions[q]));
+            for (int k = 0; k < 4; ++k)
+                question.answers[static_cast<std::size_t>(k)] =
+                    ToCp1251(QStringLiteral("ответ %1.%2").arg(q + 1).arg(k + 1));
+            question.right = 1; // the second answer each time
+            text += FormatQuestionBlock(q + 1, question);
+        }
+        ASSERT_FALSE(WriteTestFile(NativePath(testPath), text));
+        QFile file(testPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        sha256 = QString::fromLatin1(
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+
+        // Right answers per pupil: Аня 3, Борис 2, Вера 1, Глеб 0; question 3 is right only for
+        // Аня, so the stronger half does better on every question.
+        const bool right[4][3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+        const char* names[] = {"Аня", "Борис", "Вера", "Глеб"};
+        for (int p = 0; p < 4; ++p) {
+            JournalRecord r = test::SampleRecord(20 + p, 0);
+            r.pupilName = QString::fromUtf8(names[p]);
+            r.testFileName = QStringLiteral("история.exm");
+            r.testPath = testPath;
+            r.testSha256 = sha256;
+            r.questionCount = 3;
+            for (int q = 0; q < 3; ++q) {
+                r.answers.push_back({q + 1, right[p][q] ? 2 : 4, right[p][q]});
+                r.correctCount += right[p][q] ? 1 : 0;
+            }
+            r.mark = r.correctCount * 20 / 3;
+            ASSERT_EQ(store->insert(r), InsertOutcome::Inserted);
+        }
+        JournalRecord other = test::SampleRecord(30, 3);
+        other.testFileName = QStringLiteral("история.exm");
+        other.testPath = QStringLiteral("/другая/папка/история.exm");
+        other.testSha256 = QString(64, QLatin1Char('9'));
+        ASSERT_EQ(store->insert(other), InsertOutcome::Inserted);
+    }
+};
+
+TEST_F(ItemAnalysisWindowTest, OneVersionWithTextsAndKeyFollowingTheFilters) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
-    EXPECT_EQ(dlg.analysis()->rowCount(), 0) << "no single test chosen";
-    dlg.testBox()->setCurrentText(QStringLiteral("тест 0.exm"));
+    ItemAnalysisView* view = dlg.itemAnalysis();
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
     waitIdle(dlg);
-    const auto stats = store->itemAnalysis(QStringLiteral("тест 0.exm"));
-    ASSERT_TRUE(stats);
-    ASSERT_EQ(dlg.analysis()->rowCount(), static_cast<int>(stats->size()));
-    ASSERT_EQ(dlg.analysis()->rowCount(), 5);
-    for (int row = 0; row < 5; ++row) {
-        const ItemStat& s = (*stats)[static_cast<std::size_t>(row)];
-        EXPECT_EQ(dlg.analysis()->item(row, 0)->text(), QString::number(s.questionNumber));
-        EXPECT_EQ(dlg.analysis()->item(row, 1)->text(), QStringLiteral("3"));
-        EXPECT_TRUE(dlg.analysis()->item(row, 2)->text().startsWith(QString::number(s.wrong)));
+    ASSERT_EQ(view->versionBox()->count(), 2) << "one name, two SHA-256";
+    EXPECT_TRUE(view->versionBox()->itemText(0).contains(QStringLiteral("SHA-256 99999999")))
+        << "the most recent first";
+    view->versionBox()->setCurrentIndex(1);
+    waitIdle(dlg);
+    EXPECT_TRUE(view->versionBox()->currentText().contains(sha256.left(8)));
+
+    QTableWidget* table = view->table();
+    ASSERT_EQ(table->rowCount(), 3);
+    auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+    EXPECT_TRUE(cell(1, ItemAnalysisView::QuestionColumn)
+                    .startsWith(QStringLiteral("Кто написал «Войну и мир»?")));
+    EXPECT_TRUE(
+        cell(1, ItemAnalysisView::QuestionColumn).contains(QStringLiteral("2) ответ 2.2 ✔")));
+    EXPECT_EQ(cell(1, ItemAnalysisView::KeyColumn), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, ItemAnalysisView::AnsweredColumn), QStringLiteral("4"));
+    EXPECT_EQ(cell(1, ItemAnalysisView::FacilityColumn), QStringLiteral("50"));
+    // Groups of one (27 % of 4): Аня right, Глеб wrong on every question.
+    EXPECT_EQ(cell(1, ItemAnalysisView::DiscriminationColumn), QStringLiteral("1,00"));
+    // The right button says so even where nobody chose it wrongly.
+    EXPECT_EQ(cell(1, ItemAnalysisView::Button1Column), QStringLiteral("0"));
+    EXPECT_EQ(cell(1, ItemAnalysisView::Button1Column + 1), QStringLiteral("2 ✔ верный"));
+    EXPECT_EQ(cell(1, ItemAnalysisView::Button1Column + 3), QStringLiteral("2"));
+    // Question 3: one of four right, 25 %: not flagged.
+    EXPECT_EQ(cell(2, ItemAnalysisView::FlagColumn), QString());
+    EXPECT_TRUE(view->note()->text().contains(QStringLiteral("среди отобранных: 4")));
+
+    // The window's filters choose the runs: Вера and Глеб alone get none of question 2 or 3.
+    dlg.nameEdit()->setText(QStringLiteral("е")); // Вера, Глеб
+    waitIdle(dlg);
+    EXPECT_TRUE(view->versionBox()->currentText().contains(sha256.left(8)))
+        << "the version chosen stays chosen";
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(cell(0, ItemAnalysisView::AnsweredColumn), QStringLiteral("2"));
+    EXPECT_EQ(cell(2, ItemAnalysisView::FacilityColumn), QStringLiteral("0"));
+    EXPECT_TRUE(cell(2, ItemAnalysisView::FlagColumn).startsWith(QStringLiteral("Проверьте ключ")));
+    EXPECT_TRUE(view->note()->text().contains(QStringLiteral("среди отобранных: 2")));
+
+    // Sorted by a click on a header: the facility, least first.
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(table->horizontalHeader()->sectionViewportPosition(
+                                 ItemAnalysisView::FacilityColumn) +
+                                 5,
+                             5));
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), ItemAnalysisView::FacilityColumn);
+
+    // The analysis as CSV: one row per question after the version's lines.
+    const QString path = dir.filePath(QStringLiteral("анализ.csv"));
+    services.expectSaveFile(path);
+    QTest::mouseClick(view->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    const QStringList rows =
+        QString::fromStdString(test::ReadBytes(path).substr(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 4 + 3 + 1);
+    EXPECT_EQ(rows[1], QStringLiteral("SHA-256;") + sha256);
+    EXPECT_TRUE(rows[5].startsWith(QStringLiteral("2;Кто написал «Войну и мир»?;2;2;0;0;")))
+        << rows[5].toStdString();
+}
+
+TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
+    waitIdle(dlg);
+    dlg.itemAnalysis()->versionBox()->setCurrentIndex(1);
+    dlg.nameEdit()->setText(QStringLiteral("е")); // Вера, Глеб: question 3 flagged
+    waitIdle(dlg);
+    dlg.tabs()->setCurrentWidget(dlg.itemAnalysis());
+    const QString path = dir.filePath(QStringLiteral("анализ.pdf"));
+    services.expectSaveFile(path);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    // Table cells wrap their words over lines.
+    const QString text = pdfText(path).simplified();
+    for (const char* expected :
+         {"Анализ вопросов", "история.exm", "ученик: «е»", "Столица Древней Руси?", "Проверьте"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+}
+
+TEST_F(ItemAnalysisWindowTest, AChangedFileLeavesTheKeyOfTheRecordsAndSaysSo) {
+    QFile::remove(testPath);
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
+    waitIdle(dlg);
+    ItemAnalysisView* view = dlg.itemAnalysis();
+    view->versionBox()->setCurrentIndex(1);
+    waitIdle(dlg);
+    ASSERT_EQ(view->table()->rowCount(), 3);
+    EXPECT_EQ(view->table()->item(0, ItemAnalysisView::KeyColumn)->text(), QStringLiteral("2"));
+    EXPECT_TRUE(view->table()
+                    ->item(0, ItemAnalysisView::QuestionColumn)
+                    ->text()
+                    .startsWith(QStringLiteral("(текст неизвестен")));
+    EXPECT_TRUE(view->note()->text().contains(QStringLiteral("Файла этой версии нет на месте")));
+}
+
+TEST_F(ItemAnalysisWindowTest, SummaryOfTheFilteredRecordsAndAPupilsHistory) {
+    AppSettings settings;
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"), settings.marks);
+    waitIdle(dlg);
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
+    waitIdle(dlg);
+    SummaryView* view = dlg.summary();
+    // Five runs: 3, 2, 1, 0 of 3 and the other version's sample (2 of 3 right).
+    EXPECT_EQ(view->summary().records, 5);
+    EXPECT_TRUE(view->figures()->text().contains(QStringLiteral("Записей: 5, учеников: 5.")))
+        << view->figures()->text().toStdString();
+    // 100 % a 5, 67 % twice a 3, 33 % and 0 % a 2.
+    EXPECT_EQ(view->marks()->item(0, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(view->marks()->item(2, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(view->marks()->item(3, 1)->text(), QStringLiteral("2"));
+
+    QTableWidget* pupils = view->pupils();
+    ASSERT_EQ(pupils->rowCount(), 5);
+    pupils->sortByColumn(SummaryView::BestMarkColumn, Qt::DescendingOrder);
+    EXPECT_EQ(pupils->item(0, SummaryView::PupilNameColumn)->text(), QStringLiteral("Аня"));
+    EXPECT_EQ(pupils->item(0, SummaryView::BestColumn)->text(), QStringLiteral("20 из 20"));
+    EXPECT_EQ(pupils->item(4, SummaryView::PupilNameColumn)->text(), QStringLiteral("Глеб"));
+    pupils->selectRow(4);
+    EXPECT_EQ(view->chosenPupil(), QStringLiteral("Глеб"));
+    ASSERT_EQ(view->history()->rowCount(), 1);
+    EXPECT_EQ(view->history()->item(0, SummaryView::HistoryRightColumn)->text(),
+              QStringLiteral("0 из 3"));
+    EXPECT_EQ(view->history()->item(0, SummaryView::HistorySchoolMarkColumn)->text(),
+              QStringLiteral("2"));
+
+    // A filter narrows the summary; the chosen pupil stays chosen.
+    dlg.nameEdit()->setText(QStringLiteral("е"));
+    EXPECT_EQ(view->summary().records, 2);
+    EXPECT_EQ(view->chosenPupil(), QStringLiteral("Глеб"));
+    // Rows of the font's height, not the style's tall default.
+    EXPECT_LE(pupils->verticalHeader()->defaultSectionSize(), pupils->fontMetrics().height() + 8);
+}
+
+TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
+    MarkThresholds strict{60, 80, 100};
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"), strict);
+    waitIdle(dlg);
+    EXPECT_EQ(dlg.model().recordAt(0).id, records.back().id) << "the newest first at first";
+    dlg.table()->sortByColumn(JournalModel::RightColumn, Qt::AscendingOrder);
+    for (int row = 1; row < dlg.model().rowCount(); ++row)
+        EXPECT_LE(dlg.model().recordAt(row - 1).correctCount,
+                  dlg.model().recordAt(row).correctCount);
+    for (int row = 0; row < dlg.model().rowCount(); ++row) {
+        const JournalRecord& r = dlg.model().recordAt(row);
+        EXPECT_EQ(dlg.model().index(row, JournalModel::SchoolMarkColumn).data().toInt(),
+                  SchoolMark(r.correctCount, r.questionCount, strict));
     }
-    // Most often wrong first.
-    EXPECT_GE((*stats)[0].wrong, (*stats)[4].wrong);
+}
+
+TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.show();
+    services.expectWarning(QStringLiteral("Выберите одну запись на вкладке «Записи», чтобы "
+                                          "напечатать лист ученика, или откройте вкладку "
+                                          "«Сводка»!"));
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+
+    select(dlg, {0});
+    const JournalRecord& newest = records.back();
+    const QString sheet = dir.filePath(QStringLiteral("лист.pdf"));
+    services.expectSaveFile(sheet);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(services.last().options.defaultExtension, QStringLiteral("pdf"));
+    const QString text = pdfText(sheet);
+    EXPECT_TRUE(text.contains(newest.pupilName)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 из 20").arg(newest.mark)));
+    EXPECT_TRUE(text.contains(newest.wrongList.section(QStringLiteral("\r\n"), 0, 0)));
+
+    dlg.tabs()->setCurrentWidget(dlg.summary());
+    const QString summary = dir.filePath(QStringLiteral("сводка.pdf"));
+    services.expectSaveFile(summary);
+    QTest::mouseClick(dlg.pdfButton(), Qt::LeftButton);
+    const QString classText = pdfText(summary);
+    EXPECT_TRUE(classText.contains(QStringLiteral("Сводка результатов")))
+        << classText.toStdString();
+    EXPECT_TRUE(classText.contains(QStringLiteral("Отбор: все тесты")));
+    EXPECT_TRUE(classText.contains(QStringLiteral("Записей: 9")));
 }
 
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
@@ -255,6 +531,7 @@ TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
     const QStringList rows = QString::fromStdString(bytes.substr(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 1 + 3 + 1);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Дата;Ученик;")));
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";Балл;Из;Оценка")));
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";\"Иванов «8»; \"\"Ваня\"\"\";")))
         << rows[1].toStdString();
 }

@@ -1,5 +1,6 @@
 #include "commandids.h"
 #include "dataexchange.h"
+#include "journalids.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "runnertesthelpers.h"
@@ -26,7 +27,8 @@ TEST(Journey, TwoQuestionExampleToItsReport) {
         figures = ControlText(results.control(IDC_RESULT_CORRECT)) + ' ' +
                   ControlText(results.control(IDC_RESULT_TOTAL)) + ' ' +
                   ControlText(results.control(IDC_RESULT_MARK)) + ' ' +
-                  ControlText(results.control(IDC_RESULT_MAX_MARK));
+                  ControlText(results.control(IDC_RESULT_MAX_MARK)) + ' ' +
+                  ControlText(results.control(IDC_RESULT_SCHOOL_MARK));
         QTest::mouseClick(results.control(IDC_SAVE), Qt::LeftButton);
         QTest::mouseClick(results.control(IDOK), Qt::LeftButton);
     });
@@ -42,7 +44,8 @@ TEST(Journey, TwoQuestionExampleToItsReport) {
     click(IDOK);
 
     EXPECT_TRUE(main.isEnded());
-    EXPECT_EQ(figures, QStringLiteral("1 2 10 20"));
+    // Half right: 10 of 20, and a 3 at the default 50 %.
+    EXPECT_EQ(figures, QStringLiteral("1 2 10 20 3"));
     // "1. Столица Франции — (2) ПАРИЖ" CR LF, in Windows-1251.
     EXPECT_EQ(test::ReadBytes(report),
               "1. \xD1\xF2\xEE\xEB\xE8\xF6\xE0 \xD4\xF0\xE0\xED\xF6\xE8\xE8 "

@@ -1,5 +1,6 @@
 #include "commandids.h"
 #include "dataexchange.h"
+#include "journalids.h"
 #include "resultsdlg.h"
 #include "runnerids.h"
 #include "runnertesthelpers.h"
@@ -35,6 +36,7 @@ struct ResultsDlgTest : ::testing::Test {
         dlg.m_dTotal = total;
         dlg.m_nMark = mark;
         dlg.m_nMaxMark = 20;
+        dlg.m_nSchoolMark = 4;
         dlg.m_strWrongList = list;
         dlg.Create();
         dlg.window()->show();
@@ -54,12 +56,15 @@ TEST_F(ResultsDlgTest, ShowsTheFiguresInReadingOrderAndTheList) {
     EXPECT_EQ(text(IDC_RESULT_TOTAL), QStringLiteral("10"));
     EXPECT_EQ(text(IDC_RESULT_MARK), QStringLiteral("14"));
     EXPECT_EQ(text(IDC_RESULT_MAX_MARK), QStringLiteral("20"));
+    EXPECT_EQ(text(IDC_RESULT_SCHOOL_MARK), QStringLiteral("4"));
     EXPECT_EQ(text(IDC_WRONG_LIST), QStringLiteral("1. Столица Франции — (2) ПАРИЖ\n"
                                                    "4. Mr. Smith ist (2) MR) SMITH\n"
                                                    "7. Сколько будет два плюс два? (4) ЧЕТЫРЕ\n"));
-    // "Правильных ответов" 7 "из" 10, then "Ваш балл:" 14 "из" 20, left to right.
+    // "Правильных ответов" 7 "из" 10, then "Ваш балл:" 14 "из" 20, then "Оценка:" 4, left to
+    // right.
     std::vector<int> xs;
-    for (int id : {IDC_RESULT_CORRECT, IDC_RESULT_TOTAL, IDC_RESULT_MARK, IDC_RESULT_MAX_MARK})
+    for (int id : {IDC_RESULT_CORRECT, IDC_RESULT_TOTAL, IDC_RESULT_MARK, IDC_RESULT_MAX_MARK,
+                   IDC_RESULT_SCHOOL_MARK})
         xs.push_back(dlg.control(id)->x());
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
     EXPECT_EQ(dlg.window()->focusWidget(), dlg.control(IDOK));

@@ -446,7 +446,8 @@ TEST_F(RunnerDlgTest, ExchangeCommandsFollowTheAuthoringOnesAndAskForTheirFile) 
                            QStringLiteral("Импорт теста..."), QStringLiteral("Экспорт теста..."),
                            QStringLiteral("Проверить тест...")}));
     const std::pair<int, QString> commands[] = {
-        {ID_IMPORT_TEST, QStringLiteral(" GIFT, Aiken |*.gift;*.txt| Все файлы |*.*||")},
+        {ID_IMPORT_TEST,
+         QStringLiteral(" GIFT, Aiken, Moodle XML |*.txt;*.gift;*.xml| Все файлы |*.*||")},
         {ID_EXPORT_TEST, QStringLiteral(" Examora Files (*.exm) |*.exm||")},
         {ID_CHECK_TEST, QStringLiteral(" Examora Files (*.exm) |*.exm||")},
     };

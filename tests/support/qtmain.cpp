@@ -1,4 +1,7 @@
-// Test entry for tests that need widgets: a QApplication on the offscreen platform.
+// Test entry for tests that need widgets: a QApplication on the offscreen platform and the Qt
+// services, as the program has them; a test's scripted services stand in for them meanwhile.
+#include "qtservices.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        home.filePath(QStringLiteral("config")));
+    examora::QtServices desktop;
+    examora::setServices(&desktop);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

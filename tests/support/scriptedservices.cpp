@@ -43,12 +43,10 @@ const char* kindName(ScriptedServices::Kind k) {
 
 } // namespace
 
-ScriptedServices::ScriptedServices() {
-    setServices(this);
-}
+ScriptedServices::ScriptedServices() : m_previous(setServices(this)) {}
 
 ScriptedServices::~ScriptedServices() {
-    setServices(nullptr);
+    setServices(m_previous);
     for (const Expected& e : m_script)
         ADD_FAILURE() << "expected " << kindName(e.kind) << " \"" << e.text.toStdString()
                       << "\" was never asked";

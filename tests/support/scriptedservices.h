@@ -93,6 +93,7 @@ class ScriptedServices : public Services {
     std::deque<Expected> m_script;
     std::vector<Asked> m_asked;
     int m_beeps = 0;
+    Services* m_previous = nullptr; // in force again when this script ends
 };
 
 } // namespace examora::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "exchange.h"
+
+#include <string_view>
+#include <vector>
+
+namespace examora::formats {
+
+// Moodle's XML question format (the format of its question bank export, UTF-8) taken apart into
+// the multiple-choice questions with four answers that a test file can hold; everything else is
+// reported with its line. Texts in HTML lose their markup.
+Conversion ReadMoodleXml(std::string_view bytes);
+
+// The questions as Moodle XML (UTF-8): plain-text multiple-choice questions, the answers in
+// their order, each right answer worth the full grade.
+Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions);
+
+} // namespace examora::formats
