@@ -25,11 +25,15 @@ function(examora_windows_program target description)
     # Written when the whole tree is read: the maker's notice is set after the tool's folder.
     # A deferred call reads its arguments when it runs, so they go in as text now.
     cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL
-        examora_write_rc [[${rc}]] [[${target}.exe]] [[${description}]] [[${P_DOCUMENT_ICON}]])")
+        examora_write_rc [[${rc}]] [[${target}]] [[${description}]] [[${P_DOCUMENT_ICON}]])")
 endfunction()
 
-function(examora_write_rc rc file_name description document_icon)
-    set(EXAMORA_RC_FILE_NAME ${file_name})
+function(examora_write_rc rc target description document_icon)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    set(EXAMORA_RC_FILE_NAME ${name}.exe)
     set(EXAMORA_RC_DESCRIPTION "${description}")
     set(icons ${PROJECT_SOURCE_DIR}/packaging/windows)
     set(EXAMORA_RC_ICONS "1 ICON \"${icons}/examora.ico\"")

@@ -69,8 +69,8 @@ Section "Examora"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Examora.lnk" "$INSTDIR\bin\Examora.exe" "" \
     "$INSTDIR\bin\Examora.exe" 0 SW_SHOWNORMAL "" "Тесты с выбором ответа"
   SetOutPath "$INSTDIR\share\examora\player"
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Викторина.lnk" "$INSTDIR\bin\player.exe" "" \
-    "$INSTDIR\bin\player.exe" 0 SW_SHOWNORMAL "" "Викторина с примером вопросов"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Викторина.lnk" "$INSTDIR\bin\examora-player.exe" "" \
+    "$INSTDIR\bin\examora-player.exe" 0 SW_SHOWNORMAL "" "Викторина с примером вопросов"
   SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Удалить Examora.lnk" "$INSTDIR\uninstall.exe" \
     "/$MultiUser.InstallMode"

@@ -263,6 +263,7 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     EXPECT_TRUE(services.asked().empty());
 }
 
+#ifndef _WIN32 // poppler's tools run on Linux, not under Wine
 // The PDF's text as poppler's pdftotext reads it; empty when it cannot.
 QString pdfText(const QString& path) {
     QProcess p;
@@ -271,6 +272,7 @@ QString pdfText(const QString& path) {
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+#endif
 
 // A test file of three questions in the folder, and runs of it by four pupils; one more run
 // under the same name from another folder is another version.
@@ -390,6 +392,7 @@ TEST_F(ItemAnalysisWindowTest, OneVersionWithTextsAndKeyFollowingTheFilters) {
         << rows[5].toStdString();
 }
 
+#ifndef _WIN32
 TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
@@ -410,6 +413,7 @@ TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
 }
+#endif
 
 TEST_F(ItemAnalysisWindowTest, AChangedFileLeavesTheKeyOfTheRecordsAndSaysSo) {
     QFile::remove(testPath);
@@ -483,6 +487,7 @@ TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
@@ -515,6 +520,7 @@ TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     EXPECT_TRUE(classText.contains(QStringLiteral("Отбор: все тесты")));
     EXPECT_TRUE(classText.contains(QStringLiteral("Записей: 9")));
 }
+#endif
 
 TEST_F(JournalDlgTest, ExportWritesTheRowsShownAsCsv) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));

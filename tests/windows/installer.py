@@ -34,7 +34,7 @@ def install_open_uninstall(wine, setup, examples, mode, open_by_type):
     assert r.returncode == 0, r
     programs, menu, root = folders(wine, mode)
     installed = [os.path.join(programs, "bin", name)
-                 for name in ("Examora.exe", "player.exe", "examora-tool.exe", "qt.conf",
+                 for name in ("Examora.exe", "examora-player.exe", "examora-tool.exe", "qt.conf",
                               "platforms/qwindows.dll", "sqldrivers/qsqlite.dll",
                               "translations/qtbase_ru.qm")]
     installed += [os.path.join(programs, "share", "examora", "help", "helppollivex.html"),
