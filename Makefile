@@ -90,7 +90,7 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEXAMORA_CORE_ONLY=ON -DEXAMORA_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
-	@for t in testfile:seeds:50 player:seeds-player:ff gift:seeds-gift: aiken:seeds-aiken: moodlexml:seeds-xml: check:seeds:; do \
+	@for t in testfile:seeds:50 player:seeds-player:ff gift:seeds-gift: aiken:seeds-aiken: moodlexml:seeds-xml: check:seeds: exam:seeds-exam:; do \
 	    name=$${t%%:*}; rest=$${t#*:}; seeds=$${rest%%:*}; header=$${rest#*:}; \
 	    fuzz/grow-seeds fuzz/$$seeds $(FUZZ_BUILD)/corpus-$$name $$(($(FUZZ_MAX_LEN) / 4)) $$header; \
 	    echo "fuzz_$$name: $(FUZZ_SECONDS) s, inputs up to $(FUZZ_MAX_LEN) bytes"; \

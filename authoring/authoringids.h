@@ -24,6 +24,7 @@ inline constexpr int IDC_INFO_CAPTION = 1072;
 inline constexpr int IDC_DELETE_QUESTION = 1086;
 inline constexpr int IDC_ADD_QUESTION = 1087;
 inline constexpr int IDC_BUILDER_HELP = 1090;
+inline constexpr int IDC_EXAM_SETTINGS = 1091;
 
 // The four answer fields in answer order.
 inline constexpr int kAnswerTextIds[4] = {IDC_ANSWER1_TEXT, IDC_ANSWER2_TEXT, IDC_ANSWER3_TEXT,

@@ -3,6 +3,7 @@
 #include "authoringids.h"
 #include "commandids.h"
 #include "dataexchange.h"
+#include "examsettingsdlg.h"
 #include "helpfile.h"
 #include "questioncheck.h"
 #include "savetest.h"
@@ -59,6 +60,7 @@ const DialogTemplate kBuilderTemplate{
         {IDC_STATIC, ControlKind::Static, "вопрос (а, ов).", 67, 166, 49, 13, 0},
         {IDC_QUESTION_NO, ControlKind::Edit, "", 180, 16, 13, 8, kCounter},
         {IDC_STATIC, ControlKind::Static, "Вопрос №", 145, 16, 34, 9, 0},
+        {IDC_EXAM_SETTINGS, ControlKind::PushButton, "Экзамен...", 312, 13, 58, 12, kButton},
     },
     {},
 };
@@ -69,6 +71,7 @@ CBuilderDlg::CBuilderDlg() : Dialog(kBuilderTemplate) {
     OnCommand(IDC_REMEMBER, [this] { OnRememberQuestion(); });
     OnCommand(IDC_SAVE_TEST, [this] { OnSaveFile(); });
     OnCommand(IDC_BUILDER_HELP, [this] { OnHelpButton(); });
+    OnCommand(IDC_EXAM_SETTINGS, [this] { OnExamSettings(); });
     // F1 too: the builder's page, not the pupil's.
     OnCommand(ID_HELP, [this] { OnHelpButton(); });
 }
@@ -80,6 +83,7 @@ void CBuilderDlg::Reset() {
     m_nRightAnswer = -1;
     m_nInMemory = 0;
     m_nQuestionNo = 1;
+    m_exam.reset();
 }
 
 void CBuilderDlg::DoDataExchange(DataExchange& dx) {
@@ -88,6 +92,7 @@ void CBuilderDlg::DoDataExchange(DataExchange& dx) {
     dx.control(IDOK, m_btnClose);
     dx.control(IDC_SAVE_TEST, m_btnSave);
     dx.control(IDC_REMEMBER, m_btnRemember);
+    dx.control(IDC_EXAM_SETTINGS, m_btnExam);
     dx.text(IDC_QUESTION_TEXT, m_strQuestion);
     dx.text(IDC_ANSWER1_TEXT, m_strAnswer1);
     dx.text(IDC_ANSWER2_TEXT, m_strAnswer2);
@@ -105,6 +110,7 @@ bool CBuilderDlg::OnInitDialog() {
     m_btnClose.SetTooltipText(QStringLiteral("Закрыть"));
     m_btnRemember.SetTooltipText(QStringLiteral("Запомнить вопрос"));
     m_btnHelp.SetTooltipText(QStringLiteral("Помощь"));
+    m_btnExam.SetTooltipText(QStringLiteral("Давать тест как экзамен"));
     return true;
 }
 
@@ -131,7 +137,11 @@ void CBuilderDlg::OnRememberQuestion() {
 void CBuilderDlg::OnSaveFile() {
     // No copy in: a question typed but not remembered is not part of the test. The builder
     // stays open either way, so the user can go on and save again.
-    SaveTestText(window(), m_strTestText);
+    SaveTestText(window(), m_strTestText, m_exam);
+}
+
+void CBuilderDlg::OnExamSettings() {
+    EditExamSettings(window(), m_exam, m_nQuestionCount, QStringLiteral("help_creat.html"));
 }
 
 void CBuilderDlg::OnHelpButton() {

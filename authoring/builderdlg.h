@@ -1,9 +1,11 @@
 #pragma once
 
 #include "dialog.h"
+#include "examsettings.h"
 #include "hoverbutton.h"
 #include "questionfields.h"
 
+#include <optional>
 #include <string>
 
 namespace examora {
@@ -25,6 +27,8 @@ class CBuilderDlg : public Dialog, public QuestionFields {
     CHoverButton m_btnRemember;
     int m_nInMemory = 0;
     int m_nQuestionNo = 1;
+    std::optional<ExamSettings> m_exam; // written beside the test; none outside exam mode
+    CHoverButton m_btnExam;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -34,6 +38,8 @@ class CBuilderDlg : public Dialog, public QuestionFields {
     void OnRememberQuestion();
     void OnSaveFile();
     void OnHelpButton();
+    // Virtual so that tests can choose without the dialog.
+    virtual void OnExamSettings();
 };
 
 } // namespace examora

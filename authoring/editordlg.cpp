@@ -4,6 +4,8 @@
 #include "commandids.h"
 #include "cp1251copy.h"
 #include "dataexchange.h"
+#include "examcheck.h"
+#include "examsettingsdlg.h"
 #include "helpfile.h"
 #include "questioncheck.h"
 #include "savetest.h"
@@ -13,6 +15,7 @@
 #include "textcodec.h"
 
 #include <QDialog>
+#include <algorithm>
 
 namespace examora {
 
@@ -74,6 +77,7 @@ const DialogTemplate kEditorTemplate{
         {IDC_STATIC, ControlKind::GroupBox, "Еще:", 206, 158, 48, 26, cs::Flat},
         {IDC_DELETE_QUESTION, ControlKind::PushButton, "Удалить", 108, 199, 42, 14, kButton},
         {IDC_ADD_QUESTION, ControlKind::PushButton, "Добавить", 155, 199, 42, 14, kButton},
+        {IDC_EXAM_SETTINGS, ControlKind::PushButton, "Экзамен...", 312, 13, 58, 12, kButton},
     },
     {},
 };
@@ -89,6 +93,7 @@ CEditorDlg::CEditorDlg() : Dialog(kEditorTemplate) {
     OnCommand(IDC_ADD_QUESTION, [this] { OnAddQuestion(); });
     OnCommand(IDC_SAVE_TEST, [this] { OnSaveFile(); });
     OnCommand(IDC_EDITOR_HELP, [this] { OnHelpButton(); });
+    OnCommand(IDC_EXAM_SETTINGS, [this] { OnExamSettings(); });
     // F1 too: the editor's page, not the pupil's.
     OnCommand(ID_HELP, [this] { OnHelpButton(); });
 }
@@ -103,6 +108,7 @@ void CEditorDlg::Reset() {
     m_nInMemory = 0;
     m_nTotal = 0;
     m_nRemaining = 0;
+    m_exam.reset();
 }
 
 void CEditorDlg::DoDataExchange(DataExchange& dx) {
@@ -114,6 +120,7 @@ void CEditorDlg::DoDataExchange(DataExchange& dx) {
     dx.control(IDC_DELETE_QUESTION, m_btnDelete);
     dx.control(IDC_EDITOR_HELP, m_btnHelp);
     dx.control(IDC_ADD_QUESTION, m_btnAdd);
+    dx.control(IDC_EXAM_SETTINGS, m_btnExam);
     dx.control(IDC_INFO_CAPTION, m_lblInfoCaption);
     dx.text(IDC_IN_MEMORY, m_nInMemory);
     dx.text(IDC_QUESTION_NO, m_nQuestionNo);
@@ -139,6 +146,7 @@ bool CEditorDlg::OnInitDialog() {
     m_btnAdd.SetTooltipText(QStringLiteral("Добавить вопрос"));
     m_btnDelete.SetTooltipText(QStringLiteral("Удалить текущий вопрос"));
     m_btnOpen.SetTooltipText(QStringLiteral("Открыть файл для редактирования"));
+    m_btnExam.SetTooltipText(QStringLiteral("Давать тест как экзамен"));
     return true;
 }
 
@@ -186,7 +194,34 @@ bool CEditorDlg::OpenFile(const FileChoice& choice) {
     m_strTestText.clear();
     m_nInMemory = 0;
     TakeBlock(first);
+    ReadExamSettings(path);
     return true;
+}
+
+void CEditorDlg::ReadExamSettings(const std::string& testPath) {
+    m_exam.reset();
+    ExamSettingsRead read;
+    if (auto error = ReadExamSettingsFile(testPath, read)) {
+        services().fileError(window(), *error);
+        return;
+    }
+    if (read.fault) {
+        QString where = PathFromNative(ExamSettingsPath(testPath));
+        if (read.fault->line > 0)
+            where += QStringLiteral(", строка %1").arg(read.fault->line);
+        ShowWarning(
+            window(),
+            QStringLiteral("Настройки экзамена не читаются (%1): %2. Тест открыт без них.")
+                .arg(where, QString::fromStdString(formats::ExamSettingsFaultText(*read.fault))));
+        return;
+    }
+    if (read.found)
+        m_exam = read.settings;
+}
+
+void CEditorDlg::OnExamSettings() {
+    EditExamSettings(window(), m_exam, std::max(m_nTotal, m_nInMemory),
+                     QStringLiteral("help_edit.html"));
 }
 
 void CEditorDlg::OnNextQuestion() {
@@ -311,7 +346,7 @@ void CEditorDlg::OnAddQuestion() {
 void CEditorDlg::OnSaveFile() {
     // No copy in: only the questions already kept are written. Closing comes only after the
     // file is written; a failed save keeps everything for another try.
-    if (SaveTestText(window(), m_strTestText))
+    if (SaveTestText(window(), m_strTestText, m_exam))
         OnOK();
 }
 

@@ -2,10 +2,12 @@
 
 #include "blockwalk.h"
 #include "dialog.h"
+#include "examsettings.h"
 #include "hoverbutton.h"
 #include "questionfields.h"
 #include "wraplabel.h"
 
+#include <optional>
 #include <string>
 
 namespace examora {
@@ -46,6 +48,8 @@ class CEditorDlg : public Dialog, public QuestionFields {
     int m_nTotal = 0;
     int m_nRemaining = 0;
     std::string m_strFileName;
+    std::optional<ExamSettings> m_exam; // of the opened test, written beside the saved one
+    CHoverButton m_btnExam;
 
   protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -61,6 +65,9 @@ class CEditorDlg : public Dialog, public QuestionFields {
     void OnAddQuestion();
     void OnSaveFile();
     void OnHelpButton();
+    // Virtual so that tests can choose without the dialog.
+    virtual void OnExamSettings();
+    void ReadExamSettings(const std::string& testPath);
 
     // After the last question: offers adding, else saving.
     void EndStep();

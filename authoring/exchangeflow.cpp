@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "commandids.h"
+#include "examcheck.h"
+#include "examsettings.h"
 #include "exchange.h"
 #include "reportdlg.h"
 #include "services.h"
@@ -9,7 +11,9 @@
 #include "testfile.h"
 #include "testfileoptions.h"
 
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 namespace examora {
 namespace {
@@ -124,16 +128,35 @@ void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
         return;
     }
     const Diagnostics found = CheckTestBytes(bytes);
+    QStringList lines = reportLines(source.fileName, found);
     int counts[3] = {0, 0, 0};
     for (const Diagnostic& d : found)
         ++counts[static_cast<int>(d.severity)];
+    // The exam settings beside the test are checked with it, under their own name.
+    const std::string examPath = ExamSettingsPath(NativePath(source.path));
+    std::string examBytes;
+    if (auto error = ReadFileBytes(examPath, examBytes)) {
+        if (error->cause != FileError::Cause::System || error->code != ENOENT) {
+            services().fileError(owner, *error);
+            return;
+        }
+    } else {
+        int lineCount = 0;
+        const int questions =
+            CountTestLines(NativePath(source.path), lineCount) ? 0 : lineCount / BlockLines;
+        const Diagnostics exam = CheckExamSettingsBytes(examBytes, questions);
+        for (const Diagnostic& d : exam)
+            ++counts[static_cast<int>(d.severity)];
+        lines << reportLines(QFileInfo(PathFromNative(examPath)).fileName(), exam);
+    }
+    const bool clean = counts[0] + counts[1] + counts[2] == 0;
     const QString summary =
-        found.empty() ? QStringLiteral("«%1»: ничего не найдено.").arg(source.fileName)
-                      : QStringLiteral("«%1»: ошибок %2, предупреждений %3, замечаний %4.")
-                            .arg(source.fileName)
-                            .arg(counts[0])
-                            .arg(counts[1])
-                            .arg(counts[2]);
+        clean ? QStringLiteral("«%1»: ничего не найдено.").arg(source.fileName)
+              : QStringLiteral("«%1»: ошибок %2, предупреждений %3, замечаний %4.")
+                    .arg(source.fileName)
+                    .arg(counts[0])
+                    .arg(counts[1])
+                    .arg(counts[2]);
     std::function<void(int)> openLine;
     if (openInEditor) {
         openLine = [&](int row) {
@@ -146,8 +169,8 @@ void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
                                                                       kMaxTestLines)));
         };
     }
-    showReport(owner, CReportDlg::Kind::Check, summary, reportLines(source.fileName, found), false,
-               std::move(openLine));
+    // The test's own findings come first, so a row past them is one of the exam settings'.
+    showReport(owner, CReportDlg::Kind::Check, summary, lines, false, std::move(openLine));
 }
 
 } // namespace examora

@@ -6,7 +6,8 @@
 
 namespace examora {
 
-bool SaveTestText(QWidget* owner, const std::string& testText) {
+bool SaveTestText(QWidget* owner, const std::string& testText,
+                  const std::optional<ExamSettings>& exam) {
     if (testText.empty()) {
         ShowWarning(owner, QStringLiteral("Вы должны сначала составить тест!"));
         return false;
@@ -14,10 +15,13 @@ bool SaveTestText(QWidget* owner, const std::string& testText) {
     const FileChoice choice = services().saveFileDialog(owner, TestFileDialogOptions(true));
     if (!choice.accepted)
         return false;
-    if (auto error = WriteTestFile(NativePath(choice.path), testText)) {
+    const std::string path = NativePath(choice.path);
+    if (auto error = WriteTestFile(path, testText)) {
         services().fileError(owner, *error);
         return false;
     }
+    if (auto error = WriteExamSettingsFile(path, exam))
+        services().fileError(owner, *error);
     return true;
 }
 

@@ -42,12 +42,12 @@ void setPerAnswer(benchmark::State& state, int answers) {
         answers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void walk(benchmark::State& state) {
+void walkIn(benchmark::State& state, const ShuffleRule& shuffle) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = fixtures.Path(questions);
     for (auto _ : state) {
         TestRun run;
-        if (run.OpenTest(path, "test.exm")) {
+        if (run.OpenTest(path, "test.exm", shuffle)) {
             state.SkipWithError("cannot open the test");
             return;
         }
@@ -61,6 +61,16 @@ void walk(benchmark::State& state) {
         }
     }
     setPerAnswer(state, questions);
+}
+
+void walk(benchmark::State& state) {
+    walkIn(state, {});
+}
+
+// An exam's order: every answer reads up to a block anywhere in the file, half of it on average,
+// as the file's order does over a whole walk; the draw itself is one pass over the questions.
+void shuffledWalk(benchmark::State& state) {
+    walkIn(state, {true, true, 20261224});
 }
 
 void baseline(benchmark::State& state) {
@@ -125,6 +135,7 @@ void copyQuestion(benchmark::State& state) {
 }
 
 BENCHMARK(walk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(shuffledWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(fillIn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(copyQuestion)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

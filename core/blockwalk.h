@@ -18,6 +18,9 @@ struct BlockWalk {
     }
     // A partial block after the last full one does not count.
     int QuestionCount() const { return lineCount / BlockLines; }
+    // Blocks shown before the walk is past the end: those whose question line comes before the
+    // EndLine, the partial one included.
+    int ShownBlockCount() const { return (lineCount + BlockLines - 2) / BlockLines; }
     // The block shown has its question line on the EndLine or later: nothing to answer or keep.
     bool PastTheEnd() const { return readPos >= lineCount + BlockLines; }
     // The block just read begins on the EndLine or later: none of it is a question.

@@ -61,6 +61,8 @@ std::string FileErrorReason(const FileError& error) {
     case FileError::Cause::SameFile:
         return "Это тот же файл, из которого он получен: запись в него погубила бы исходный. "
                "Ничего не записано.";
+    case FileError::Cause::TooManyToShuffle:
+        return "В тесте больше " + std::to_string(error.line) + " вопросов: перемешать их нельзя.";
     }
     return causeText(error.code);
 }

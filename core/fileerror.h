@@ -8,8 +8,9 @@ namespace examora {
 struct FileError {
     enum class Action { Open, Create, Write, Replace };
     // System: code holds the errno. The others are refusals of the file itself; SameFile is a
-    // target that is the file being read.
-    enum class Cause { System, NotAFile, LineTooLong, TooManyLines, SameFile };
+    // target that is the file being read; TooManyToShuffle: line holds the most questions a run
+    // shuffles.
+    enum class Cause { System, NotAFile, LineTooLong, TooManyLines, SameFile, TooManyToShuffle };
     Action action = Action::Open;
     std::string path; // as given by the caller: UTF-8 on Windows, file-system bytes elsewhere
     int code = 0;     // errno value of the failing call

@@ -43,31 +43,69 @@ std::string FillGaps(std::string_view text, std::string_view answer, std::size_t
     return filled;
 }
 
-std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::string& fileName) {
+std::optional<FileError> TestRun::OpenTest(const std::string& path, const std::string& fileName,
+                                           const ShuffleRule& shuffle) {
     int lines = 0;
     QuestionBlockLines block;
     if (auto error = CountTestLinesAndReadFirstBlock(path, lines, block)) {
         return error;
     }
-    walk.Start(lines);
+    BlockWalk started;
+    started.Start(lines);
+    const int shown = started.ShownBlockCount();
+    if (shuffle.questions && shown > kMaxShuffledQuestions) {
+        return FileError{FileError::Action::Open, path, 0, FileError::Cause::TooManyToShuffle,
+                         kMaxShuffledQuestions};
+    }
+    RunOrder drawn = RunOrder::Draw(shown, shuffle.seed, shuffle.questions, shuffle.answers);
+    const int first = drawn.BlockAt(0);
+    if (first != 0) {
+        if (auto error = ReadQuestionBlock(path, 1 + first * BlockLines, block)) {
+            return error;
+        }
+    }
+    walk = started;
+    order = std::move(drawn);
     questionCount = walk.QuestionCount();
     remainingCount = questionCount - 1;
     wrongCount = 0;
     wrongAnswers.clear();
     answerFacts.clear();
     correctCount = 0;
-    answersText.clear();
     testPath = path;
     testFileName = fileName;
+    ShowBlock(std::move(block), 0, first);
+    return std::nullopt;
+}
+
+int TestRun::FileReadPos() const {
+    const int position = (walk.readPos - 1) / BlockLines;
+    return 1 + order.BlockAt(position) * BlockLines + (walk.readPos - 1) % BlockLines;
+}
+
+void TestRun::ShowBlock(QuestionBlockLines&& block, int position, int fileBlock) {
     infoText = std::move(block.info);
     questionText = std::move(block.question);
+    // Past the questions there is nothing to number.
+    const bool question = position < walk.ShownBlockCount();
+    if (question && order.ShufflesQuestions()) {
+        questionText = std::to_string(position + 1) + ". " + StripQuestionNumber(questionText);
+    }
+    const std::array<int, 4> from = order.AnswersOf(fileBlock);
+    answersText.clear();
     for (std::size_t i = 0; i < answerLines.size(); ++i) {
-        answerLines[i] = std::move(block.answers[i]);
+        if (question && order.ShufflesAnswers()) {
+            const SplitAnswer split =
+                SplitAnswerLine(block.answers[static_cast<std::size_t>(from[i])]);
+            answerLines[i] = split.right ? std::string(1, CorrectMark) : std::string();
+            answerLines[i].append(std::to_string(i + 1)).append(". ").append(split.text);
+        } else {
+            answerLines[i] = std::move(block.answers[i]);
+        }
         answersText.append(answerLines[i]);
         removeBackquotes(answersText);
         answersText.append("\r\n\r\n");
     }
-    return std::nullopt;
 }
 
 AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestionText,
@@ -88,7 +126,7 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     }
     // Read before recording: a failed read must leave the run as it was.
     QuestionBlockLines next;
-    if (auto readError = ReadQuestionBlockFrom(file, testPath, walk.readPos, next)) {
+    if (auto readError = ReadQuestionBlockFrom(file, testPath, FileReadPos(), next)) {
         if (error != nullptr) {
             *error = std::move(*readError);
         }
@@ -99,8 +137,11 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     questionText = shownQuestionText;
     const std::string& chosen = answerLines[static_cast<std::size_t>(choice)];
     const bool right = chosen.find(CorrectMark) != std::string::npos;
-    // The block shown is the one before the read position: its number counts from 1.
-    answerFacts.push_back({(walk.readPos - 1) / BlockLines, choice + 1, right});
+    // The block shown is the one before the read position.
+    const int position = (walk.readPos - 1) / BlockLines - 1;
+    const int fileBlock = order.BlockAt(position);
+    const int answer = order.AnswersOf(fileBlock)[static_cast<std::size_t>(choice)];
+    answerFacts.push_back({fileBlock + 1, answer + 1, right});
     if (right) {
         ++correctCount;
     } else {
@@ -109,15 +150,7 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
         FillInRightAnswers(wrongCount);
     }
 
-    answersText.clear();
-    infoText = std::move(next.info);
-    questionText = std::move(next.question);
-    for (std::size_t i = 0; i < answerLines.size(); ++i) {
-        answerLines[i] = std::move(next.answers[i]);
-        answersText.append(answerLines[i]);
-        removeBackquotes(answersText);
-        answersText.append("\r\n\r\n");
-    }
+    ShowBlock(std::move(next), position + 1, order.BlockAt(position + 1));
     walk.NextBlock();
     if (walk.ShownBlockPastTheEnd()) {
         infoText = kTestOverText;
@@ -150,19 +183,27 @@ void TestRun::FillInRightAnswers(int slot) {
     }
 }
 
+int MarkFor(int correctCount, int questionCount, int maxMark) {
+    if (questionCount <= 0) {
+        return 0;
+    }
+    const double mark = static_cast<double>(correctCount) / static_cast<double>(questionCount) *
+                        static_cast<double>(maxMark);
+    return static_cast<int>(std::min(mark, static_cast<double>(maxMark)));
+}
+
 std::optional<RunResult> TestRun::MakeResult() const {
     if (!walk.PastTheEnd()) {
         return std::nullopt;
     }
+    return MakeCutShortResult();
+}
+
+RunResult TestRun::MakeCutShortResult() const {
     RunResult result;
     result.correctCount = correctCount;
     result.questionCount = questionCount;
-    if (questionCount > 0) {
-        const double mark =
-            static_cast<double>(correctCount) / static_cast<double>(questionCount) * 20.0;
-        // An extra partial block after the last full one can be answered right as well.
-        result.mark = static_cast<int>(std::min(mark, static_cast<double>(result.maxMark)));
-    }
+    result.mark = MarkFor(correctCount, questionCount, result.maxMark);
     for (const std::string& wrong : wrongAnswers) {
         result.wrongListText.append(wrong).append("\r\n");
     }
@@ -171,6 +212,18 @@ std::optional<RunResult> TestRun::MakeResult() const {
 
 bool TestRun::IsOver() const {
     return walk.PastTheEnd();
+}
+
+void TestRun::EndNow() {
+    if (testPath.empty() || IsOver()) {
+        return;
+    }
+    walk.readPos = walk.lineCount + BlockLines;
+    remainingCount = 0;
+    infoText = kTestOverText;
+    answersText = kTestOverText;
+    questionText.clear();
+    answerLines = {};
 }
 
 } // namespace examora

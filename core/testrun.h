@@ -2,9 +2,11 @@
 
 #include "blockwalk.h"
 #include "fileerror.h"
+#include "runorder.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +23,11 @@ struct RunResult {
     std::string wrongListText; // one wrong answer per line, each ending in CR LF
 };
 
-// One accepted answer: which question, which button, and whether it was the marked one.
+// One accepted answer: which question, which answer, and whether it was the marked one. Both
+// numbers are the file's: in a shuffled run, run.order tells where they were shown.
 struct AnswerFact {
     int questionNumber = 0; // 1 for the first block of the file
-    int button = 0;         // 1..4
+    int button = 0;         // 1..4: the answer's place in its block
     bool right = false;
     friend bool operator==(const AnswerFact&, const AnswerFact&) = default;
 };
@@ -39,6 +42,17 @@ std::string FillGaps(std::string_view text, std::string_view answer,
                      std::size_t maxLength = kMaxFilledLength);
 
 enum class AnswerOutcome { Accepted, NoTest, TestOver, FileError };
+
+// How a new run is ordered; the default keeps the file's order.
+struct ShuffleRule {
+    bool questions = false;
+    bool answers = false;
+    std::uint64_t seed = 0;
+};
+
+// The mark out of maxMark for correct answers of questionCount; an extra partial block after the
+// last full one can be answered right as well, so the mark is capped.
+int MarkFor(int correctCount, int questionCount, int maxMark = 20);
 
 // One run through a test file. The window shows the fields; the operations re-read the file
 // each time, so a change made to it between two answers is what the next answer sees.
@@ -59,18 +73,35 @@ class TestRun {
     int wrongCount = 0;
     std::vector<std::string> wrongAnswers; // no fixed limit; entry i-1 is slot i
     std::vector<AnswerFact> answerFacts;   // every accepted answer, in order
+    // The order the run shows the file in; the question shown is numbered by its place and its
+    // answers by their buttons when shuffled.
+    RunOrder order;
 
     // Starts a new run on path; a file that cannot be read leaves the current run untouched.
-    std::optional<FileError> OpenTest(const std::string& path, const std::string& fileName);
+    // A run that shuffles the questions of a test longer than kMaxShuffledQuestions is refused
+    // the same way.
+    std::optional<FileError> OpenTest(const std::string& path, const std::string& fileName,
+                                      const ShuffleRule& shuffle = {});
     // choice 0..3 for the buttons "1".."4". On FileError the error goes to *error and nothing
     // changes; NoTest and TestOver record nothing.
     AnswerOutcome RecordAnswer(int choice, const std::string& shownQuestionText,
                                FileError* error = nullptr);
     // nullopt: "not every question answered" refusal.
     std::optional<RunResult> MakeResult() const;
+    // The figures of a run ended before its last answer: what was not answered counts as wrong.
+    RunResult MakeCutShortResult() const;
     bool IsOver() const;
+    // Ends the run where it stands (its time is up): no answer is taken after it, and its result
+    // is the cut-short one.
+    void EndNow();
     // Writes the marked answers of the block shown into slot (1..wrongCount) of wrongAnswers.
     void FillInRightAnswers(int slot);
+
+  private:
+    // The lines of block (0-based in the file) as position (0-based) of the run shows them.
+    void ShowBlock(QuestionBlockLines&& block, int position, int fileBlock);
+    // The read position in the file of the block the walk reads next.
+    int FileReadPos() const;
 };
 
 } // namespace examora

@@ -38,9 +38,18 @@ CREATE TABLE IF NOT EXISTS answers (
 CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc);
 CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc);
 
+-- Exam mode: how a run ended, its rules and order, where each answer was shown (0 for the
+-- test file's own order). Run over an older journal, the script brings it up to date.
+ALTER TABLE results ADD COLUMN IF NOT EXISTS run_end text NOT NULL DEFAULT 'finished';
+ALTER TABLE results ADD COLUMN IF NOT EXISTS exam_settings text NOT NULL DEFAULT '';
+ALTER TABLE results ADD COLUMN IF NOT EXISTS order_seed text NOT NULL DEFAULT '';
+ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_number integer NOT NULL DEFAULT 0;
+ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_button integer NOT NULL DEFAULT 0;
+
 -- The version this script makes; Examora migrates older ones and refuses newer ones.
 INSERT INTO examora_schema (version)
-    SELECT 2 WHERE NOT EXISTS (SELECT 1 FROM examora_schema);
+    SELECT 3 WHERE NOT EXISTS (SELECT 1 FROM examora_schema);
+UPDATE examora_schema SET version = 3 WHERE version < 3;
 
 DO $$
 BEGIN

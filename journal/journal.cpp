@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -40,6 +41,60 @@ Journal::Journal(QObject* parent) : QObject(parent) {
 
 Journal::~Journal() {
     stopSender();
+}
+
+QString Journal::runLockPath(const QUuid& id) const {
+    return m_config.localPath + QStringLiteral(".run-") + id.toString(QUuid::WithoutBraces) +
+           QStringLiteral(".lock");
+}
+
+void Journal::releaseRun(const QUuid& id) {
+    m_runLocks.erase(id);
+}
+
+bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
+    if (!m_runLocks.count(record.id)) {
+        auto lock = std::make_unique<QLockFile>(runLockPath(record.id));
+        lock->setStaleLockTime(0);
+        lock->tryLock(0);
+        m_runLocks[record.id] = std::move(lock);
+    }
+    if (!m_local) {
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
+        if (!m_local)
+            return false;
+    }
+    if (!m_local->keepOpenRun(record, usedMs)) {
+        m_localError = m_local->lastError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<OpenRun> Journal::leftOverRun() {
+    if (!m_local)
+        return std::nullopt;
+    const auto runs = m_local->openRuns();
+    if (!runs)
+        return std::nullopt;
+    for (const OpenRun& run : *runs) {
+        if (m_runLocks.count(run.record.id))
+            continue;
+        // Held by a program that is still running: its run is not left over.
+        auto lock = std::make_unique<QLockFile>(runLockPath(run.record.id));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0))
+            continue;
+        m_runLocks[run.record.id] = std::move(lock);
+        return run;
+    }
+    return std::nullopt;
+}
+
+void Journal::dropOpenRun(const QUuid& id) {
+    if (m_local)
+        m_local->dropOpenRun(id);
+    releaseRun(id);
 }
 
 void Journal::stopSender() {
@@ -120,6 +175,7 @@ bool Journal::flushMemory() {
 
 Journal::Outcome Journal::record(const JournalRecord& record) {
     Outcome out;
+    releaseRun(record.id);
     // Older records first, so the journal keeps their order.
     if (flushMemory() && writeLocal(record)) {
         if (m_config.useServer) {

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QUuid>
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 
+class QLockFile;
 class QThread;
 class QTimer;
 
@@ -62,6 +65,17 @@ class Journal : public QObject {
     // right after their last record.
     bool waitForDelivery(int timeoutMs);
 
+    // A run in exam mode after each answer, so that a crash loses none of it; false when it could
+    // not be written (the run goes on, only going on with it after a crash is lost). While the
+    // run is kept, this program holds a lock on it, so that a second Examora of the same user
+    // does not offer it as left over.
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
+    // A run an earlier start left unfinished (a crash, a kill, the power gone), oldest first;
+    // this program then holds it. nullopt when there is none.
+    std::optional<OpenRun> leftOverRun();
+    // Gives a kept run up; its record, if any, is written with record().
+    void dropOpenRun(const QUuid& id);
+
     // The local journal's connection (on this thread), or nullptr when it could not be opened.
     JournalStore* local() { return m_local.get(); }
 
@@ -72,6 +86,8 @@ class Journal : public QObject {
   private:
     void stopSender();
     bool writeLocal(const JournalRecord& record);
+    QString runLockPath(const QUuid& id) const;
+    void releaseRun(const QUuid& id);
 
     Config m_config;
     std::unique_ptr<JournalStore> m_local;
@@ -82,6 +98,7 @@ class Journal : public QObject {
     QTimer* m_memoryRetry = nullptr;
     int m_waiting = 0;
     QString m_serverError;
+    std::map<QUuid, std::unique_ptr<QLockFile>> m_runLocks;
 };
 
 } // namespace examora

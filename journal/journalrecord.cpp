@@ -13,4 +13,29 @@ QString PupilLocalTime(const JournalRecord& record) {
         .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+namespace {
+struct EndWord {
+    RunEnd end;
+    const char* word;
+};
+constexpr EndWord kEndWords[] = {{RunEnd::Finished, "finished"},
+                                 {RunEnd::Stopped, "stopped"},
+                                 {RunEnd::TimeUp, "time_up"},
+                                 {RunEnd::Interrupted, "interrupted"}};
+} // namespace
+
+QString RunEndText(RunEnd end) {
+    for (const EndWord& w : kEndWords)
+        if (w.end == end)
+            return QLatin1String(w.word);
+    return QStringLiteral("finished");
+}
+
+RunEnd RunEndFromText(const QString& text) {
+    for (const EndWord& w : kEndWords)
+        if (text == QLatin1String(w.word))
+            return w.end;
+    return RunEnd::Finished;
+}
+
 } // namespace examora

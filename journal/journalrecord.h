@@ -7,15 +7,23 @@
 
 namespace examora {
 
-// One answer of a finished run as the journal keeps it.
+// One answer of a run as the journal keeps it: the question and answer as the test file
+// numbers them, so that every count is of the file's questions and answers, and where a
+// shuffled run showed them.
 struct JournalAnswer {
     int questionNumber = 0;
     int button = 0; // 1..4
     bool right = false;
+    int shownNumber = 0; // the question's place in the run; 0: the run kept the file's order
+    int shownButton = 0; // the button pressed; 0: the same as button
     friend bool operator==(const JournalAnswer&, const JournalAnswer&) = default;
 };
 
-// One finished run. Times are kept in UTC with the local offset (seconds east of UTC) beside
+// How a run ended: every question answered, ended by the pupil, its time up, or cut short by a
+// crash and not continued.
+enum class RunEnd { Finished, Stopped, TimeUp, Interrupted };
+
+// One run. Times are kept in UTC with the local offset (seconds east of UTC) beside
 // them, so a record read on another computer still shows the pupil's own clock.
 struct JournalRecord {
     QUuid id;
@@ -36,6 +44,9 @@ struct JournalRecord {
     QString pupilName; // empty when not asked
     QString programVersion;
     std::vector<JournalAnswer> answers;
+    RunEnd end = RunEnd::Finished;
+    QString examSettings; // the exam rules of the run (their file's text); empty outside exam mode
+    QString orderSeed;    // hex seed of a shuffled run's order; empty in the file's order
 
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
@@ -45,5 +56,10 @@ QUuid NewRecordId();
 
 // The finish time as the pupil's clock showed it, to the minute.
 QString PupilLocalTime(const JournalRecord& record);
+
+// The word the databases keep for how a run ended, and back; an unknown word reads as Finished,
+// the only end older programs wrote.
+QString RunEndText(RunEnd end);
+RunEnd RunEndFromText(const QString& text);
 
 } // namespace examora

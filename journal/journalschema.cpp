@@ -51,12 +51,35 @@ const QStringList& steps(Dialect dialect, int version) {
         "CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc)",
         "CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc)",
     };
+    // Exam mode: how a run ended, its rules and order, where each answer was shown (0 for the
+    // file's order, which is what every older record had). Runs in progress are this
+    // computer's own, kept whole so that a run cut short can go on.
+    static const char openRuns[] = "CREATE TABLE open_runs ("
+                                   " id TEXT PRIMARY KEY, used_ms INTEGER NOT NULL,"
+                                   " record TEXT NOT NULL)";
+    static const QStringList sqlite3 = {
+        "ALTER TABLE results ADD COLUMN run_end TEXT NOT NULL DEFAULT 'finished'",
+        "ALTER TABLE results ADD COLUMN exam_settings TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE results ADD COLUMN order_seed TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE answers ADD COLUMN shown_number INTEGER NOT NULL DEFAULT 0",
+        "ALTER TABLE answers ADD COLUMN shown_button INTEGER NOT NULL DEFAULT 0",
+        openRuns,
+    };
+    static const QStringList postgres3 = {
+        "ALTER TABLE results ADD COLUMN IF NOT EXISTS run_end text NOT NULL DEFAULT 'finished'",
+        "ALTER TABLE results ADD COLUMN IF NOT EXISTS exam_settings text NOT NULL DEFAULT ''",
+        "ALTER TABLE results ADD COLUMN IF NOT EXISTS order_seed text NOT NULL DEFAULT ''",
+        "ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_number integer NOT NULL DEFAULT 0",
+        "ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_button integer NOT NULL DEFAULT 0",
+    };
     static const QStringList none;
     switch (version) {
     case 1:
         return dialect == Dialect::Sqlite ? sqlite1 : postgres1;
     case 2:
         return both2;
+    case 3:
+        return dialect == Dialect::Sqlite ? sqlite3 : postgres3;
     default:
         return none;
     }

@@ -10,7 +10,7 @@ enum class Dialect { Sqlite, Postgres };
 
 // The schema this program writes. Older journals are migrated forward step by step; a newer
 // one was written by a newer program and is left alone.
-inline constexpr int kJournalSchemaVersion = 2;
+inline constexpr int kJournalSchemaVersion = 3;
 
 enum class SchemaState { Current, Migrated, Newer, Failed };
 

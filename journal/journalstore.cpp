@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -80,7 +83,8 @@ QString idText(const QUuid& id) {
 
 const char kColumns[] = "id, started_utc, started_offset, finished_utc, finished_offset, "
                         "test_file_name, test_path, test_sha256, question_count, correct_count, "
-                        "mark, max_mark, login, computer, pupil_name, program_version";
+                        "mark, max_mark, login, computer, pupil_name, program_version, "
+                        "run_end, exam_settings, order_seed";
 
 void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.id = QUuid::fromString(q.value(0).toString());
@@ -99,6 +103,79 @@ void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.computer = q.value(13).toString();
     r.pupilName = q.value(14).toString();
     r.programVersion = q.value(15).toString();
+    r.end = RunEndFromText(q.value(16).toString());
+    r.examSettings = q.value(17).toString();
+    r.orderSeed = q.value(18).toString();
+}
+
+// A run in progress, kept whole in one row: it is only ever read back whole, by this computer.
+QString openRunText(const JournalRecord& r) {
+    QJsonArray answers;
+    for (const JournalAnswer& a : r.answers)
+        answers.append(
+            QJsonArray{a.questionNumber, a.button, a.right, a.shownNumber, a.shownButton});
+    const QJsonObject o{
+        {QStringLiteral("id"), idText(r.id)},
+        {QStringLiteral("started"), timeText(r.startedUtc)},
+        {QStringLiteral("startedOffset"), r.startedOffset},
+        {QStringLiteral("finished"), timeText(r.finishedUtc)},
+        {QStringLiteral("finishedOffset"), r.finishedOffset},
+        {QStringLiteral("testFileName"), r.testFileName},
+        {QStringLiteral("testPath"), r.testPath},
+        {QStringLiteral("testSha256"), r.testSha256},
+        {QStringLiteral("questionCount"), r.questionCount},
+        {QStringLiteral("correctCount"), r.correctCount},
+        {QStringLiteral("mark"), r.mark},
+        {QStringLiteral("maxMark"), r.maxMark},
+        {QStringLiteral("wrongList"), r.wrongList},
+        {QStringLiteral("login"), r.login},
+        {QStringLiteral("computer"), r.computer},
+        {QStringLiteral("pupilName"), r.pupilName},
+        {QStringLiteral("programVersion"), r.programVersion},
+        {QStringLiteral("end"), RunEndText(r.end)},
+        {QStringLiteral("examSettings"), r.examSettings},
+        {QStringLiteral("orderSeed"), r.orderSeed},
+        {QStringLiteral("answers"), answers},
+    };
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<JournalRecord> openRunRecord(const QString& text) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    auto str = [&o](const char* key) { return o.value(QLatin1String(key)).toString(); };
+    auto num = [&o](const char* key) { return o.value(QLatin1String(key)).toInt(); };
+    JournalRecord r;
+    r.id = QUuid::fromString(str("id"));
+    if (r.id.isNull())
+        return std::nullopt;
+    r.startedUtc = timeValue(str("started"));
+    r.startedOffset = num("startedOffset");
+    r.finishedUtc = timeValue(str("finished"));
+    r.finishedOffset = num("finishedOffset");
+    r.testFileName = str("testFileName");
+    r.testPath = str("testPath");
+    r.testSha256 = str("testSha256");
+    r.questionCount = num("questionCount");
+    r.correctCount = num("correctCount");
+    r.mark = num("mark");
+    r.maxMark = num("maxMark");
+    r.wrongList = str("wrongList");
+    r.login = str("login");
+    r.computer = str("computer");
+    r.pupilName = str("pupilName");
+    r.programVersion = str("programVersion");
+    r.end = RunEndFromText(str("end"));
+    r.examSettings = str("examSettings");
+    r.orderSeed = str("orderSeed");
+    for (const auto& v : o.value(QLatin1String("answers")).toArray()) {
+        const QJsonArray a = v.toArray();
+        r.answers.push_back(
+            {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toBool(), a.at(3).toInt(), a.at(4).toInt()});
+    }
+    return r;
 }
 
 struct LocalTry {
@@ -344,32 +421,56 @@ InsertOutcome JournalStore::insert(const JournalRecord& r, bool queueForServer) 
     const QString id = idText(r.id);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES "
-                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                              "ON CONFLICT DO NOTHING")
                   .arg(QLatin1String(kColumns) + QStringLiteral(", wrong_list")));
-    for (const QVariant& v :
-         {QVariant(id), QVariant(timeText(r.startedUtc)), QVariant(r.startedOffset),
-          QVariant(timeText(r.finishedUtc)), QVariant(r.finishedOffset), textValue(r.testFileName),
-          textValue(r.testPath), textValue(r.testSha256), QVariant(r.questionCount),
-          QVariant(r.correctCount), QVariant(r.mark), QVariant(r.maxMark), textValue(r.login),
-          textValue(r.computer), textValue(r.pupilName), textValue(r.programVersion),
-          textValue(r.wrongList)})
+    for (const QVariant& v : {QVariant(id),
+                              QVariant(timeText(r.startedUtc)),
+                              QVariant(r.startedOffset),
+                              QVariant(timeText(r.finishedUtc)),
+                              QVariant(r.finishedOffset),
+                              textValue(r.testFileName),
+                              textValue(r.testPath),
+                              textValue(r.testSha256),
+                              QVariant(r.questionCount),
+                              QVariant(r.correctCount),
+                              QVariant(r.mark),
+                              QVariant(r.maxMark),
+                              textValue(r.login),
+                              textValue(r.computer),
+                              textValue(r.pupilName),
+                              textValue(r.programVersion),
+                              QVariant(RunEndText(r.end)),
+                              textValue(r.examSettings),
+                              textValue(r.orderSeed),
+                              textValue(r.wrongList)})
         q.addBindValue(v);
     if (!q.exec())
         return abort(q);
     const bool inserted = q.numRowsAffected() == 1;
     if (inserted && !r.answers.empty()) {
         QSqlQuery a(m_db);
-        a.prepare(QStringLiteral("INSERT INTO answers (result_id, question_number, button, "
-                                 "is_right) VALUES (?, ?, ?, ?)"));
+        a.prepare(
+            QStringLiteral("INSERT INTO answers (result_id, question_number, button, "
+                           "is_right, shown_number, shown_button) VALUES (?, ?, ?, ?, ?, ?)"));
         for (const JournalAnswer& answer : r.answers) {
             a.bindValue(0, id);
             a.bindValue(1, answer.questionNumber);
             a.bindValue(2, answer.button);
             a.bindValue(3, answer.right);
+            a.bindValue(4, answer.shownNumber);
+            a.bindValue(5, answer.shownButton);
             if (!a.exec())
                 return abort(a);
         }
+    }
+    // A run kept while it went on ends with its record.
+    if (m_dialect == Dialect::Sqlite) {
+        QSqlQuery open(m_db);
+        open.prepare(QStringLiteral("DELETE FROM open_runs WHERE id = ?"));
+        open.addBindValue(id);
+        if (!open.exec())
+            return abort(open);
     }
     if (queueForServer) {
         QSqlQuery o(m_db);
@@ -398,7 +499,7 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, finished_utc, finished_offset, test_file_name, "
                                "question_count, correct_count, mark, max_mark, login, computer, "
-                               "pupil_name, test_sha256, test_path FROM results"))) {
+                               "pupil_name, test_sha256, test_path, run_end FROM results"))) {
         fail(q);
         return std::nullopt;
     }
@@ -417,6 +518,7 @@ std::optional<std::vector<JournalRecord>> JournalStore::list() {
         r.pupilName = q.value(10).toString();
         r.testSha256 = q.value(11).toString();
         r.testPath = q.value(12).toString();
+        r.end = RunEndFromText(q.value(13).toString());
     }
     if (q.lastError().isValid()) {
         fail(q);
@@ -454,17 +556,19 @@ std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     }
     JournalRecord r;
     readColumns(q, r);
-    r.wrongList = q.value(16).toString();
+    r.wrongList = q.value(19).toString();
     QSqlQuery a(m_db);
-    a.prepare(QStringLiteral("SELECT question_number, button, is_right FROM answers "
-                             "WHERE result_id = ? ORDER BY question_number"));
+    a.prepare(QStringLiteral("SELECT question_number, button, is_right, shown_number, "
+                             "shown_button FROM answers WHERE result_id = ? "
+                             "ORDER BY question_number"));
     a.addBindValue(idText(id));
     if (!a.exec()) {
         fail(a);
         return std::nullopt;
     }
     while (a.next())
-        r.answers.push_back({a.value(0).toInt(), a.value(1).toInt(), a.value(2).toBool()});
+        r.answers.push_back({a.value(0).toInt(), a.value(1).toInt(), a.value(2).toBool(),
+                             a.value(3).toInt(), a.value(4).toInt()});
     return r;
 }
 
@@ -549,6 +653,39 @@ int JournalStore::outboxCount() {
 bool JournalStore::dropFromOutbox(const QUuid& id) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM outbox WHERE result_id = ?"));
+    q.addBindValue(idText(id));
+    return q.exec() || fail(q);
+}
+
+bool JournalStore::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO open_runs (id, used_ms, record) VALUES (?, ?, ?) "
+                             "ON CONFLICT (id) DO UPDATE SET used_ms = excluded.used_ms, "
+                             "record = excluded.record"));
+    q.addBindValue(idText(record.id));
+    q.addBindValue(usedMs);
+    q.addBindValue(openRunText(record));
+    return q.exec() || fail(q);
+}
+
+std::optional<std::vector<OpenRun>> JournalStore::openRuns() {
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT used_ms, record FROM open_runs ORDER BY id"))) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<OpenRun> runs;
+    while (q.next()) {
+        // A row this program cannot read is no run it could go on with.
+        if (auto record = openRunRecord(q.value(1).toString()))
+            runs.push_back({std::move(*record), q.value(0).toLongLong()});
+    }
+    return runs;
+}
+
+bool JournalStore::dropOpenRun(const QUuid& id) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("DELETE FROM open_runs WHERE id = ?"));
     q.addBindValue(idText(id));
     return q.exec() || fail(q);
 }

@@ -15,6 +15,12 @@ namespace examora {
 
 enum class InsertOutcome { Inserted, AlreadyStored, Failed };
 
+// A run in exam mode as it stood after its last answer, and the time it had taken.
+struct OpenRun {
+    JournalRecord record;
+    qint64 usedMs = 0;
+};
+
 // What opening the local journal found; notice is for the user (a damaged file moved aside).
 struct LocalOpenReport {
     QString notice;
@@ -46,7 +52,8 @@ class JournalStore {
     QString lastError() const { return m_lastError; }
 
     // One transaction: the record, its answers and, for the local outbox, a row saying it is
-    // still to be sent. A record whose id is already there is left as it is.
+    // still to be sent; locally, the run kept in progress under the same id goes. A record whose
+    // id is already there is left as it is.
     InsertOutcome insert(const JournalRecord& record, bool queueForServer = false);
 
     // Newest first, with what the journal window's table and the export show: id, finish
@@ -63,6 +70,12 @@ class JournalStore {
     std::optional<std::vector<QUuid>> outbox(int limit = 100);
     int outboxCount();
     bool dropFromOutbox(const QUuid& id);
+
+    // Runs in progress, local journal only: kept after each answer (replacing the one of the
+    // same id), read back at the next start after a crash, dropped when given up.
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
+    std::optional<std::vector<OpenRun>> openRuns();
+    bool dropOpenRun(const QUuid& id);
 
     // Limits the local file to this many pages: SQLite then answers as a full disk does.
     void limitPagesForTest(int pages);

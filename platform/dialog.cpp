@@ -58,7 +58,7 @@ class DialogWindow : public QDialog {
             }
             break;
         case Qt::Key_Escape:
-            m_owner.routeCommand(IDCANCEL);
+            m_owner.OnEscape();
             break;
         case Qt::Key_F1:
             m_owner.routeCommand(ID_HELP);
@@ -221,7 +221,11 @@ void Dialog::buildControls() {
                     e->setTextMargins(-2, 0, -2, 0);
                     e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 }
-                e->setValidator(new Cp1251Validator(e));
+                // A password is never exchanged as test text: any character may stand in it.
+                if (c.style & cs::Password)
+                    e->setEchoMode(QLineEdit::Password);
+                else
+                    e->setValidator(new Cp1251Validator(e));
                 w = e;
             }
             if (c.style & cs::ReadOnly)
@@ -397,6 +401,10 @@ void Dialog::OnOK() {
 
 void Dialog::OnCancel() {
     EndDialog(IDCANCEL);
+}
+
+void Dialog::OnEscape() {
+    routeCommand(IDCANCEL);
 }
 
 void Dialog::OnSysCommand(unsigned command) {

@@ -69,6 +69,8 @@ class Dialog {
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // The Escape key; by default the cancel command, as the close box.
+    virtual void OnEscape();
     virtual void OnSysCommand(unsigned command);
 
     void OnCommand(int id, std::function<void()> handler);

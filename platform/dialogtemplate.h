@@ -31,7 +31,8 @@ enum : unsigned {
     Center = 1u << 10,
     Right = 1u << 11,
     CenterImage = 1u << 12,
-    Border = 1u << 13, // a static with a frame
+    Border = 1u << 13,   // a static with a frame
+    Password = 1u << 14, // an edit that shows dots and takes any character
 };
 }
 

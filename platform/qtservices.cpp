@@ -65,10 +65,10 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    if (buttons == MessageButtons::YesNo) {
+    if (buttons != MessageButtons::Ok) {
         QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(buttons == MessageButtons::YesNoNoDefault ? no : yes);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes ? MessageResult::Yes : MessageResult::No;

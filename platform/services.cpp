@@ -86,9 +86,10 @@ void ShowWarning(QWidget* owner, const QString& text) {
                           MessageButtons::Ok);
 }
 
-bool AskYesNo(QWidget* owner, const QString& text, const QString& title) {
+bool AskYesNo(QWidget* owner, const QString& text, const QString& title, bool noByDefault) {
     return services().messageBox(owner, text, title, MessageIcon::Question,
-                                 MessageButtons::YesNo) == MessageResult::Yes;
+                                 noByDefault ? MessageButtons::YesNoNoDefault
+                                             : MessageButtons::YesNo) == MessageResult::Yes;
 }
 
 } // namespace examora

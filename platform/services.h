@@ -14,7 +14,8 @@ namespace examora {
 class Dialog;
 
 enum class MessageIcon { Warning, Question, Stop };
-enum class MessageButtons { Ok, YesNo };
+// YesNoNoDefault: a question whose hasty "Да" would lose something; Enter answers "Нет".
+enum class MessageButtons { Ok, YesNo, YesNoNoDefault };
 enum class MessageResult { Ok, Yes, No };
 
 // A file dialog as the callers describe it. The filter is description and pattern pairs
@@ -67,7 +68,7 @@ Services* setServices(Services* replacement);
 
 // The refusal box of the program: "ВНИМАНИЕ! ", warning icon, one OK.
 void ShowWarning(QWidget* owner, const QString& text);
-// A question box with Yes and No; true for Yes.
-bool AskYesNo(QWidget* owner, const QString& text, const QString& title);
+// A question box with Yes and No; true for Yes. noByDefault: Enter answers No.
+bool AskYesNo(QWidget* owner, const QString& text, const QString& title, bool noByDefault = false);
 
 } // namespace examora

@@ -3,40 +3,121 @@
 #include <QSettings>
 
 namespace examora {
+namespace {
+
+const QString kAskPupilName = QStringLiteral("Run/AskPupilName");
+const QString kExamAlways = QStringLiteral("Exam/Always");
+const QString kPasswordHash = QStringLiteral("Teacher/PasswordHash");
+const QString kPlace = QStringLiteral("Journal/Place");
+const QString kHost = QStringLiteral("Journal/Host");
+const QString kPort = QStringLiteral("Journal/Port");
+const QString kDatabase = QStringLiteral("Journal/Database");
+const QString kUser = QStringLiteral("Journal/User");
+const QString kService = QStringLiteral("Journal/Service");
+const QString kMarkThree = QStringLiteral("Marks/Three");
+const QString kMarkFour = QStringLiteral("Marks/Four");
+const QString kMarkFive = QStringLiteral("Marks/Five");
+
+// Each key the file holds, or with present false every key with its default.
+void readInto(const QSettings& s, AppSettings& a, bool presentOnly, QStringList* found) {
+    auto take = [&](const QString& key, auto apply) {
+        if (presentOnly && !s.contains(key))
+            return;
+        apply(s.value(key));
+        if (found)
+            found->append(key);
+    };
+    take(kAskPupilName, [&](const QVariant& v) { a.askPupilName = v.toBool(); });
+    take(kExamAlways, [&](const QVariant& v) { a.examMode = v.toBool(); });
+    // The hash holds commas: written by hand without quotes, an INI file reads it as a list.
+    take(kPasswordHash, [&](const QVariant& v) {
+        a.teacherPasswordHash = v.typeId() == QMetaType::QStringList
+                                    ? v.toStringList().join(QLatin1Char(','))
+                                    : v.toString();
+    });
+    take(kPlace, [&](const QVariant& v) { a.useServer = v.toString() == QLatin1String("server"); });
+    take(kHost, [&](const QVariant& v) { a.server.host = v.toString(); });
+    take(kPort, [&](const QVariant& v) { a.server.port = v.isValid() ? v.toInt() : 5432; });
+    take(kDatabase, [&](const QVariant& v) { a.server.database = v.toString(); });
+    take(kUser, [&](const QVariant& v) { a.server.user = v.toString(); });
+    take(kService, [&](const QVariant& v) { a.server.service = v.toString(); });
+    // The thresholds go together: a file edited by hand into ones that cannot be used changes
+    // none of them.
+    MarkThresholds marks = a.marks;
+    const MarkThresholds defaults;
+    QStringList markKeys;
+    auto takeMark = [&](const QString& key, int& mark, int byDefault) {
+        if (presentOnly && !s.contains(key))
+            return;
+        mark = s.value(key, byDefault).toInt();
+        markKeys.append(key);
+    };
+    takeMark(kMarkThree, marks.forThree, defaults.forThree);
+    takeMark(kMarkFour, marks.forFour, defaults.forFour);
+    takeMark(kMarkFive, marks.forFive, defaults.forFive);
+    if (!ThresholdsError(marks).isEmpty())
+        return;
+    a.marks = marks;
+    if (found)
+        found->append(markKeys);
+}
+
+} // namespace
+
+bool AppSettings::JournalLocked() const {
+    for (const QString& key : {kPlace, kHost, kPort, kDatabase, kUser, kService})
+        if (IsLocked(key))
+            return true;
+    return false;
+}
+
+bool AppSettings::MarksLocked() const {
+    for (const QString& key : {kMarkThree, kMarkFour, kMarkFive})
+        if (IsLocked(key))
+            return true;
+    return false;
+}
+
 AppSettings AppSettings::Load() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
-                QStringLiteral("Examora"));
+    QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                   QStringLiteral("Examora"));
+    // The user's own file alone first; the system-wide one then goes over it.
+    user.setFallbacksEnabled(false);
     AppSettings a;
-    a.askPupilName = s.value(QStringLiteral("Run/AskPupilName"), false).toBool();
-    a.useServer = s.value(QStringLiteral("Journal/Place")).toString() == QLatin1String("server");
-    a.server.host = s.value(QStringLiteral("Journal/Host")).toString();
-    a.server.port = s.value(QStringLiteral("Journal/Port"), 5432).toInt();
-    a.server.database = s.value(QStringLiteral("Journal/Database")).toString();
-    a.server.user = s.value(QStringLiteral("Journal/User")).toString();
-    a.server.service = s.value(QStringLiteral("Journal/Service")).toString();
-    const MarkThresholds marks{s.value(QStringLiteral("Marks/Three"), a.marks.forThree).toInt(),
-                               s.value(QStringLiteral("Marks/Four"), a.marks.forFour).toInt(),
-                               s.value(QStringLiteral("Marks/Five"), a.marks.forFive).toInt()};
-    // A file edited by hand into thresholds that cannot be used gives the defaults.
-    if (ThresholdsError(marks).isEmpty())
-        a.marks = marks;
+    readInto(user, a, false, nullptr);
+    const QSettings system(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Examora"),
+                           QStringLiteral("Examora"));
+    readInto(system, a, true, &a.lockedKeys);
     return a;
 }
 
 void AppSettings::Save() const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
                 QStringLiteral("Examora"));
-    s.setValue(QStringLiteral("Run/AskPupilName"), askPupilName);
-    s.setValue(QStringLiteral("Journal/Place"),
-               useServer ? QStringLiteral("server") : QStringLiteral("local"));
-    s.setValue(QStringLiteral("Journal/Host"), server.host);
-    s.setValue(QStringLiteral("Journal/Port"), server.port);
-    s.setValue(QStringLiteral("Journal/Database"), server.database);
-    s.setValue(QStringLiteral("Journal/User"), server.user);
-    s.setValue(QStringLiteral("Journal/Service"), server.service);
-    s.setValue(QStringLiteral("Marks/Three"), marks.forThree);
-    s.setValue(QStringLiteral("Marks/Four"), marks.forFour);
-    s.setValue(QStringLiteral("Marks/Five"), marks.forFive);
+    s.setFallbacksEnabled(false);
+    auto put = [&](const QString& key, const QVariant& value) {
+        if (!IsLocked(key))
+            s.setValue(key, value);
+    };
+    // Written only when set, so that a computer that never used them keeps its file as it was.
+    auto putIf = [&](const QString& key, bool set, const QVariant& value) {
+        if (set && !IsLocked(key))
+            s.setValue(key, value);
+        else
+            s.remove(key);
+    };
+    put(kAskPupilName, askPupilName);
+    putIf(kExamAlways, examMode, true);
+    putIf(kPasswordHash, !teacherPasswordHash.isEmpty(), teacherPasswordHash);
+    put(kPlace, useServer ? QStringLiteral("server") : QStringLiteral("local"));
+    put(kHost, server.host);
+    put(kPort, server.port);
+    put(kDatabase, server.database);
+    put(kUser, server.user);
+    put(kService, server.service);
+    put(kMarkThree, marks.forThree);
+    put(kMarkFour, marks.forFour);
+    put(kMarkFive, marks.forFive);
     s.sync();
 }
 

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "dialogunits.h"
+#include "examsettings.h"
 #include "helpfile.h"
 #include "itemanalysisview.h"
 #include "journalstore.h"
@@ -29,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 namespace examora {
@@ -38,6 +40,46 @@ const QString kAllTests = QStringLiteral("Все тесты");
 
 QString localTime(const QDateTime& utc, int offset) {
     return utc.addSecs(offset).toUTC().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// How an exam run went: its rules and how it ended; nothing for a run outside exam mode.
+QString examText(const JournalRecord& r) {
+    QString t;
+    if (!r.examSettings.isEmpty()) {
+        QStringList rules;
+        if (const auto exam = ParseExamSettings(r.examSettings.toStdString())) {
+            if (exam->shuffleQuestions)
+                rules << QStringLiteral("вопросы перемешаны");
+            if (exam->shuffleAnswers)
+                rules << QStringLiteral("ответы перемешаны");
+            if (exam->hideCounters)
+                rules << QStringLiteral("счётчик скрыт");
+            if (exam->timeLimitMinutes > 0)
+                rules << QStringLiteral("время %1 мин.").arg(exam->timeLimitMinutes);
+            if (!exam->showWrongList)
+                rules << QStringLiteral("список ошибок не показан");
+        }
+        t += QStringLiteral("Экзамен: %1\n")
+                 .arg(rules.isEmpty() ? QStringLiteral("без особых правил")
+                                      : rules.join(QStringLiteral(", ")));
+    }
+    const int unanswered = r.questionCount - static_cast<int>(r.answers.size());
+    const QString left = QStringLiteral("; без ответа вопросов: %1 (считаются неверными)")
+                             .arg(std::max(0, unanswered));
+    switch (r.end) {
+    case RunEnd::Finished:
+        break;
+    case RunEnd::Stopped:
+        t += QStringLiteral("Тест не завершен: ученик вышел из теста") + left + QLatin1Char('\n');
+        break;
+    case RunEnd::TimeUp:
+        t += QStringLiteral("Тест не завершен: время вышло") + left + QLatin1Char('\n');
+        break;
+    case RunEnd::Interrupted:
+        t += QStringLiteral("Тест не завершен: программа была прервана") + left + QLatin1Char('\n');
+        break;
+    }
+    return t;
 }
 
 QString detailsText(const JournalRecord& r, const MarkThresholds& thresholds) {
@@ -56,13 +98,19 @@ QString detailsText(const JournalRecord& r, const MarkThresholds& thresholds) {
              .arg(r.mark)
              .arg(r.maxMark)
              .arg(SchoolMark(r.correctCount, r.questionCount, thresholds));
-    t += QStringLiteral("Версия программы: %1\n\n").arg(r.programVersion);
-    t += QStringLiteral("Ответы (вопрос: нажатая кнопка):\n");
-    for (const JournalAnswer& a : r.answers)
-        t += QStringLiteral("  %1: %2 — %3\n")
+    t += QStringLiteral("Версия программы: %1\n").arg(r.programVersion);
+    t += examText(r);
+    t += QStringLiteral("\nОтветы (вопрос: нажатая кнопка):\n");
+    for (const JournalAnswer& a : r.answers) {
+        t += QStringLiteral("  %1: %2 — %3")
                  .arg(a.questionNumber)
                  .arg(a.button)
                  .arg(a.right ? QStringLiteral("верно") : QStringLiteral("неверно"));
+        // In a shuffled run the numbers are the test file's; the pupil saw them elsewhere.
+        if (a.shownNumber != 0)
+            t += QStringLiteral(" (показан %1-м, кнопка %2)").arg(a.shownNumber).arg(a.shownButton);
+        t += QLatin1Char('\n');
+    }
     t += QStringLiteral("\nВы ответили неправильно:\n");
     QString wrong = r.wrongList;
     wrong.replace(QLatin1String("\r\n"), QLatin1String("\n"));

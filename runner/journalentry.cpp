@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
+#include <algorithm>
 #if defined(Q_OS_UNIX)
 #include <pwd.h>
 #include <unistd.h>
@@ -46,6 +47,14 @@ QString CurrentLogin() {
     return login;
 }
 
+QString TestFileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) ? QString::fromLatin1(hash.result().toHex()) : QString();
+}
+
 JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
                                 const QDateTime& started, const QDateTime& finished,
                                 const QString& pupilName) {
@@ -57,12 +66,7 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.finishedOffset = finished.offsetFromUtc();
     r.testFileName = FromCp1251(run.testFileName);
     r.testPath = PathFromNative(run.testPath);
-    QFile file(r.testPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (hash.addData(&file))
-            r.testSha256 = QString::fromLatin1(hash.result().toHex());
-    }
+    r.testSha256 = TestFileSha256(r.testPath);
     r.questionCount = result.questionCount;
     r.correctCount = result.correctCount;
     r.mark = result.mark;
@@ -74,6 +78,17 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.programVersion = QStringLiteral(EXAMORA_VERSION);
     for (const AnswerFact& a : run.answerFacts)
         r.answers.push_back({a.questionNumber, a.button, a.right});
+    if (run.order.IsShuffled()) {
+        r.orderSeed = QStringLiteral("%1").arg(run.order.seed(), 16, 16, QLatin1Char('0'));
+        // The facts come in the order shown; the button is found from the answer behind it.
+        for (std::size_t i = 0; i < r.answers.size(); ++i) {
+            JournalAnswer& a = r.answers[i];
+            a.shownNumber = static_cast<int>(i) + 1;
+            const std::array<int, 4> from = run.order.AnswersOf(a.questionNumber - 1);
+            a.shownButton = static_cast<int>(std::find(from.begin(), from.end(), a.button - 1) -
+                                             from.begin() + 1);
+        }
+    }
     return r;
 }
 

@@ -12,11 +12,15 @@ class QWidget;
 
 namespace examora {
 
-// The journal's record of a finished run: the run's figures and answers, the test file's
-// SHA-256 as it is now, who and where. started is when the test was opened.
+// The journal's record of a run: the run's figures and answers, the test file's SHA-256 as it is
+// now, who and where, and for a shuffled run its seed and where each answer was shown. started
+// is when the test was opened.
 JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
                                 const QDateTime& started, const QDateTime& finished,
                                 const QString& pupilName);
+
+// Lower-case hex SHA-256 of the file's bytes; empty when it cannot be read.
+QString TestFileSha256(const QString& path);
 
 // The journal as the settings place it: the local file in the user's data folder, and the server.
 Journal::Config JournalConfigFor(const AppSettings& settings);

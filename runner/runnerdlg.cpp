@@ -12,11 +12,13 @@
 #include "runnerids.h"
 #include "schoolmark.h"
 #include "services.h"
+#include "teacherpassword.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
 
 #include <QDialog>
 #include <QFileInfo>
+#include <chrono>
 #include <utility>
 
 namespace examora {
@@ -47,7 +49,7 @@ const DialogTemplate kRunnerTemplate{
         {IDC_STATIC, ControlKind::GroupBox, "Информация:", 10, 3, 378, 32, cs::Flat},
         {IDC_START, ControlKind::PushButton, "Начало", 23, 206, 66, 16, kButton},
         {IDC_CORRECT, ControlKind::Edit, "", 139, 86, 39, 12, kCounter},
-        {IDC_STATIC, ControlKind::GroupBox, "Правильных:", 132, 77, 55, 26, cs::Flat},
+        {IDC_CORRECT_FRAME, ControlKind::GroupBox, "Правильных:", 132, 77, 55, 26, cs::Flat},
         {IDC_RESULTS, ControlKind::PushButton, "Результаты", 103, 206, 65, 16, kButton},
         {IDC_STATIC, ControlKind::GroupBox, "Вопрос:", 10, 37, 378, 74, cs::Flat},
         {IDC_STATIC, ControlKind::GroupBox, "Всего:", 16, 77, 48, 26, cs::Flat},
@@ -59,7 +61,7 @@ const DialogTemplate kRunnerTemplate{
         {IDC_STATIC, ControlKind::GroupBox, "Текущий файл:", 271, 77, 111, 26, cs::Flat},
         {IDC_QUESTION, ControlKind::Edit, "", 19, 47, 363, 25,
          cs::MultiLine | cs::NoBorder | cs::TabStop},
-        {IDC_STATIC, ControlKind::GroupBox, "Текущий ответ:", 197, 77, 63, 26,
+        {IDC_CURRENT_ANSWER_FRAME, ControlKind::GroupBox, "Текущий ответ:", 197, 77, 63, 26,
          cs::Flat | cs::TabStop},
         {IDC_CURRENT_ANSWER, ControlKind::Edit, "", 205, 86, 43, 13, kCounter},
         {IDC_ANSWER1, ControlKind::PushButton, "1", 17, 123, 27, 14, kButton},
@@ -89,29 +91,53 @@ const DialogTemplate kRunnerTemplate{
 CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     m_hIcon.addFile(QStringLiteral(":/images/icon32.png"), QSize(32, 32));
     m_hIcon.addFile(QStringLiteral(":/images/icon16.png"), QSize(16, 16));
+    m_clock = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    m_clockTimer.setInterval(250);
+    QObject::connect(&m_clockTimer, &QTimer::timeout, [this] { OnClockTick(); });
 
+    // The teacher's commands would show a test's marked answers or change the rules: none of
+    // them while an exam goes on.
+    auto notInExam = [this](std::function<void()> command) {
+        return [this, command = std::move(command)] {
+            if (ExamRunGoesOn())
+                ShowWarning(window(), QStringLiteral("Во время теста это недоступно."));
+            else
+                command();
+        };
+    };
     OnCommand(IDC_START, [this] { OnOpenFile(); });
     OnCommand(ID_FILE_OPEN, [this] { OnOpenFile(); });
     for (int i = 0; i < 4; ++i)
         OnCommand(IDC_ANSWER1 + i, [this, i] { OnAnswer(i); });
     OnCommand(IDC_RESULTS, [this] { OnResults(); });
     OnCommand(ID_FILE_EXIT, [this] { OnOK(); });
-    OnCommand(ID_BUILD_TEST, [this] { ShowBuilder(); });
-    OnCommand(ID_EDIT_TEST, [this] { ShowEditor(); });
-    OnCommand(ID_IMPORT_TEST, [this] { ImportTestFile(window()); });
-    OnCommand(ID_EXPORT_TEST, [this] { ExportTestFile(window()); });
-    OnCommand(ID_CHECK_TEST, [this] {
-        CheckTestFile(window(), [this](const FileChoice& file, int question) {
-            m_dlgEditor.Reset();
-            m_dlgEditor.OpenAt(file, question);
-            m_dlgEditor.DoModal(window());
-        });
-    });
+    OnCommand(ID_BUILD_TEST, notInExam([this] { ShowBuilder(); }));
+    OnCommand(ID_EDIT_TEST, notInExam([this] { ShowEditor(); }));
+    OnCommand(ID_IMPORT_TEST, notInExam([this] { ImportTestFile(window()); }));
+    OnCommand(ID_EXPORT_TEST, notInExam([this] { ExportTestFile(window()); }));
+    OnCommand(ID_CHECK_TEST, notInExam([this] {
+                  CheckTestFile(window(), [this](const FileChoice& file, int question) {
+                      m_dlgEditor.Reset();
+                      m_dlgEditor.OpenAt(file, question);
+                      m_dlgEditor.DoModal(window());
+                  });
+              }));
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
-    OnCommand(ID_SETTINGS, [this] { ShowSettings(); });
-    OnCommand(ID_JOURNAL, [this] { ShowJournal(); });
+    // With a teacher's password set, the settings and the journal (and with it the deleting of
+    // records) open only with it.
+    OnCommand(ID_SETTINGS, notInExam([this] {
+                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
+                      ShowSettings();
+              }));
+    OnCommand(ID_JOURNAL, notInExam([this] {
+                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
+                      ShowJournal();
+              }));
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -120,11 +146,17 @@ void CRunnerDlg::DoDataExchange(DataExchange& dx) {
     dx.control(IDC_START, m_btnStart);
     dx.text(IDC_ANSWERS, m_run.answersText);
     dx.text(IDC_INFO, m_run.infoText);
-    dx.text(IDC_CORRECT, m_run.correctCount);
+    if (m_exam && m_exam->hideCounters && ExamRunGoesOn())
+        dx.text(IDC_CORRECT, m_strHiddenCounter);
+    else
+        dx.text(IDC_CORRECT, m_run.correctCount);
     dx.text(IDC_TOTAL, m_run.questionCount);
     dx.text(IDC_REMAINING, m_run.remainingCount);
     dx.text(IDC_FILENAME, m_run.testFileName);
-    dx.text(IDC_CURRENT_ANSWER, m_nCurrentAnswer);
+    if (m_exam && m_exam->timeLimitMinutes > 0)
+        dx.text(IDC_CURRENT_ANSWER, m_strTimeLeft);
+    else
+        dx.text(IDC_CURRENT_ANSWER, m_nCurrentAnswer);
     dx.text(IDC_QUESTION, m_run.questionText);
 }
 
@@ -136,27 +168,34 @@ bool CRunnerDlg::OnInitDialog() {
     m_btnResults.SetTooltipText(QStringLiteral("Просмотр результата"));
     m_btnExit.SetTooltipText(QStringLiteral("Выход"));
     if (m_run.questionText.empty()) {
-        m_run.infoText =
-            ToCp1251(QStringLiteral("Для начала работы программы загрузите файл тестов!"));
-        for (int i = 0; i < 4; ++i)
-            m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
+        ShowPrompts();
         UpdateData(false);
     }
-    if (!m_strStartupTest.isEmpty()) {
+    if (!m_strStartupTest.isEmpty() || m_journal) {
         // Queued, so that the window is on screen before the test or its file error.
         const QString path = std::exchange(m_strStartupTest, QString());
         QMetaObject::invokeMethod(
             window(),
             [this, path] {
+                // A run a crash cut short comes first; going on with it takes the place of the
+                // test named.
+                if (m_journal && OfferLeftOverRun())
+                    return;
                 // As with "Начало": the pupil's name first, when the settings ask for it.
                 std::string pupilName;
-                if (AskPupilName(pupilName))
+                if (!path.isEmpty() && AskPupilName(pupilName))
                     OpenTestFile(path, QFileInfo(path).fileName(), pupilName);
             },
             Qt::QueuedConnection);
     }
     // The focus goes to the first tab stop, "Выход".
     return true;
+}
+
+void CRunnerDlg::ShowPrompts() {
+    m_run.infoText = ToCp1251(QStringLiteral("Для начала работы программы загрузите файл тестов!"));
+    for (int i = 0; i < 4; ++i)
+        m_run.answersText += ToCp1251(QStringLiteral("Откройте файл тестов")) + "\r\n\r\n";
 }
 
 void CRunnerDlg::OnSysCommand(unsigned command) {
@@ -167,9 +206,14 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 }
 
 void CRunnerDlg::OnOpenFile() {
+    if (ExamRunGoesOn() && !AskLeaveExamRun(QStringLiteral("Тест не завершен. Начать новый тест?")))
+        return;
     std::string pupilName;
     if (!AskPupilName(pupilName))
         return;
+    // A new pupil sees nothing of the one before.
+    if (m_settings.askPupilName && ExamInForce())
+        ForgetRun();
     const FileChoice choice = services().openFileDialog(window(), TestFileDialogOptions(false));
     if (!choice.accepted)
         return;
@@ -184,11 +228,28 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
     file.fileName = fileName;
     if (!OfferCp1251Copy(window(), file))
         return;
-    if (auto error = m_run.OpenTest(NativePath(file.path), ToCp1251(file.fileName))) {
+    std::optional<ExamSettings> exam;
+    if (!ExamSettingsFor(file.path, exam)) {
+        if (ExamInForce())
+            ForgetRun();
+        return;
+    }
+    ShuffleRule shuffle;
+    if (exam)
+        shuffle = {exam->shuffleQuestions, exam->shuffleAnswers, NewRunSeed()};
+    if (auto error = m_run.OpenTest(NativePath(file.path), ToCp1251(file.fileName), shuffle)) {
         services().fileError(window(), *error);
+        if (ExamInForce() || exam)
+            ForgetRun();
         return;
     }
     StartJournalRun(pupilName);
+    m_exam = exam;
+    if (m_exam) {
+        m_runId = NewRecordId();
+        StartExamRun(0);
+    }
+    ShowExamView();
     UpdateData(false);
 }
 
@@ -200,6 +261,8 @@ void CRunnerDlg::OnAnswer(int choice) {
     FileError error;
     switch (m_run.RecordAnswer(choice, shown, &error)) {
     case AnswerOutcome::Accepted:
+        if (m_exam)
+            OnExamAnswered();
         UpdateData(false);
         break;
     case AnswerOutcome::NoTest:
@@ -224,6 +287,9 @@ void CRunnerDlg::OnResults() {
     m_dlgResults.m_dTotal = result->questionCount;
     m_dlgResults.m_nMaxMark = result->maxMark;
     m_dlgResults.m_strWrongList = result->wrongListText;
+    if (m_exam && !m_exam->showWrongList)
+        m_dlgResults.m_strWrongList =
+            ToCp1251(QStringLiteral("Ошибки в этом тесте не показываются.")) + "\r\n";
     m_dlgResults.m_nMark = result->mark;
     m_dlgResults.m_nSchoolMark =
         SchoolMark(result->correctCount, result->questionCount, m_settings.marks);

@@ -4,7 +4,9 @@
 #include "builderdlg.h"
 #include "dialog.h"
 #include "editordlg.h"
+#include "examsettings.h"
 #include "hoverbutton.h"
+#include "journalrecord.h"
 #include "pupilnamedlg.h"
 #include "resultsdlg.h"
 #include "supportdlg.h"
@@ -13,11 +15,15 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QMetaObject>
+#include <QTimer>
 #include <QUuid>
+#include <functional>
+#include <optional>
 
 namespace examora {
 
 class Journal;
+struct OpenRun;
 
 // The main window: one test run for the life of the program, shown question by question, and
 // the commands that open a test, show its result and reach the other dialogs.
@@ -36,10 +42,20 @@ class CRunnerDlg : public Dialog {
     // "Начало".
     void SetStartupTest(const QString& path) { m_strStartupTest = path; }
 
+    // Milliseconds on a steady clock, which the time limit of an exam is measured with.
+    using Clock = std::function<qint64()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // The exam rules of the run shown; nullopt outside exam mode.
+    const std::optional<ExamSettings>& exam() const { return m_exam; }
+
   protected:
     void DoDataExchange(DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnSysCommand(unsigned command) override;
+    // In an exam run, ending the window asks first and Escape does nothing.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnEscape() override;
 
   private:
     void OnOpenFile();
@@ -60,7 +76,31 @@ class CRunnerDlg : public Dialog {
     // The journal's part of a run (runnerjournal.cpp).
     bool AskPupilName(std::string& name);
     void StartJournalRun(const std::string& name);
-    void RecordRun(const RunResult& result);
+    void RecordRun(const RunResult& result, RunEnd end = RunEnd::Finished);
+    void ShowPrompts();
+
+    // Exam mode (runnerexam.cpp). A run is an exam when its test brings exam settings or the
+    // computer's settings make every test one.
+    bool ExamRunGoesOn() const;
+    bool ExamInForce() const { return m_settings.examMode || m_exam.has_value(); }
+    // The exam settings for the test at path; false when they or the test cannot be read, which
+    // has been said.
+    bool ExamSettingsFor(const QString& path, std::optional<ExamSettings>& exam);
+    void StartExamRun(qint64 usedMs);
+    void KeepExamRun();
+    // The run ends before its last answer; recorded so, with what was answered.
+    void EndExamRun(RunEnd end);
+    void OnExamAnswered();
+    // Nothing of the run shown stays on screen or in the results.
+    void ForgetRun();
+    void ShowExamView();
+    void OnClockTick();
+    bool AskLeaveExamRun(const QString& question);
+    // True when a run a crash cut short goes on.
+    bool OfferLeftOverRun();
+    bool ContinueRun(const OpenRun& left);
+    qint64 UsedMs() const;
+    JournalRecord RecordSoFar(RunEnd end) const;
 
     TestRun m_run;
     CResultsDlg m_dlgResults;
@@ -83,6 +123,17 @@ class CRunnerDlg : public Dialog {
     QString m_strJournalLine;
     QMetaObject::Connection m_delivered;
     QString m_strStartupTest;
+
+    std::optional<ExamSettings> m_exam;
+    QUuid m_runId;
+    Clock m_clock;
+    qint64 m_clockStart = 0;
+    qint64 m_usedBefore = 0; // of a run continued after a crash
+    qint64 m_keptAtUsed = 0; // the time used when the run was last kept in the journal
+    QTimer m_clockTimer;
+    std::string m_strHiddenCounter;
+    std::string m_strTimeLeft;
+    QString m_strCurrentAnswerTitle, m_strCurrentAnswerName; // while the time left stands there
 };
 
 } // namespace examora

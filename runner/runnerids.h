@@ -15,6 +15,9 @@ inline constexpr int IDC_LOGO = 1022;
 inline constexpr int IDC_FILENAME = 1025;
 inline constexpr int IDC_CURRENT_ANSWER = 1040;
 inline constexpr int IDC_ANSWER1 = 1041; // "1" .. "4" are 1041 .. 1044
+// The frames of two counters, which exam mode hides or gives to the time left.
+inline constexpr int IDC_CORRECT_FRAME = 1045;
+inline constexpr int IDC_CURRENT_ANSWER_FRAME = 1046;
 
 // The main window's menu.
 inline constexpr int ID_FILE_OPEN = 32774;

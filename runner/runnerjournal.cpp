@@ -50,11 +50,16 @@ void CRunnerDlg::StartJournalRun(const std::string& name) {
     m_lastRecordId = QUuid();
 }
 
-void CRunnerDlg::RecordRun(const RunResult& result) {
-    // Only the first showing of a run's results makes a record.
+void CRunnerDlg::RecordRun(const RunResult& result, RunEnd end) {
+    // Only the first showing of a run's results makes a record; an exam run has made it by then.
     if (m_journal && !m_bRunRecorded) {
-        const JournalRecord record = MakeJournalRecord(
-            m_run, result, m_runStarted, QDateTime::currentDateTime(), m_strPupilName);
+        JournalRecord record = MakeJournalRecord(m_run, result, m_runStarted,
+                                                 QDateTime::currentDateTime(), m_strPupilName);
+        if (m_exam) {
+            record.id = m_runId;
+            record.end = end;
+            record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
+        }
         m_bRunRecorded = true;
         m_lastRecordId = record.id;
         m_strJournalLine = m_journal->record(record).line;

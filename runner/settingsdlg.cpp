@@ -4,6 +4,7 @@
 #include "helpfile.h"
 #include "journalstore.h"
 #include "services.h"
+#include "teacherpassword.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,18 +19,49 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace examora {
 
-CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDialog(parent) {
+CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent)
+    : QDialog(parent), m_given(settings) {
     // The same face and size as the program's other dialogs.
     setFont(DialogFont("MS Sans Serif", 8));
     setWindowTitle(QStringLiteral("Examora ::: Настройки"));
     auto* layout = new QVBoxLayout(this);
+    // Two columns: the pupil's side and the teacher's on the left, the journal's place on the
+    // right, so the window stays lower than a classroom screen.
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    layout->addLayout(columns);
 
     m_askName = new QCheckBox(QStringLiteral("Спрашивать имя ученика"), this);
-    layout->addWidget(m_askName);
+    left->addWidget(m_askName);
+    m_examMode = new QCheckBox(QStringLiteral("Давать каждый тест как экзамен"), this);
+    m_examMode->setToolTip(QStringLiteral("Вопросы и ответы перемешиваются, число правильных "
+                                          "ответов не видно до конца, тест нельзя бросить "
+                                          "незаметно. Тест со своими настройками экзамена "
+                                          "идёт по ним."));
+    left->addWidget(m_examMode);
+
+    auto* teacher = new QGroupBox(QStringLiteral("Пароль учителя"), this);
+    auto* teacherLayout = new QVBoxLayout(teacher);
+    m_passwordState = new QLabel(teacher);
+    m_passwordState->setWordWrap(true);
+    teacherLayout->addWidget(m_passwordState);
+    auto* passwordForm = new QFormLayout;
+    m_newPassword = new QLineEdit(teacher);
+    m_newPassword->setEchoMode(QLineEdit::Password);
+    m_repeatPassword = new QLineEdit(teacher);
+    m_repeatPassword->setEchoMode(QLineEdit::Password);
+    passwordForm->addRow(QStringLiteral("Новый пароль:"), m_newPassword);
+    passwordForm->addRow(QStringLiteral("Ещё раз:"), m_repeatPassword);
+    teacherLayout->addLayout(passwordForm);
+    m_removePassword = new QCheckBox(QStringLiteral("Убрать пароль"), teacher);
+    teacherLayout->addWidget(m_removePassword);
+    left->addWidget(teacher);
 
     auto* place = new QGroupBox(QStringLiteral("Журнал результатов"), this);
     auto* placeLayout = new QVBoxLayout(place);
@@ -76,7 +108,7 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     checkRow->addStretch();
     placeLayout->addLayout(checkRow);
     placeLayout->addWidget(m_checkResult);
-    layout->addWidget(place);
+    columns->addWidget(place, 1);
 
     auto* marks = new QGroupBox(QStringLiteral("Школьные оценки"), this);
     auto* marksLayout = new QVBoxLayout(marks);
@@ -100,16 +132,28 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     }
     marksRow->addStretch();
     marksLayout->addLayout(marksRow);
-    layout->addWidget(marks);
+    left->addWidget(marks);
+    left->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDlg::onOk);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_server, &QRadioButton::toggled, this, &CSettingsDlg::updateEnabled);
     connect(m_check, &QPushButton::clicked, this, &CSettingsDlg::checkConnection);
 
     m_askName->setChecked(settings.askPupilName);
+    m_examMode->setChecked(settings.examMode);
+    const bool hasPassword = !settings.teacherPasswordHash.isEmpty();
+    m_passwordState->setText(
+        hasPassword ? QStringLiteral("Пароль задан: настройки и журнал открываются только с ним.")
+                    : QStringLiteral("Пароль не задан: настройки и журнал открываются всем."));
+    m_removePassword->setVisible(hasPassword);
+    lockIfSet(m_askName, settings.IsLocked(QStringLiteral("Run/AskPupilName")));
+    lockIfSet(m_examMode, settings.IsLocked(QStringLiteral("Exam/Always")));
+    lockIfSet(teacher, settings.IsLocked(QStringLiteral("Teacher/PasswordHash")));
+    lockIfSet(place, settings.JournalLocked());
+    lockIfSet(marks, settings.MarksLocked());
     m_server->setEnabled(JournalStore::ServerDriverAvailable());
     (settings.useServer && m_server->isEnabled() ? m_server : m_local)->setChecked(true);
     m_host->setText(settings.server.host);
@@ -122,31 +166,59 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent) : QDial
     m_marks[2]->setValue(settings.marks.forFive);
     updateEnabled();
     BindHelpKey(this, [] { return QStringLiteral("help_settings.html"); });
-    resize(460, sizeHint().height());
+    resize(std::max(760, sizeHint().width()), sizeHint().height());
+}
+
+void CSettingsDlg::lockIfSet(QWidget* widget, bool locked) {
+    if (!locked)
+        return;
+    widget->setEnabled(false);
+    const QString why = QStringLiteral("Задано администратором компьютера");
+    widget->setToolTip(why);
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+        box->setText(box->text() + QStringLiteral(" (задано администратором)"));
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(group->title() + QStringLiteral(" (задано администратором)"));
+}
+
+void CSettingsDlg::accept() {
+    // Thresholds out of order are said, and the dialog stays with what was typed.
+    const QString error = ThresholdsError(typedMarks());
+    if (!error.isEmpty()) {
+        ShowWarning(this, error);
+        m_marks[0]->setFocus();
+        return;
+    }
+    if (m_newPassword->text() != m_repeatPassword->text()) {
+        ShowWarning(this, QStringLiteral("Новый пароль и его повтор не совпадают."));
+        return;
+    }
+    QDialog::accept();
 }
 
 AppSettings CSettingsDlg::settings() const {
-    AppSettings s;
+    AppSettings s = m_given;
     s.askPupilName = m_askName->isChecked();
+    s.examMode = m_examMode->isChecked();
+    // Only the hash is kept; the typed password goes nowhere else.
+    if (m_removePassword->isChecked()) {
+        s.teacherPasswordHash.clear();
+    } else if (!m_newPassword->text().isEmpty() &&
+               m_newPassword->text() == m_repeatPassword->text()) {
+        s.teacherPasswordHash = HashTeacherPassword(m_newPassword->text());
+    }
     s.useServer = m_server->isChecked();
     s.server.host = m_host->text().trimmed();
     s.server.port = m_port->value();
     s.server.database = m_database->text().trimmed();
     s.server.user = m_user->text().trimmed();
     s.server.service = m_service->text().trimmed();
-    s.marks = {m_marks[0]->value(), m_marks[1]->value(), m_marks[2]->value()};
+    s.marks = typedMarks();
     return s;
 }
 
-void CSettingsDlg::onOk() {
-    // Thresholds out of order are said, and the dialog stays with what was typed.
-    const QString error = ThresholdsError(settings().marks);
-    if (!error.isEmpty()) {
-        ShowWarning(this, error);
-        m_marks[0]->setFocus();
-        return;
-    }
-    accept();
+MarkThresholds CSettingsDlg::typedMarks() const {
+    return {m_marks[0]->value(), m_marks[1]->value(), m_marks[2]->value()};
 }
 
 void CSettingsDlg::updateEnabled() {

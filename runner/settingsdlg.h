@@ -13,7 +13,9 @@ class QSpinBox;
 
 namespace examora {
 
-// "Дополнительно → Настройки...": the pupil-name question and where the journal is kept.
+// "Дополнительно → Настройки...": the pupil-name question, exam mode, the teacher's password,
+// where the journal is kept and the school marks' thresholds. What the administrator set
+// system-wide is shown, not editable.
 class CSettingsDlg : public QDialog {
     Q_OBJECT
   public:
@@ -22,6 +24,11 @@ class CSettingsDlg : public QDialog {
     AppSettings settings() const;
 
     QCheckBox* askNameBox() const { return m_askName; }
+    QCheckBox* examModeBox() const { return m_examMode; }
+    QLineEdit* newPasswordEdit() const { return m_newPassword; }
+    QLineEdit* repeatPasswordEdit() const { return m_repeatPassword; }
+    QCheckBox* removePasswordBox() const { return m_removePassword; }
+    QLabel* passwordState() const { return m_passwordState; }
     QRadioButton* localButton() const { return m_local; }
     QRadioButton* serverButton() const { return m_server; }
     QLineEdit* hostEdit() const { return m_host; }
@@ -35,15 +42,25 @@ class CSettingsDlg : public QDialog {
     // The least percent of right answers for a 3, a 4 and a 5.
     QSpinBox* markBox(int mark) const { return m_marks[mark - 3]; }
 
+    // Refuses thresholds that do not rise and two different new passwords; the dialog stays up.
+    void accept() override;
+
   signals:
     void checkFinished();
 
   private:
+    void lockIfSet(QWidget* widget, bool locked);
     void updateEnabled();
-    void onOk();
+    MarkThresholds typedMarks() const;
     void checkConnection();
 
+    AppSettings m_given;
     QCheckBox* m_askName;
+    QCheckBox* m_examMode;
+    QLineEdit* m_newPassword;
+    QLineEdit* m_repeatPassword;
+    QCheckBox* m_removePassword;
+    QLabel* m_passwordState;
     QRadioButton* m_local;
     QRadioButton* m_server;
     QLineEdit* m_host;

@@ -1,11 +1,16 @@
 // examora-tool: the checker, import and export on the command line, for scripts and terminals.
 #include "atomicfile.h"
 #include "diagnostic.h"
+#include "examcheck.h"
 #include "examoraversion.h"
+#include "examsettings.h"
 #include "exchange.h"
 #include "nativefile.h"
 #include "testcheck.h"
+#include "testfile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <iostream>
@@ -73,7 +78,8 @@ constexpr char kUsage[] =
     "Использование:\n"
     "  examora-tool check ФАЙЛ...\n"
     "      проверить файлы тестов (.exm); каждая находка печатается строкой\n"
-    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст\n"
+    "      ФАЙЛ:СТРОКА:СТОЛБЕЦ: ошибка|предупреждение|замечание: текст;\n"
+    "      настройки экзамена рядом с тестом (ФАЙЛ.exam) проверяются вместе с ним\n"
     "  examora-tool export --to gift|aiken|xml ТЕСТ.exm ВЫХОД\n"
     "      записать тест в формате GIFT, Aiken или Moodle XML (UTF-8) и перечислить,\n"
     "      что не перенесено\n"
@@ -119,6 +125,25 @@ void print(const std::string& file, const Diagnostics& diagnostics) {
     }
 }
 
+// The exam settings beside a test, against the test: a status as checkFiles gives.
+int checkExamSettings(const std::string& testFile) {
+    const std::string path = ExamSettingsPath(testFile);
+    std::string bytes;
+    if (auto error = ReadFileBytes(path, bytes)) {
+        if (error->cause == FileError::Cause::System && error->code == ENOENT) {
+            return kExitClean;
+        }
+        return fileFailure(*error);
+    }
+    int lines = 0;
+    if (CountTestLines(testFile, lines)) {
+        return kExitClean; // the test's own check has said why it cannot be read
+    }
+    const Diagnostics found = CheckExamSettingsBytes(bytes, lines / BlockLines);
+    print(path, found);
+    return found.empty() ? kExitClean : kExitReported;
+}
+
 int checkFiles(const std::vector<std::string>& files) {
     if (files.empty()) {
         return usageError("не указан файл для проверки");
@@ -136,6 +161,8 @@ int checkFiles(const std::vector<std::string>& files) {
         if (!found.empty() && status == kExitClean) {
             status = kExitReported;
         }
+        const int examStatus = checkExamSettings(file);
+        status = std::max(status, examStatus);
     }
     return status;
 }

@@ -224,6 +224,29 @@ TEST_F(ExchangeFlow, DoubleClickOnAFindingOpensItsQuestion) {
     EXPECT_EQ(opened, (std::vector<std::pair<QString, int>>{{QStringLiteral("t.exm"), 3}}));
 }
 
+// The exam settings beside a test are checked with it and named by their own file.
+TEST_F(ExchangeFlow, CheckTakesTheExamSettingsBesideTheTestAlong) {
+    folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(30)));
+    folder.write("t.exm.exam", "ShuffleQuestions=1\r\nTimeLimitMinutes=2\r\n");
+    Shown shown;
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectModal(kCheck, read(shown, IDOK));
+    CheckTestFile(nullptr);
+    EXPECT_EQ(shown.summary.toStdString(), "«t.exm»: ошибок 0, предупреждений 0, замечаний 1.");
+    ASSERT_EQ(shown.lines.size(), 1);
+    EXPECT_EQ(shown.lines[0].toStdString(),
+              "t.exm.exam: замечание: на 30 вопросов дано 2 мин.: меньше минуты на десять "
+              "вопросов");
+
+    folder.write("t.exm.exam", "Shuffle=1\r\n");
+    Shown again;
+    services.expectOpenFile(folder.path("t.exm"));
+    services.expectModal(kCheck, read(again, IDOK));
+    CheckTestFile(nullptr);
+    ASSERT_EQ(again.lines.size(), 1);
+    EXPECT_EQ(again.lines[0].toStdString(), "t.exm.exam:1: ошибка: неизвестный параметр «Shuffle»");
+}
+
 TEST_F(ExchangeFlow, CheckOfACleanFileSaysSo) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(3)));
     Shown shown;

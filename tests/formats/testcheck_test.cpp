@@ -149,8 +149,10 @@ TEST(CheckBytes, AFaultOfEveryBlockIsSummarised) {
     std::vector<std::string> lines;
     for (int n = 1; n <= 6; ++n) {
         const std::string number = std::to_string(n);
-        lines.insert(lines.end(), {"", number + ". Вопрос " + number, "1. а" + number,
-                                   "2. б" + number, "3. в" + number, "4. г" + number});
+        std::string question = number + ". Вопрос ";
+        question += number;
+        lines.insert(lines.end(), {"", question, "1. а" + number, "2. б" + number, "3. в" + number,
+                                   "4. г" + number});
     }
     test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
                        {{"2: ошибка", "у вопроса 1 нет верного ответа"},
@@ -187,8 +189,10 @@ TEST(CheckBytes, AMissingOrExtraLineIsReportedOnceWhereTheBlocksShift) {
     std::vector<std::string> lines;
     for (int n = 1; n <= 6; ++n) {
         const std::string number = std::to_string(n);
-        lines.insert(lines.end(), {"Пояснение " + number, number + ". Вопрос " + number,
-                                   "`1. а" + number, "2. б", "3. в", "4. г"});
+        std::string question = number + ". Вопрос ";
+        question += number;
+        lines.insert(lines.end(),
+                     {"Пояснение " + number, question, "`1. а" + number, "2. б", "3. в", "4. г"});
     }
     std::vector<std::string> missing = lines;
     missing.erase(missing.begin() + 10); // "3. в" of the second block

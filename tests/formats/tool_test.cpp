@@ -153,6 +153,37 @@ TEST(ToolCheck, FindsEveryFaultInHandMadeFiles) {
     expectLine(run, fileE + ":1:1: ошибка: ", "UTF-16");
 }
 
+// The exam settings beside a test are checked with it and named by their own file.
+TEST(ToolCheck, ExamSettingsBesideATestAreCheckedAgainstIt) {
+    TempDir dir;
+    std::vector<std::string> many;
+    for (int n = 1; n <= 25; ++n) {
+        for (const std::string& l :
+             {std::string("И"), std::to_string(n) + ". Вопрос " + std::to_string(n) + "?",
+              std::string("`1. а"), std::string("2. б"), std::string("3. в"),
+              std::string("4. г")}) {
+            many.push_back(l);
+        }
+    }
+    const std::string tight = dir.Write("tight.exm", TestFileBytes(many));
+    dir.Write("tight.exm.exam", "ShuffleQuestions=1\r\nTimeLimitMinutes=2\r\n");
+    const std::string roomy = dir.Write("roomy.exm", TestFileBytes(many));
+    dir.Write("roomy.exm.exam", "ShuffleQuestions=1\r\nTimeLimitMinutes=3\r\n");
+    const std::string broken = dir.Write("broken.exm", TestFileBytes(many));
+    dir.Write("broken.exm.exam", "ShuffleQuestions=1\r\nTimeLimit=30\r\n");
+
+    const ToolRun run = runTool({"check", tight, roomy});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lines(run.out).size(), 1u) << run.out;
+    expectLine(run, tight + ".exam: замечание: ",
+               "на 25 вопросов дано 2 мин.: меньше минуты на десять вопросов");
+
+    EXPECT_EQ(runTool({"check", roomy}).status, 0) << "2.5 minutes for 25 questions";
+    const ToolRun bad = runTool({"check", broken});
+    EXPECT_EQ(bad.status, 1);
+    expectLine(bad, broken + ".exam:2: ошибка: ", "неизвестный параметр «TimeLimit»");
+}
+
 TEST(ToolCheck, CleanFilePrintsNothingAndExitsZero) {
     TempDir dir;
     const std::string path =

@@ -137,6 +137,27 @@ TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
     }
 }
 
+// A run in exam mode reaches the server with how it ended, its rules and where each answer was
+// shown, so that the class's figures count the test file's questions and answers.
+TEST_F(ServerTest, AnExamRecordReachesTheServerWhole) {
+    QString error;
+    auto store = connect(pupil, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    JournalRecord record = SampleRecord(6, 2);
+    record.end = RunEnd::Stopped;
+    record.examSettings = QStringLiteral("ShuffleQuestions=1\r\nShuffleAnswers=1\r\n");
+    record.orderSeed = QStringLiteral("0123456789abcdef");
+    record.answers[0].shownNumber = 2;
+    record.answers[0].shownButton = 3;
+    record.answers[1].shownNumber = 1;
+    record.answers[1].shownButton = 1;
+    ASSERT_EQ(store->insert(record), InsertOutcome::Inserted) << store->lastError().toStdString();
+    auto reader = connect(teacher, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    EXPECT_EQ(*reader->details(record.id), record);
+    EXPECT_EQ(reader->list()->front().end, RunEnd::Stopped);
+}
+
 TEST_F(ServerTest, ARecordSentTwiceIsStoredOnce) {
     QString error;
     auto store = connect(pupil, &error);

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <utility>
@@ -148,17 +149,24 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
         ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
     }
     {
-        // Version 1 had no indexes.
+        // Version 1 had no indexes and nothing of exam mode.
         RawSqlite raw(path);
         ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_finish")));
         ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX results_by_test")));
+        for (const char* column : {"run_end", "exam_settings", "order_seed"})
+            ASSERT_TRUE(raw.exec(
+                QStringLiteral("ALTER TABLE results DROP COLUMN %1").arg(QLatin1String(column))));
+        for (const char* column : {"shown_number", "shown_button"})
+            ASSERT_TRUE(raw.exec(
+                QStringLiteral("ALTER TABLE answers DROP COLUMN %1").arg(QLatin1String(column))));
+        ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
         ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
     }
     auto store = open();
     ASSERT_TRUE(store);
     EXPECT_EQ(*store->details(record.id), record);
     RawSqlite raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'index' "
                                        "AND name LIKE 'results_by_%'"))
                   .toInt(),
@@ -288,6 +296,61 @@ TEST_F(LocalJournalTest, VersionAnswersAreTheRunsOfOneSha256Only) {
     EXPECT_TRUE(store->versionAnswers(QString(64, QLatin1Char('0')))->empty());
 }
 
+// A run in exam mode: shuffled, cut short by its time, each answer with where it was shown.
+JournalRecord examRecord(int n) {
+    JournalRecord r = SampleRecord(n, 3);
+    r.end = RunEnd::TimeUp;
+    r.examSettings = QStringLiteral("ShuffleQuestions=1\r\nTimeLimitMinutes=1\r\n");
+    r.orderSeed = QStringLiteral("00000000deadbeef");
+    for (std::size_t i = 0; i < r.answers.size(); ++i) {
+        r.answers[i].shownNumber = 3 - static_cast<int>(i);
+        r.answers[i].shownButton = 4 - r.answers[i].button + 1;
+    }
+    return r;
+}
+
+TEST_F(LocalJournalTest, AnExamRecordComesBackWithItsEndRulesAndShownPlaces) {
+    auto store = open();
+    ASSERT_TRUE(store);
+    const JournalRecord record = examRecord(4);
+    ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
+    EXPECT_EQ(*store->details(record.id), record);
+    const auto rows = store->list();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ(rows->front().end, RunEnd::TimeUp);
+}
+
+TEST_F(LocalJournalTest, ARunInProgressIsKeptReplacedAndEndsWithItsRecord) {
+    auto store = open();
+    ASSERT_TRUE(store);
+    JournalRecord run = examRecord(1);
+    run.end = RunEnd::Interrupted;
+    run.answers.resize(1);
+    ASSERT_TRUE(store->keepOpenRun(run, 1500));
+    run.answers = examRecord(1).answers;
+    ASSERT_TRUE(store->keepOpenRun(run, 4200));
+    JournalRecord other = examRecord(2);
+    ASSERT_TRUE(store->keepOpenRun(other, 10));
+
+    auto kept = store->openRuns();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 2u);
+    const auto mine = std::find_if(kept->begin(), kept->end(),
+                                   [&](const OpenRun& o) { return o.record.id == run.id; });
+    ASSERT_NE(mine, kept->end());
+    EXPECT_EQ(mine->record, run);
+    EXPECT_EQ(mine->usedMs, 4200);
+    EXPECT_TRUE(store->list()->empty()) << "a run in progress is no record yet";
+
+    // Its record takes it away in the same transaction; the other is given up.
+    run.end = RunEnd::Finished;
+    ASSERT_EQ(store->insert(run), InsertOutcome::Inserted);
+    ASSERT_TRUE(store->dropOpenRun(other.id));
+    EXPECT_TRUE(store->openRuns()->empty());
+    EXPECT_EQ(store->list()->size(), 1u);
+}
+
 // The facade as the main window uses it.
 struct JournalFacadeTest : LocalJournalTest {
     Journal journal;
@@ -360,6 +423,29 @@ TEST_F(JournalFacadeTest, ADamagedJournalIsNamedWithWhereItWent) {
     EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral(".damaged-"))) << notice.toStdString();
     EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Journal);
+}
+
+TEST_F(JournalFacadeTest, ARunLeftByACrashIsOfferedOnceAndNotWhileItsProgramRuns) {
+    EXPECT_EQ(openJournal(), QString());
+    JournalRecord run = examRecord(7);
+    run.end = RunEnd::Interrupted;
+    {
+        Journal running;
+        Journal::Config config;
+        config.localPath = path;
+        EXPECT_EQ(running.open(config), QString());
+        ASSERT_TRUE(running.keepOpenRun(run, 3000));
+        EXPECT_FALSE(journal.leftOverRun()) << "the program that keeps it is still running";
+    }
+    // Its program gone without a record, as after a crash.
+    const auto left = journal.leftOverRun();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->record, run);
+    EXPECT_EQ(left->usedMs, 3000);
+    EXPECT_FALSE(journal.leftOverRun()) << "offered once";
+    EXPECT_EQ(journal.record(left->record).place, Journal::Place::Journal);
+    EXPECT_TRUE(journal.local()->openRuns()->empty());
+    EXPECT_EQ(journal.local()->details(run.id)->end, RunEnd::Interrupted);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST(FileErrorTextTest, RefusedFilesSayWhyWhateverTheCode) {
 
 // Puts a name into the dialog's name field as typing does. selectFile() would leave the field
 // alone whenever it has the focus, and accepting then opens the current folder instead.
-void TypeName(QFileDialog& dialog, const QString& name) {
+void typeName(QFileDialog& dialog, const QString& name) {
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(field, nullptr);
     field->setText(name);
@@ -135,7 +135,7 @@ TEST_P(QtFileDialog, ChoosingElsewhereLeavesTheCurrentFolder) {
         if (!dialog)
             return false;
         sawCheckBox = !dialog->findChildren<QCheckBox*>().isEmpty();
-        TypeName(*dialog, chosen);
+        typeName(*dialog, chosen);
         static_cast<QDialog*>(dialog)->accept(); // through the file dialog's own checks
         return true;
     });
@@ -172,7 +172,7 @@ TEST(QtSaveDialog, ChosenTypeGivesItsIndexAndExtension) {
         EXPECT_NE(types, nullptr);
         if (types)
             types->setCurrentIndex(1); // as the user picks it
-        TypeName(*dialog, QDir(folder.path()).filePath(QStringLiteral("вопросы")));
+        typeName(*dialog, QDir(folder.path()).filePath(QStringLiteral("вопросы")));
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });

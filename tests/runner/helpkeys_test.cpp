@@ -1,11 +1,13 @@
 #include "builderdlg.h"
 #include "editordlg.h"
+#include "examsettingsdlg.h"
 #include "journaldlg.h"
 #include "journalstore.h"
 #include "pupilnamedlg.h"
 #include "resultsdlg.h"
 #include "scriptedservices.h"
 #include "settingsdlg.h"
+#include "teacherpassword.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -91,6 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                         return d->askNameBox();
                     },
                     "help_settings.html"},
+        HelpKeyCase{"TeacherPassword",
+                    [](auto& o, const QString&) { return showDialog<CPasswordDlg>(o); },
+                    "help_settings.html"},
+        HelpKeyCase{"ExamRules",
+                    [](auto& o, const QString&) -> QWidget* {
+                        auto d = std::make_shared<CExamSettingsDlg>(
+                            std::nullopt, 5, QStringLiteral("help_edit.html"));
+                        d->show();
+                        o = d;
+                        return d->shuffleQuestionsBox();
+                    },
+                    "help_edit.html"},
         HelpKeyCase{"JournalRecords",
                     [](auto& o, const QString& f) { return showJournal(o, f, false); },
                     "help_journal.html"},

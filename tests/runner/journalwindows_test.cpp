@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "examsettings.h"
 #include "itemanalysisview.h"
 #include "journaldlg.h"
 #include "journalstore.h"
@@ -243,6 +244,45 @@ TEST_F(JournalDlgTest, ListsNewestFirstFiltersAndShowsDetails) {
     EXPECT_TRUE(details.contains(records.back().testSha256));
 }
 
+// An exam run's record says its rules, how it ended and where each answer was shown; a record
+// of a run outside exam mode says none of it.
+TEST_F(JournalDlgTest, TheDetailsOfAnExamRunSayItsRulesAndHowItEnded) {
+    JournalRecord exam = test::SampleRecord(20, 3);
+    exam.finishedUtc = records.back().finishedUtc.addSecs(60);
+    exam.end = RunEnd::TimeUp;
+    exam.examSettings = QString::fromLatin1(FormatExamSettings(ExamSettings::ForAnyTest()));
+    exam.answers.resize(2);
+    exam.answers[0].shownNumber = 1;
+    exam.answers[0].shownButton = 4;
+    exam.answers[1].shownNumber = 2;
+    exam.answers[1].shownButton = 1;
+    ASSERT_EQ(store->insert(exam), InsertOutcome::Inserted);
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.show();
+    ASSERT_EQ(dlg.model().recordAt(0).id, exam.id);
+    select(dlg, {0});
+    const QString details = dlg.details()->toPlainText();
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("Экзамен: вопросы перемешаны, ответы перемешаны, счётчик скрыт\n")))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral(
+        "Тест не завершен: время вышло; без ответа вопросов: 1 (считаются неверными)\n")));
+    // The school mark beside the exam's lines: 2 of 3 right is 67 %, a 3 at 50/70/85.
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("Правильных ответов: 2 из 3, балл: 13 из 20, оценка: 3\n")));
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("%1: %2 — %3 (показан 1-м, кнопка 4)\n")
+            .arg(exam.answers[0].questionNumber)
+            .arg(exam.answers[0].button)
+            .arg(exam.answers[0].right ? QStringLiteral("верно") : QStringLiteral("неверно"))));
+    select(dlg, {1});
+    const QString plain = dlg.details()->toPlainText();
+    EXPECT_FALSE(plain.contains(QStringLiteral("Экзамен")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("не завершен")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("показан")));
+}
+
 TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
     if (!JournalStore::ServerDriverAvailable())
         GTEST_SKIP() << "no PostgreSQL driver in this build";
@@ -390,6 +430,52 @@ TEST_F(ItemAnalysisWindowTest, OneVersionWithTextsAndKeyFollowingTheFilters) {
     EXPECT_EQ(rows[1], QStringLiteral("SHA-256;") + sha256);
     EXPECT_TRUE(rows[5].startsWith(QStringLiteral("2;Кто написал «Войну и мир»?;2;2;0;0;")))
         << rows[5].toStdString();
+}
+
+// A shuffled exam run counts under the file's questions and answers, not where they were shown.
+TEST_F(ItemAnalysisWindowTest, AShuffledRunCountsUnderTheFilesQuestionsAndAnswers) {
+    JournalRecord exam = test::SampleRecord(40, 0);
+    exam.pupilName = QStringLiteral("Дарья");
+    exam.testFileName = QStringLiteral("история.exm");
+    exam.testPath = testPath;
+    exam.testSha256 = sha256;
+    exam.questionCount = 3;
+    exam.correctCount = 2;
+    exam.examSettings = QStringLiteral("ShuffleQuestions=1\r\nShuffleAnswers=1\r\n");
+    exam.orderSeed = QStringLiteral("00000000deadbeef");
+    // File question 3 shown first, its right answer 2 on button 1; question 1 shown second, its
+    // answer 3 on button 2; question 2 shown third, its right answer 2 on button 4.
+    exam.answers = {{3, 2, true, 1, 1}, {1, 3, false, 2, 2}, {2, 2, true, 3, 4}};
+    ASSERT_EQ(store->insert(exam), InsertOutcome::Inserted);
+
+    CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
+    waitIdle(dlg);
+    dlg.testBox()->setCurrentText(QStringLiteral("история.exm"));
+    dlg.nameEdit()->setText(QStringLiteral("Дарья"));
+    waitIdle(dlg);
+    ItemAnalysisView* view = dlg.itemAnalysis();
+    const int version = view->versionBox()->findText(sha256.left(8), Qt::MatchContains);
+    ASSERT_GE(version, 0);
+    view->versionBox()->setCurrentIndex(version);
+    waitIdle(dlg);
+    QTableWidget* table = view->table();
+    ASSERT_EQ(table->rowCount(), 3);
+    auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+    const struct {
+        const char* facility;
+        const char* buttons[4];
+    } expected[] = {{"0", {"0", "0 ✔ верный", "1", "0"}},
+                    {"100", {"0", "1 ✔ верный", "0", "0"}},
+                    {"100", {"0", "1 ✔ верный", "0", "0"}}};
+    for (int q = 0; q < 3; ++q) {
+        SCOPED_TRACE(q + 1);
+        EXPECT_EQ(cell(q, ItemAnalysisView::AnsweredColumn), QStringLiteral("1"));
+        EXPECT_EQ(cell(q, ItemAnalysisView::FacilityColumn),
+                  QString::fromUtf8(expected[q].facility));
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(cell(q, ItemAnalysisView::Button1Column + b),
+                      QString::fromUtf8(expected[q].buttons[b]));
+    }
 }
 
 #ifndef _WIN32

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        home.filePath(QStringLiteral("config")));
+    // Nor the computer's system-wide settings: tests write theirs here.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       home.filePath(QStringLiteral("etc")));
     examora::QtServices desktop;
     examora::setServices(&desktop);
     testing::InitGoogleMock(&argc, argv);

@@ -66,8 +66,9 @@ void ScriptedServices::expectWarning(const QString& text) {
                   MessageResult::Ok);
 }
 
-void ScriptedServices::expectQuestion(const QString& text, const QString& title, bool answerYes) {
-    expectMessage(text, title, MessageIcon::Question, MessageButtons::YesNo,
+void ScriptedServices::expectQuestion(const QString& text, const QString& title, bool answerYes,
+                                      MessageButtons buttons) {
+    expectMessage(text, title, MessageIcon::Question, buttons,
                   answerYes ? MessageResult::Yes : MessageResult::No);
 }
 
@@ -132,7 +133,7 @@ MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const 
     m_asked.push_back(a);
     auto e = next(Kind::Message, text);
     if (!e)
-        return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
+        return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::No;
     EXPECT_EQ(e->text.toStdString(), text.toStdString());
     EXPECT_EQ(e->title.toStdString(), title.toStdString());
     EXPECT_EQ(int(e->icon), int(icon)) << "icon of \"" << text.toStdString() << "\"";

@@ -43,7 +43,8 @@ class ScriptedServices : public Services {
                        MessageButtons buttons, MessageResult answer);
     // "ВНИМАНИЕ! ", warning icon, one OK.
     void expectWarning(const QString& text);
-    void expectQuestion(const QString& text, const QString& title, bool answerYes);
+    void expectQuestion(const QString& text, const QString& title, bool answerYes,
+                        MessageButtons buttons = MessageButtons::YesNo);
     // The file-error box for this native path.
     void expectFileError(const std::string& path);
     void expectOpenFile(const QString& path); // empty path: the user cancels
