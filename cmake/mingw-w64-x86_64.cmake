@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64, posix threads variant (std::thread
 # and friends need it). How programs are linked is in windows.cmake.
-#   EXAMORA_WINDOWS_QT   the Qt built by scripts/build-qt-windows, for the whole program
+#   EXAMORA_WINDOWS_QT   the Qt and libsodium built by scripts/build-qt-windows, for the whole
+#                        program
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -15,6 +16,9 @@ if(EXAMORA_WINDOWS_QT)
     # Qt's tools run here: those of the Linux build, the same version.
     set(QT_HOST_PATH /usr)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+    # pkg-config (libsodium) sees only what scripts/build-qt-windows built for Windows.
+    set(ENV{PKG_CONFIG_LIBDIR} ${EXAMORA_WINDOWS_QT}/lib/pkgconfig)
+    set(ENV{PKG_CONFIG_PATH} "")
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
