@@ -15,7 +15,7 @@ WERROR      ?= OFF
 # Our sources, for clang-format and clang-tidy.
 SOURCES      = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test repeat ci test-windows test-sanitize package bench bench-startup fuzz player format tidy clean
+.PHONY: all deps configure build run test repeat ci test-windows windows test-sanitize package bench bench-startup fuzz player format tidy clean
 
 all: build
 
@@ -44,13 +44,23 @@ repeat: build
 ci:
 	@$(MAKE) --no-print-directory test WERROR=ON
 
-# The core and its tests cross-built for 64-bit Windows and run under Wine.
+# The whole program for 64-bit Windows against Qt built from Debian's source (once, into a cache
+# outside the build folder: scripts/build-qt-windows), its tests run under Wine.
+WIN_CONFIGURE = scripts/install-windows-deps && \
+	qt=$$(JOBS=$(JOBS) scripts/build-qt-windows) && \
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DEXAMORA_WINDOWS_QT=$$qt \
+		-DCMAKE_PREFIX_PATH=$$qt -DEXAMORA_CORE_ONLY=OFF -DEXAMORA_WERROR=$(WERROR) >/dev/null
 test-windows:
-	@scripts/install-windows-deps
-	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DEXAMORA_CORE_ONLY=ON >/dev/null
+	@$(WIN_CONFIGURE)
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same build made into what a Windows computer installs: $(WIN_BUILD)/packages/ holds the
+# folder that runs as it is, its zip and the installer.
+windows:
+	@$(WIN_CONFIGURE)
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target examora_windows_packages
 
 # The whole suite under address and undefined-behaviour sanitizers; any report, leaks included,
 # fails the test that caused it.

@@ -114,4 +114,15 @@ void RemoveIfStale(const std::string& path);
 // A number that differs between processes, for unique temporary names.
 std::uint64_t ProcessId();
 
+// The program's arguments after its name, as UTF-8: on Windows read from the wide command line,
+// since argv holds only what the ANSI code page can.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+enum class Stream { Output, Error };
+
+// Writes UTF-8 text to standard output or error. A Windows console gets it through the wide
+// call, so it reads right in any console code page; a windowed program first joins the console
+// it was started from. Where there is none, the text goes nowhere, as with a closed stream.
+void WriteText(Stream stream, std::string_view text);
+
 } // namespace examora::native

@@ -1,6 +1,7 @@
 #include "nativefile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -231,6 +232,16 @@ void RemoveIfStale(const std::string& path) {
 
 std::uint64_t ProcessId() {
     return static_cast<std::uint64_t>(::getpid());
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void WriteText(Stream stream, std::string_view text) {
+    std::FILE* out = stream == Stream::Output ? stdout : stderr;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
 }
 
 } // namespace examora::native

@@ -7,6 +7,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -173,7 +175,9 @@ int OpenForReading(const std::string& path, File& file) {
     if (wide.empty()) {
         return ENOENT;
     }
-    // Others may go on reading, writing and replacing the file while it is read, as on POSIX.
+    // Others may go on reading and writing the file while it is read, and delete it or rename it
+    // away to put another in its place, as editors save. Renaming another file straight over it
+    // is refused while it is open by Wine and Windows before the POSIX rename of Windows 10.
     const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -358,6 +362,53 @@ void RemoveIfStale(const std::string& path) {
     }
     // A save in progress holds its file without sharing, so this fails for it.
     ::DeleteFileW(wide.c_str());
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) {
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        arguments.push_back(narrow(wide[i]));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+
+void WriteText(Stream stream, std::string_view text) {
+    const DWORD which = stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    HANDLE out = ::GetStdHandle(which);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        // A windowed program has no standard handles unless they were redirected.
+        static const HANDLE console = [] {
+            if (!::AttachConsole(ATTACH_PARENT_PROCESS) &&
+                ::GetLastError() != ERROR_ACCESS_DENIED) {
+                return INVALID_HANDLE_VALUE;
+            }
+            return ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        }();
+        out = console;
+    }
+    if (out == INVALID_HANDLE_VALUE || text.empty() || text.size() > INT_MAX) {
+        return;
+    }
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (::GetConsoleMode(out, &mode)) {
+        std::wstring wide;
+        const int size = static_cast<int>(text.size());
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+        wide.resize(static_cast<std::size_t>(n));
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+        ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(n), &written, nullptr);
+    } else {
+        // A file or a pipe gets the UTF-8 bytes as they are.
+        ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
 }
 
 std::uint64_t ProcessId() {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -22,8 +23,17 @@ constexpr int kMemoryRetryMs = 2000;
 } // namespace
 
 QString Journal::DefaultLocalPath() {
+#ifdef Q_OS_WIN
+    // %APPDATA%\Examora, where the data location is too; taken from the settings file, since
+    // Windows has no variable that moves the data location as XDG_DATA_HOME does, and the tests
+    // move the settings to a folder of their own.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Examora"),
+                             QStringLiteral("Examora"));
+    return QFileInfo(settings.fileName()).dir().filePath(QStringLiteral("journal.sqlite"));
+#else
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("journal.sqlite"));
+#endif
 }
 
 Journal::Journal(QObject* parent) : QObject(parent), m_replies(std::make_shared<ReplyChannel>()) {

@@ -40,7 +40,7 @@ class Journal : public QObject {
         QString details; // the cause in the driver's words, when something went wrong
     };
 
-    // journal.sqlite in the user's data folder.
+    // journal.sqlite in the user's data folder (on Windows beside the settings file).
     static QString DefaultLocalPath();
     // How often the whole local file is read through for damage, in the background.
     static constexpr int kIntegrityCheckDays = 7;

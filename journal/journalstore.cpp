@@ -568,6 +568,10 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
     return s;
 }
 
+bool JournalStore::ServerDriverAvailable() {
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
+}
+
 IntegrityReport JournalStore::CheckLocalIntegrity(const QString& path) {
     IntegrityReport report;
     if (!notOwnFile(path).isEmpty()) {

@@ -14,6 +14,7 @@
 namespace examora {
 namespace {
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // What xdg-mime names as the default program for a type; nullopt when it cannot be asked.
 std::optional<QString> defaultHandler(const QString& xdgMime, const QString& type) {
     QProcess query;
@@ -22,6 +23,7 @@ std::optional<QString> defaultHandler(const QString& xdgMime, const QString& typ
         return std::nullopt;
     return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
+#endif
 
 // The value of key in [group] of a desktop-style key file, or nothing.
 std::optional<QString> keyFileValue(const QString& path, const QString& group, const QString& key) {

@@ -67,7 +67,7 @@ JournalRecord MakeJournalRecord(const TestRun& run, const RunResult& result,
     r.startedOffset = started.offsetFromUtc();
     r.finishedUtc = finished.toUTC();
     r.finishedOffset = finished.offsetFromUtc();
-    r.testPath = QFile::decodeName(QByteArray::fromStdString(run.testPath));
+    r.testPath = PathFromNative(run.testPath);
     // From the path, not the run's Windows-1251 copy: a name in any script is kept whole.
     r.testFileName =
         r.testPath.isEmpty() ? FromCp1251(run.testFileName) : QFileInfo(r.testPath).fileName();

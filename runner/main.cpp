@@ -2,6 +2,7 @@
 #include "examoraapp.h"
 #include "examoraversion.h"
 #include "journalthread.h"
+#include "nativefile.h"
 #include "qtservices.h"
 
 #include <QApplication>
@@ -19,8 +20,9 @@ int main(int argc, char** argv) {
         line = examora::ParseCommandLine(QCoreApplication::arguments());
     }
     if (!line.run) {
-        std::fputs(line.output.toLocal8Bit().constData(), stdout);
-        std::fputs(line.error.toLocal8Bit().constData(), stderr);
+        // The Windows program has no console of its own: this joins the one it was started from.
+        examora::native::WriteText(examora::native::Stream::Output, line.output.toStdString());
+        examora::native::WriteText(examora::native::Stream::Error, line.error.toStdString());
         return line.exitStatus;
     }
     QApplication qt(argc, argv);

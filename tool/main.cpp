@@ -5,6 +5,7 @@
 #include "examoraversion.h"
 #include "examsettings.h"
 #include "exchange.h"
+#include "nativefile.h"
 #include "testcheck.h"
 #include "testfile.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,52 @@ namespace {
 
 using namespace examora;
 using namespace examora::formats;
+
+// Sends a standard stream through the file layer's WriteText, which a Windows console reads
+// right, while it lives; whole lines at a time, so that no character is split between writes.
+class TextBuffer : public std::streambuf {
+  public:
+    TextBuffer(std::ostream& stream, native::Stream to)
+        : m_ostream(stream), m_to(to), m_previous(stream.rdbuf(this)) {}
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() override {
+        native::WriteText(m_to, m_text);
+        m_ostream.rdbuf(m_previous);
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            m_text.push_back(traits_type::to_char_type(c));
+            if (c == '\n') {
+                sync();
+            }
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        m_text.append(s, static_cast<std::size_t>(n));
+        if (m_text.find('\n') != std::string::npos) {
+            sync();
+        }
+        return n;
+    }
+    int sync() override {
+        const std::size_t end = m_text.rfind('\n');
+        if (end != std::string::npos) {
+            native::WriteText(m_to, std::string_view(m_text).substr(0, end + 1));
+            m_text.erase(0, end + 1);
+        }
+        return 0;
+    }
+
+  private:
+    std::ostream& m_ostream;
+    native::Stream m_to;
+    std::streambuf* m_previous;
+    std::string m_text;
+};
 
 constexpr int kExitClean = 0;
 constexpr int kExitReported = 1;
@@ -186,7 +234,9 @@ int importTest(const std::string& from, const std::string& in, const std::string
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const TextBuffer out(std::cout, native::Stream::Output);
+    const TextBuffer err(std::cerr, native::Stream::Error);
+    std::vector<std::string> args = native::ProgramArguments(argc, argv);
     if (args.empty()) {
         return usageError("не указана команда");
     }

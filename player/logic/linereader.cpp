@@ -7,8 +7,17 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <climits>
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace player {
 
@@ -72,6 +81,40 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+#ifdef _WIN32
+// Only a file on a disk: a pipe would wait for a writer, a device (NUL, CON) never end. The
+// UTF-8 name is widened, so the folder may have any name; others may write and replace the
+// file meanwhile, as on POSIX.
+std::FILE* openRegularFile(const std::string& fileName) {
+    if (fileName.empty() || fileName.size() > INT_MAX)
+        return nullptr;
+    const int size = static_cast<int>(fileName.size());
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName.data(), size, nullptr, 0);
+    if (n <= 0)
+        return nullptr;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName.data(), size, wide.data(), n);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = ::_fdopen(fd, "rb");
+    if (file == nullptr)
+        ::_close(fd);
+    return file;
+}
+#else
 // Only a regular file: a FIFO with no writer would hang the opening, a device never end.
 // Opened without blocking so that it can be looked at first.
 std::FILE* openRegularFile(const std::string& fileName) {
@@ -93,6 +136,8 @@ std::FILE* openRegularFile(const std::string& fileName) {
         ::close(fd);
     return file;
 }
+
+#endif
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "authoringtest.h"
 
 #include "dataexchange.h"
+#include "services.h"
 #include "textcodec.h"
 
 #include <QFile>
@@ -50,7 +51,7 @@ std::vector<Question> NumberedQuestions(int n) {
 }
 
 std::string TestFolder::nativePath(const QString& name) const {
-    return QFile::encodeName(path(name)).toStdString();
+    return NativePath(path(name));
 }
 
 void TestFolder::write(const QString& name, const std::string& bytes) const {

@@ -148,18 +148,25 @@ TEST_P(ExportFlow, TypeChosenInTheSaveDialogDecidesTheFormat) {
     EXPECT_EQ(services.asked()[1].options.defaultExtension, QStringLiteral("txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, ExportFlow,
-    ::testing::Values(
+// Moodle XML only where the formats have it (not in the Windows build).
+std::vector<ExportCase> exportCases() {
+    std::vector<ExportCase> cases{
         ExportCase{"Gift", 0, "t.txt",
                    "::Пояснение:: Столица Франции? {\n\t=Париж\n\t~Лион\n\t~3\n\t~4\n}\n\n", 0},
         ExportCase{"Aiken", 1, "t.txt",
-                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1},
-        ExportCase{"MoodleXml", 2, "t.xml",
-                   "<name>\n    <text>Пояснение</text>\n  </name>\n"
-                   "  <questiontext format=\"plain_text\">\n    <text>Столица Франции?</text>\n",
-                   0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   "Столица Франции?\nA. Париж\nB. Лион\nC. 3\nD. 4\nANSWER: A\n\n", 1}};
+#ifdef EXAMORA_MOODLE_XML
+    cases.push_back(ExportCase{"MoodleXml", 2, "t.xml",
+                               "<name>\n    <text>Пояснение</text>\n  </name>\n"
+                               "  <questiontext format=\"plain_text\">\n    <text>Столица "
+                               "Франции?</text>\n",
+                               0});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFlow, ::testing::ValuesIn(exportCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExchangeFlow, ExportOverItsOwnTestIsRefusedBeforeTheReport) {
     folder.write("t.exm", test::TestFileBytes(test::NumberedQuestions(2)));

@@ -337,6 +337,7 @@ TEST_F(LinkLabelTest, SuccessfulOpenIsVisitedAndAFailedOneClearsIt) {
     EXPECT_EQ(services.beeps(), 1);
 }
 
+#ifndef _WIN32 // the handler is the Linux desktop's: its desktop entry names the program
 TEST_F(LinkLabelTest, FailedStartOfTheHandlerIsReportedWithItsCode) {
     desktop.write(QStringLiteral("config/mimeapps.list"), kUserHtmlDefault);
     desktop.write(QStringLiteral("data/applications/user.desktop"),
@@ -352,6 +353,7 @@ TEST_F(LinkLabelTest, FailedStartOfTheHandlerIsReportedWithItsCode) {
     EXPECT_EQ(services.beeps(), 1);
     EXPECT_FALSE(link.visited());
 }
+#endif
 
 TEST_F(LinkLabelTest, AMoveAfterTheClickHoversAgain) {
     attach("http://www.example.org");

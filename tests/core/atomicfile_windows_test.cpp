@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 #include "filecases.h"
 #include "listing.h"
+#include "nativefile.h"
 #include "tempdir.h"
 #include "testfile.h"
 
@@ -129,6 +130,38 @@ TEST(WindowsAtomicFile, BackslashesSeparateFoldersToo) {
     ASSERT_FALSE(WriteFileAtomically(native, "bytes"));
     EXPECT_EQ(ReadBytes(dir.Path("t.exm")), "bytes");
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.exm"});
+}
+
+// What the cleanup above relies on: while a save writes its temporary file, nobody else may open
+// it, in any sharing mode, nor delete it; once closed it is an ordinary stale file.
+TEST(WindowsAtomicFile, TemporaryFileOfASaveIsSharedWithNobody) {
+    TempDir dir;
+    const std::string temporary = dir.Path(".t.exm.0000aaaa.tmp");
+    native::File file;
+    ASSERT_EQ(native::CreateNew(temporary, file), 0);
+    struct Open {
+        const char* name;
+        DWORD access;
+    };
+    for (const Open& o : {Open{"read", GENERIC_READ}, Open{"write", GENERIC_WRITE},
+                          Open{"attributes only", FILE_READ_ATTRIBUTES | DELETE}}) {
+        SCOPED_TRACE(o.name);
+        const HANDLE other = ::CreateFileW(FsPath(temporary).c_str(), o.access,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (other != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(other);
+        }
+    }
+    EXPECT_FALSE(::DeleteFileW(FsPath(temporary).c_str()));
+    native::RemoveIfStale(temporary);
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{".t.exm.0000aaaa.tmp"});
+
+    ASSERT_EQ(file.Close(), 0);
+    native::RemoveIfStale(temporary);
+    EXPECT_TRUE(Listing(dir.Path()).empty());
 }
 
 // A save in progress holds its temporary file without sharing it; that file must survive the

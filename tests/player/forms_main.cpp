@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As in the test main of Examora's windows: Wine passes no QT_ variables on.
+    if (qEnvironmentVariableIsSet("EXAMORA_TEST_FONTS"))
+        qputenv("QT_QPA_FONTDIR", qgetenv("EXAMORA_TEST_FONTS"));
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

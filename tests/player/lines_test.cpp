@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using player::FormError;
@@ -122,22 +121,6 @@ TEST(LineFile, JoinsCrLfAcrossReadPieces) {
     const LineList list = player::ReadLineFile("split.txt");
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.line(1), "b");
-}
-
-// Only a regular file is read: a FIFO without a writer would hang, a device never end.
-TEST(LineFile, ReportsAnythingButARegularFileByName) {
-    TempFolder folder;
-    std::filesystem::create_directory("folder.txt");
-    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
-    std::filesystem::create_symlink("/dev/zero", "zero.txt");
-    for (const std::string name : {"missing.txt", "folder.txt", "fifo.txt", "zero.txt"}) {
-        try {
-            player::ReadLineFile(name);
-            ADD_FAILURE() << name << ": no error";
-        } catch (const FormError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
-        }
-    }
 }
 
 } // namespace

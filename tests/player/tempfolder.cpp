@@ -1,14 +1,21 @@
 #include "tempfolder.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 TempFolder::TempFolder() : m_previous(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "player-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_path = pattern;
+    // A name nobody has taken: create_directory says whether this call made it.
+    std::random_device random;
+    for (int tries = 0; m_path.empty(); ++tries) {
+        if (tries == 100)
+            throw std::runtime_error("cannot make a temporary folder");
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("player-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate))
+            m_path = candidate;
+    }
     std::filesystem::current_path(m_path);
 }
 

@@ -6,6 +6,7 @@
 #include "runnerids.h"
 #include "runnertesthelpers.h"
 #include "scriptedservices.h"
+#include "services.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -128,8 +129,8 @@ TEST(ExamoraProgram, PrintsAndEndsWithoutAWindow) {
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(EXAMORA_PROGRAM), c.arguments);
         ASSERT_TRUE(p.waitForFinished(30000)) << c.arguments.join(' ').toStdString();
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
         EXPECT_EQ(p.exitCode(), c.exitStatus) << err.toStdString();
         if (c.outputHas) {
@@ -180,7 +181,7 @@ TEST(ExamoraApp, ATestThatCannotBeReadAtStartIsAFileError) {
             info = fieldText(d, IDC_INFO);
             d.SendCommand(IDOK);
         });
-        services.expectFileError(QFile::encodeName(path).toStdString());
+        services.expectFileError(NativePath(path));
         CExamoraApp app;
         EXPECT_EQ(app.InitInstance(path), 0);
         EXPECT_TRUE(services.allAnswered()) << path.toStdString();

@@ -43,6 +43,8 @@ namespace examora {
 namespace {
 
 TEST(SettingsDlg, ShowsAndGivesBackTheSettingsAndSaysWhereThePasswordIs) {
+    if (!JournalStore::ServerDriverAvailable())
+        GTEST_SKIP() << "no PostgreSQL driver in this build";
     AppSettings in;
     in.askPupilName = true;
     in.useServer = true;
@@ -175,7 +177,26 @@ TEST(SettingsDlg, ValuesOutOfRangeAreRefusedWhenReadAndNamed) {
     AppSettings{}.Save();
 }
 
+// Without Qt's PostgreSQL driver (the Windows build) the window says the journal stays here and
+// offers no server; with it, the note is not there.
+TEST(SettingsDlg, SaysPlainlyWhenThisBuildKeepsTheJournalOnThisComputerOnly) {
+    AppSettings in;
+    in.useServer = true;
+    in.server.host = QStringLiteral("school-server");
+    CSettingsDlg dlg(in);
+    const bool driver = JournalStore::ServerDriverAvailable();
+    EXPECT_EQ(dlg.localOnlyNote()->isVisibleTo(&dlg), !driver);
+    EXPECT_TRUE(dlg.localOnlyNote()->text().contains(
+        QStringLiteral("журнал хранится только на этом компьютере")));
+    EXPECT_EQ(dlg.serverButton()->isEnabled(), driver);
+    EXPECT_EQ(dlg.settings().useServer, driver);
+    EXPECT_EQ(dlg.hostEdit()->isEnabled(), driver);
+    EXPECT_EQ(dlg.settings().server.host, in.server.host) << "the saved server is kept";
+}
+
 TEST(SettingsDlg, CheckingAServerThatIsAwaySaysSoWithoutABox) {
+    if (!JournalStore::ServerDriverAvailable())
+        GTEST_SKIP() << "no PostgreSQL driver in this build";
     test::ScriptedServices services;
     AppSettings in;
     in.useServer = true;
@@ -309,6 +330,8 @@ TEST_F(JournalDlgTest, TheDetailsOfAnExamRunSayItsRulesAndHowItEnded) {
 }
 
 TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
+    if (!JournalStore::ServerDriverAvailable())
+        GTEST_SKIP() << "no PostgreSQL driver in this build";
     ServerSettings away;
     away.host = QStringLiteral("127.0.0.1");
     away.port = 1; // nothing listens there
@@ -327,6 +350,7 @@ TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) 
     EXPECT_TRUE(services.asked().empty());
 }
 
+#ifndef _WIN32 // a server that never answers, and poppler's tools, are Linux-only here
 TEST_F(JournalDlgTest, ClosingTheWindowWhileASilentServerHoldsItsReaderReturnsAtOnce) {
     test::SilentServer silent;
     ASSERT_NE(silent.port(), 0);
@@ -364,6 +388,7 @@ QString pdfText(const QString& path) {
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+#endif
 
 // A test file of three questions in the folder, and runs of it by four pupils; one more run
 // under the same name from another folder is another version.
@@ -535,6 +560,7 @@ TEST_F(ItemAnalysisWindowTest, AShuffledRunCountsUnderTheFilesQuestionsAndAnswer
     }
 }
 
+#ifndef _WIN32
 TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
@@ -555,6 +581,7 @@ TEST_F(ItemAnalysisWindowTest, TheAnalysisInFrontGoesToPdf) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
 }
+#endif
 
 TEST_F(ItemAnalysisWindowTest, AChangedFileLeavesTheKeyOfTheRecordsAndSaysSo) {
     QFile::remove(testPath);
@@ -640,6 +667,7 @@ TEST_F(JournalDlgTest, TheRecordsSortByAnyColumnAndShowTheSchoolMark) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     CJournalDlg dlg(opener(), QStringLiteral("этот компьютер"));
     waitIdle(dlg);
@@ -673,6 +701,7 @@ TEST_F(JournalDlgTest, ThePupilsSheetAndTheSummaryGoToPdf) {
     EXPECT_TRUE(classText.contains(QStringLiteral("Отбор: все тесты")));
     EXPECT_TRUE(classText.contains(QStringLiteral("Записей: 9")));
 }
+#endif
 
 TEST_F(JournalDlgTest, ReadsAPageAtATimeAsTheTableScrollsAndExportsThemAll) {
     ASSERT_TRUE(store->beginBatch());

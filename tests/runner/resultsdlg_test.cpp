@@ -5,6 +5,7 @@
 #include "runnerids.h"
 #include "runnertesthelpers.h"
 #include "scriptedservices.h"
+#include "services.h"
 
 #include <QDialog>
 #include <QDir>
@@ -127,7 +128,7 @@ TEST_F(ResultsDlgTest, AReportThatCannotBeCreatedIsReportedAndTheDialogStays) {
     show(7, 10, 14, kThreeWrong);
     const QString report = file("нет/report.txt");
     services.expectSaveFile(report);
-    services.expectFileError(QFile::encodeName(report).toStdString());
+    services.expectFileError(NativePath(report));
     QTest::mouseClick(dlg.control(IDC_SAVE), Qt::LeftButton);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_FALSE(dlg.isEnded());

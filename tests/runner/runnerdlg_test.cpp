@@ -5,6 +5,7 @@
 #include "runnerids.h"
 #include "runnertesthelpers.h"
 #include "scriptedservices.h"
+#include "services.h"
 
 #include <QAction>
 #include <QDialog>
@@ -228,7 +229,7 @@ TEST_F(RunnerDlgTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
     const Fields before = fields();
     const QString missing = dir.filePath(QStringLiteral("нет такого.exm"));
     services.expectOpenFile(missing);
-    services.expectFileError(QFile::encodeName(missing).toStdString());
+    services.expectFileError(NativePath(missing));
     click(IDC_START);
     EXPECT_EQ(fields(), before);
     EXPECT_TRUE(dlg.run().testPath.empty());
@@ -364,7 +365,7 @@ TEST_F(RunnerDlgTest, ATestFileMovedAwayDuringTheRunIsReportedAndTheRunGoesOn) {
     open(path);
     const Fields before = fields();
     ASSERT_TRUE(QFile::rename(path, away));
-    services.expectFileError(QFile::encodeName(path).toStdString());
+    services.expectFileError(NativePath(path));
     answer(1);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(fields(), before);

@@ -392,7 +392,7 @@ TEST_F(RunnerExamTest, NoEarlierResultAfterANewPupilsNameOrAFailedOpen) {
     const QString missing = dir.filePath(QStringLiteral("нет.exm"));
     name(QStringLiteral("Орлов Миша"));
     services.expectOpenFile(missing);
-    services.expectFileError(QFile::encodeName(missing).toStdString());
+    services.expectFileError(NativePath(missing));
     click(IDC_START);
     services.expectWarning(QStringLiteral("Вы должны ответить на все вопросы!"));
     click(IDC_RESULTS);

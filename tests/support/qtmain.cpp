@@ -11,6 +11,10 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Wine passes no QT_ variables on: the Windows build's offscreen platform gets its fonts
+    // folder under a name of ours.
+    if (qEnvironmentVariableIsSet("EXAMORA_TEST_FONTS"))
+        qputenv("QT_QPA_FONTDIR", qgetenv("EXAMORA_TEST_FONTS"));
     // Settings and the results journal go to a folder of this run, never the user's own.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
