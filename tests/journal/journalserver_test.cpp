@@ -418,8 +418,10 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
 }
 
 // What the window's thread does with the journal while the server misbehaves: record, open
-// again (the settings' OK), close (the program's end). None of it may take half a second.
-constexpr qint64 kNoticeableMs = 500;
+// again (the settings' OK), close (the program's end). Each takes milliseconds; a step that
+// waited on the server would take its lock limit (2 s) or connect limit at least. The bound
+// lies between, clear of the stalls a machine loaded by the rest of the suite gives any thread.
+constexpr qint64 kNoticeableMs = 1000;
 
 qint64 msTaken(const std::function<void()>& step) {
     QElapsedTimer clock;

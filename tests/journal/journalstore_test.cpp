@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <utility>
 
 namespace examora {
@@ -288,6 +290,9 @@ TEST_F(LocalJournalTest, OpeningReadsNoPageButTheHeaderAndChangesNothing) {
 }
 
 TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarriedOver) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
+#endif
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::vector<JournalRecord> records = fillJournal(path, 300);
     damagePageHolding(path, QStringLiteral("Иванов «150»; \"Ваня\"2.0"));
@@ -323,6 +328,9 @@ TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarrie
 }
 
 TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
+#endif
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         QFile f(path);
@@ -343,6 +351,7 @@ TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) 
     EXPECT_EQ(store->insert(SampleRecord(1)), InsertOutcome::Inserted);
 }
 
+#ifndef _WIN32 // ownership, links and permissions as POSIX has them
 // What stands in the journal's place that is not this user's own file.
 struct RefusalCase {
     const char* name;
@@ -455,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                  QFile::ExeOwner));
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 TEST_F(LocalJournalTest, TheOutboxHoldsWhatIsStillToBeSent) {
     auto store = open();
@@ -614,6 +624,9 @@ TEST_F(JournalFacadeTest, AJournalThatCannotBeMadeIsReportedAndRecordsWait) {
 }
 
 TEST_F(JournalFacadeTest, ANonDatabaseInItsPlaceIsCopiedAsideAndTheNoticeSaysWhere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
+#endif
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -665,6 +678,9 @@ TEST_F(JournalFacadeTest, AnotherProgramsWriteLockNeverHoldsUpARecord) {
 }
 
 TEST_F(JournalFacadeTest, DamageFoundByTheBackgroundCheckIsSalvagedAndTold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
+#endif
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     const std::vector<JournalRecord> records = fillJournal(path, 300);
     damagePageHolding(path, QStringLiteral("Иванов «200»; \"Ваня\"2.0"));

@@ -371,9 +371,10 @@ TEST_F(JournalDlgTest, ClosingTheWindowWhileASilentServerHoldsItsReaderReturnsAt
     QElapsedTimer clock;
     clock.start();
     dlg.reset();
-    EXPECT_LT(clock.elapsed(), 500);
+    // Milliseconds; waiting on the silent server would take its connect limit, seconds.
+    EXPECT_LT(clock.elapsed(), 1000);
     QTest::qWait(50);
-    EXPECT_LT(watchdog.longestStallMs(), 500);
+    EXPECT_LT(watchdog.longestStallMs(), 1000);
     EXPECT_TRUE(services.asked().empty());
     // Its reader, asked to stop, stops while the server is still silent.
     EXPECT_TRUE(WaitForJournalThreads(1000));
