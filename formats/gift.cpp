@@ -541,16 +541,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
             continue;
         }
         const Label label = Label::FromCp1251(q.question);
-        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (hasEdgeBlank(*texts[k])) {
-                out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k), 0, Severity::Warning,
-                     label.Text() + ": пробелы в начале или в конце текста GIFT не сохраняет"});
-                break;
-            }
-        }
+        ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
         ReportNameCut(q, label, out.diagnostics);
         const int rights = q.RightCount();
         if (rights > 1) {
@@ -559,6 +550,8 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
                                            ", каждый записан верным"});
         }
         // Moodle's default format reads HTML in a text; a test's texts are plain.
+        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
         bool markup = false;
         for (std::size_t k = 1; k < texts.size(); ++k) {
             markup = markup || texts[k]->find('<') != std::string::npos ||

@@ -390,16 +390,7 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
             continue;
         }
         const Label label = Label::FromCp1251(q.question);
-        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (hasEdgeBlank(*texts[k])) {
-                out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k), 0, Severity::Warning,
-                     label.Text() + ": пробелы в начале или в конце текста Moodle не сохраняет"});
-                break;
-            }
-        }
+        ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
         ReportNameCut(q, label, out.diagnostics);
         if (q.RightCount() > 1) {
             out.diagnostics.push_back({q.line + 1, 0, Severity::Note,

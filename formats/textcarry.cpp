@@ -335,6 +335,20 @@ void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& o
     }
 }
 
+void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
+                      bool (*hasEdgeBlank)(std::string_view), Diagnostics& out) {
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (hasEdgeBlank(*texts[k])) {
+            out.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
+                           label.Text() + ": пробелы в начале или в конце текста " +
+                               std::string(format) + " не сохраняет"});
+            break;
+        }
+    }
+}
+
 std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
     std::string bytes;
     bytes.reserve(utf8.size());

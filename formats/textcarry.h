@@ -74,4 +74,9 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out);
 // warning when the info line would lose anything that way.
 void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out);
 
+// Warns once a question when its info line, question or an answer has a blank at an edge that
+// the format (named in the warning) loses; hasEdgeBlank says which blanks it loses.
+void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
+                      bool (*hasEdgeBlank)(std::string_view), Diagnostics& out);
+
 } // namespace examora::formats

@@ -1,6 +1,5 @@
 // Arbitrary bytes as a GIFT file. What the reader carries over must be test text a test file can
 // hold, and whatever the writer then writes without an error must read back the same.
-#include "exchange.h"
 #include "fuzzcheck.h"
 #include "gift.h"
 
@@ -8,27 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace {
-
-using namespace examora;
-using namespace examora::formats;
-using examora::fuzz::Check;
-
-constexpr bool kAiken = false;
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const Conversion read = ReadGift(bytes);
-    examora::fuzz::CheckConversion(read, kAiken);
-    const Conversion written = WriteGift(read.questions);
-    if (!HasErrors(written.diagnostics)) {
-        const Conversion again = ReadGift(written.text);
-        examora::fuzz::CheckConversion(again, kAiken);
-        // Several right answers are still worth a warning on the way back; nothing worse is.
-        Check(!HasErrors(again.diagnostics));
-        Check(TestTextOf(again.questions) == TestTextOf(read.questions));
-    }
+    examora::fuzz::CheckRoundTrip(bytes, examora::formats::ReadGift, examora::formats::WriteGift,
+                                  false);
     return 0;
 }

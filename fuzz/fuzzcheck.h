@@ -5,6 +5,7 @@
 #include "testfile.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace examora::fuzz {
 
@@ -29,6 +30,22 @@ inline void CheckConversion(const formats::Conversion& c, bool aiken) {
     }
     for (const formats::Diagnostic& d : c.diagnostics) {
         Check(d.line >= 0 && d.column >= 0 && !d.text.empty());
+    }
+}
+
+// Bytes read, written back and, where the writer found no error, read again: the second reading
+// must hold the same questions. Several right answers are still worth a warning on the way back
+// from GIFT or XML; Aiken reads back with no finding at all.
+template <typename Read, typename Write>
+void CheckRoundTrip(std::string_view bytes, Read read, Write write, bool aiken) {
+    const formats::Conversion first = read(bytes);
+    CheckConversion(first, aiken);
+    const formats::Conversion written = write(first.questions);
+    if (!formats::HasErrors(written.diagnostics)) {
+        const formats::Conversion again = read(written.text);
+        CheckConversion(again, aiken);
+        Check(aiken ? again.diagnostics.empty() : !formats::HasErrors(again.diagnostics));
+        Check(formats::TestTextOf(again.questions) == formats::TestTextOf(first.questions));
     }
 }
 

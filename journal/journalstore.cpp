@@ -1187,28 +1187,35 @@ ServerCall readCall(const QSqlQuery& q) {
     c.label = q.value(5).toString();
     return c;
 }
-} // namespace
 
-std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
-    QSqlQuery q(m_db);
-    q.prepare(
-        QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM server_calls "
-                       "WHERE state = 0 ORDER BY seq LIMIT ?"));
-    q.addBindValue(limit);
-    if (!q.exec()) {
-        fail(q);
+// The columns readCall reads, in its order.
+constexpr char kSelectCalls[] =
+    "SELECT seq, function, arguments, state, reply, label FROM server_calls ";
+
+// Every call a prepared query over kSelectCalls finds; nothing where the query fails.
+std::optional<std::vector<ServerCall>> readCalls(QSqlQuery& q) {
+    if (!q.exec())
         return std::nullopt;
-    }
     std::vector<ServerCall> calls;
     while (q.next())
         calls.push_back(readCall(q));
     return calls;
 }
+} // namespace
+
+std::optional<std::vector<ServerCall>> JournalStore::waitingCalls(int limit) {
+    QSqlQuery q(m_db);
+    q.prepare(QLatin1String(kSelectCalls) + QStringLiteral("WHERE state = 0 ORDER BY seq LIMIT ?"));
+    q.addBindValue(limit);
+    auto calls = readCalls(q);
+    if (!calls)
+        fail(q);
+    return calls;
+}
 
 std::optional<ServerCall> JournalStore::call(qint64 seq) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT seq, function, arguments, state, reply, label FROM server_calls WHERE seq = ?"));
+    q.prepare(QLatin1String(kSelectCalls) + QStringLiteral("WHERE seq = ?"));
     q.addBindValue(seq);
     if (!q.exec() || !q.next()) {
         fail(q.lastError().isValid() ? describe(q.lastError()) : QStringLiteral("нет вызова"));
@@ -1228,17 +1235,12 @@ bool JournalStore::settleCall(qint64 seq, ServerCall::State state, const QString
 
 std::optional<std::vector<ServerCall>> JournalStore::unshownReplies(const QString& function) {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT seq, function, arguments, state, reply, label FROM "
-                             "server_calls WHERE function = ? AND state <> 0 AND shown = 0 "
-                             "ORDER BY seq"));
+    q.prepare(QLatin1String(kSelectCalls) +
+              QStringLiteral("WHERE function = ? AND state <> 0 AND shown = 0 ORDER BY seq"));
     q.addBindValue(function);
-    if (!q.exec()) {
+    auto calls = readCalls(q);
+    if (!calls)
         fail(q);
-        return std::nullopt;
-    }
-    std::vector<ServerCall> calls;
-    while (q.next())
-        calls.push_back(readCall(q));
     return calls;
 }
 

@@ -1,9 +1,7 @@
 #include "itemanalysisview.h"
 
-#include "atomicfile.h"
 #include "reportcsv.h"
 #include "reporttable.h"
-#include "services.h"
 
 #include <QAbstractItemView>
 #include <QBrush>
@@ -190,16 +188,8 @@ void ItemAnalysisView::showAnalysis(const TestVersion& version, ItemAnalysis ana
 void ItemAnalysisView::exportCsv() {
     if (!m_hasShown)
         return;
-    FileDialogOptions options;
-    options.filter = QStringLiteral(" CSV Files (*.csv) |*.csv||");
-    options.defaultExtension = QStringLiteral("csv");
-    options.confirmOverwrite = true;
-    const FileChoice choice = services().saveFileDialog(this, options);
-    if (!choice.accepted)
-        return;
-    const QByteArray csv = ItemAnalysisCsv(m_analysed, m_analysis);
-    if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
-        services().fileError(this, *error);
+    SaveReportAs(this, QStringLiteral(" CSV Files (*.csv) |*.csv||"), QStringLiteral("csv"),
+                 [this] { return ItemAnalysisCsv(m_analysed, m_analysis); });
 }
 
 } // namespace examora

@@ -563,16 +563,8 @@ void CJournalDlg::pdfInFront() {
     const QString html = sheetInFront(&title);
     if (html.isEmpty())
         return;
-    FileDialogOptions options;
-    options.filter = QStringLiteral(" PDF Files (*.pdf) |*.pdf||");
-    options.defaultExtension = QStringLiteral("pdf");
-    options.confirmOverwrite = true;
-    const FileChoice choice = services().saveFileDialog(this, options);
-    if (!choice.accepted)
-        return;
-    const QByteArray pdf = SheetPdf(html, font(), title);
-    if (auto error = WriteFileAtomically(NativePath(choice.path), pdf.toStdString()))
-        services().fileError(this, *error);
+    SaveReportAs(this, QStringLiteral(" PDF Files (*.pdf) |*.pdf||"), QStringLiteral("pdf"),
+                 [&] { return SheetPdf(html, font(), title); });
 }
 
 void CJournalDlg::deleteChosen() {

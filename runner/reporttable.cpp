@@ -1,5 +1,8 @@
 #include "reporttable.h"
 
+#include "atomicfile.h"
+#include "services.h"
+
 #include <QCollator>
 #include <QHeaderView>
 #include <QTableView>
@@ -43,6 +46,19 @@ void SetupReportTable(QTableView* table) {
 void SetReportRow(QTableWidget* table, int row, const std::vector<SortableItem*>& cells) {
     for (std::size_t c = 0; c < cells.size(); ++c)
         table->setItem(row, static_cast<int>(c), cells[c]);
+}
+
+void SaveReportAs(QWidget* owner, const QString& filter, const QString& extension,
+                  const std::function<QByteArray()>& bytes) {
+    FileDialogOptions options;
+    options.filter = filter;
+    options.defaultExtension = extension;
+    options.confirmOverwrite = true;
+    const FileChoice choice = services().saveFileDialog(owner, options);
+    if (!choice.accepted)
+        return;
+    if (auto error = WriteFileAtomically(NativePath(choice.path), bytes().toStdString()))
+        services().fileError(owner, *error);
 }
 
 } // namespace examora

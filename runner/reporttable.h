@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTableWidgetItem>
 #include <QVariant>
+#include <functional>
 
 class QTableView;
 class QTableWidget;
+class QWidget;
 
 namespace examora {
 
@@ -26,5 +29,11 @@ void SetupReportTable(QTableView* table);
 
 // Fills a row of a report table; sorting is held off by the caller while it fills.
 void SetReportRow(QTableWidget* table, int row, const std::vector<SortableItem*>& cells);
+
+// Saves a report where the user chooses, as a file of the kind the filter names (e.g.
+// " CSV Files (*.csv) |*.csv||"), asking before one is replaced. bytes() is made only once a
+// place is chosen and written whole or not at all; a failure is shown to the user.
+void SaveReportAs(QWidget* owner, const QString& filter, const QString& extension,
+                  const std::function<QByteArray()>& bytes);
 
 } // namespace examora

@@ -1,9 +1,7 @@
 #include "summaryview.h"
 
-#include "atomicfile.h"
 #include "reportcsv.h"
 #include "reporttable.h"
-#include "services.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -179,16 +177,8 @@ void SummaryView::showHistory() {
 }
 
 void SummaryView::exportCsv() {
-    FileDialogOptions options;
-    options.filter = QStringLiteral(" CSV Files (*.csv) |*.csv||");
-    options.defaultExtension = QStringLiteral("csv");
-    options.confirmOverwrite = true;
-    const FileChoice choice = services().saveFileDialog(this, options);
-    if (!choice.accepted)
-        return;
-    const QByteArray csv = SummaryCsv(m_summary, m_thresholds);
-    if (auto error = WriteFileAtomically(NativePath(choice.path), csv.toStdString()))
-        services().fileError(this, *error);
+    SaveReportAs(this, QStringLiteral(" CSV Files (*.csv) |*.csv||"), QStringLiteral("csv"),
+                 [this] { return SummaryCsv(m_summary, m_thresholds); });
 }
 
 } // namespace examora

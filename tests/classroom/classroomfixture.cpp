@@ -3,15 +3,12 @@
 #include "cp1251.h"
 #include "testfile.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 
 namespace examora::test {
 namespace {
@@ -139,19 +136,6 @@ int ClassroomTest::count(const QString& sql) {
     if (!server.sql(database, sql, &out))
         return -1;
     return out.trimmed().toInt();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace examora::test

@@ -2,11 +2,11 @@
 
 #include "classroomserver.h"
 #include "pgserver.h"
+#include "sampledata.h"
 
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,8 +43,5 @@ struct ClassroomTest : ::testing::Test {
               const QStringList& setup = {});
     int count(const QString& sql);
 };
-
-// The event loop runs until condition holds; false at the deadline.
-bool WaitFor(const std::function<bool()>& condition, int ms);
 
 } // namespace examora::test

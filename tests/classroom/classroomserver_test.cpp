@@ -18,7 +18,7 @@ namespace examora {
 namespace {
 
 using test::ClassroomTest;
-using test::WaitFor;
+using test::WaitUntil;
 
 // What the program itself makes of these answers to the file, run locally.
 RunResult localResult(const QString& path, const std::vector<int>& buttons) {
@@ -393,7 +393,7 @@ TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
         pupils.push_back(std::move(process));
     }
     // Down once the room has begun answering, up again a moment later.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] { return count(QStringLiteral("SELECT count(*) FROM run_answers")) >= kPupils; },
         60000));
     ASSERT_TRUE(server.stop()) << server.error().toStdString();
@@ -403,7 +403,7 @@ TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
     std::map<QString, int> marks;
     for (int p = 0; p < kPupils; ++p) {
         QProcess& process = *pupils[static_cast<std::size_t>(p)];
-        ASSERT_TRUE(WaitFor([&] { return process.state() == QProcess::NotRunning; }, 200000));
+        ASSERT_TRUE(WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 200000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         const QStringList out = QString::fromLatin1(process.readAllStandardOutput()).split(u' ');
         ASSERT_EQ(out.size(), 3);
@@ -423,7 +423,7 @@ TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
                                    "substring(r.computer from 3)::integer) % 4")),
               kPupils * 5);
     // The live view heard all of it, through the restart.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             return room.size() == std::size_t{kPupils} &&
                    std::all_of(room.begin(), room.end(),

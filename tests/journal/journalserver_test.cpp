@@ -8,14 +8,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -95,20 +93,6 @@ struct ServerTest : ::testing::Test {
         return c;
     }
 };
-
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 TEST_F(ServerTest, TheScriptAndTheProgramMakeTheSameSchema) {
     const QString own = server.createDatabase();
@@ -334,7 +318,7 @@ TEST_F(ServerTest, ARefusedLoginIsSaidInPlainWordsAndTheRecordWaits) {
         Journal journal;
         ASSERT_EQ(journal.open(pupilConfig(QString::fromUtf8(c.name) + ".sqlite")), QString());
         EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Outbox);
-        ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+        ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("не принял вход")));
         EXPECT_EQ(journal.local()->outboxCount(), 1);
     }
@@ -350,7 +334,7 @@ TEST_F(ServerTest, ANewerSchemaOnTheServerIsRefusedAndTheOutboxKept) {
     Journal journal;
     ASSERT_EQ(journal.open(pupilConfig()), QString());
     journal.record(SampleRecord(1));
-    ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
     EXPECT_TRUE(journal.serverError().contains(QStringLiteral("более новой версией")));
     EXPECT_EQ(journal.local()->outboxCount(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
@@ -379,7 +363,7 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
         }
         // Each record is safe on this computer as soon as record() returns.
         EXPECT_EQ(journal.local()->outboxCount(), 5);
-        ASSERT_TRUE(waitFor([&] { return !journal.serverError().isEmpty(); }, 20000));
+        ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("Нет связи")) ||
                     journal.serverError().contains(QStringLiteral("не принял запись")))
             << journal.serverError().toStdString();

@@ -29,7 +29,7 @@ namespace {
 
 using test::ClassroomTest;
 using test::ModalAnswer;
-using test::WaitFor;
+using test::WaitUntil;
 
 const QString kResultsCaption = QStringLiteral("Examora ::: Результаты");
 
@@ -75,14 +75,14 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
         publish.titleEdit()->setText(QStringLiteral("Столицы"));
         QSignalSpy done(&publish, &CPublishDlg::finished);
         QTest::mouseClick(publish.publishButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return done.count() == 1; }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return done.count() == 1; }, 20000));
         EXPECT_EQ(done.at(0).at(0).toBool(), true) << publish.status()->text().toStdString();
         EXPECT_EQ(publish.publishedVersion(), 1);
         EXPECT_TRUE(publish.status()->text().contains(QStringLiteral("опубликован, версия 1")));
         EXPECT_FALSE(publish.publishButton()->isEnabled());
     }
     CClassDlg room(settings(teacher));
-    ASSERT_TRUE(WaitFor([&] { return room.testsTable()->rowCount() == 1; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return room.testsTable()->rowCount() == 1; }, 20000))
         << room.status()->text().toStdString();
     EXPECT_EQ(room.testsTable()->item(0, 0)->text(), QStringLiteral("Столицы"));
     EXPECT_EQ(room.testsTable()->item(0, 5)->text(), QStringLiteral("открыт"));
@@ -92,16 +92,16 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     {
         ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
         click(IDC_START);
-        ASSERT_TRUE(WaitFor([&] { return main.run().questionCount == 5; }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
     }
     EXPECT_EQ(ControlText(main.control(IDC_FILENAME)), QStringLiteral("Столицы"));
     EXPECT_FALSE(ControlText(main.control(IDC_ANSWERS)).contains(QLatin1Char('`')));
-    ASSERT_TRUE(WaitFor([&] { return room.roomTable()->rowCount() == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return room.roomTable()->rowCount() == 1; }, 20000));
     EXPECT_EQ(room.roomTable()->item(0, 3)->text(), QStringLiteral("1 из 5"));
     for (const int button : {1, 3, 1, 1, 4})
         click(IDC_ANSWER1 + button - 1);
     // The last answer asked for the mark: the room has it before the pupil looks.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             return room.roomTable()->rowCount() == 1 &&
                    room.roomTable()->item(0, 4)->text() == QStringLiteral("да");
@@ -126,7 +126,7 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     // Closed from the window: no longer offered.
     room.testsTable()->selectRow(0);
     QTest::mouseClick(room.closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             return room.testsTable()->rowCount() == 1 &&
                    room.testsTable()->item(0, 5)->text() == QStringLiteral("закрыт");
@@ -169,7 +169,7 @@ TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextS
         d.SendCommand(IDOK);
     });
     startPupil(settings(pupil));
-    ASSERT_TRUE(WaitFor([&] { return services.allAnswered(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 30000));
     EXPECT_EQ(mark, QStringLiteral("4")); // only the first question answered right
     EXPECT_EQ(line, QStringLiteral("Оценка с сервера за тест «Столицы»"));
     // Shown once: a later start has nothing to show.
@@ -187,7 +187,7 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
     {
         ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
         click(IDC_START);
-        ASSERT_TRUE(WaitFor([&] { return main.run().questionCount == 5; }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
     }
     click(IDC_ANSWER1);
     EXPECT_TRUE(journal.local()->openRuns()->empty());
@@ -211,7 +211,7 @@ TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlwa
     away.connectTimeoutSeconds = 1;
     CServerTestDlg offer(away);
     QSignalSpy loaded(&offer, &CServerTestDlg::loaded);
-    ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return loaded.count() == 1; }, 20000));
     EXPECT_TRUE(
         offer.status()->text().startsWith(QStringLiteral("Тесты с сервера сейчас недоступны")))
         << offer.status()->text().toStdString();
