@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What any Qt Widgets program pays to start: an empty dialog, shown and closed as soon as its
 // loop runs, timed from outside beside startup_probe.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // check, import and export of large tests, each beside the least any of them has to do: read the
 // same bytes and find their line feeds. The final atomic save is left out (its fsync is the
 // file system's time, not the conversion's).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal window over 1,000,000 records, read in pages as the window reads it, beside the
 // same queries through SQLite's C API; the one short transaction that keeps a finished run; and a
 // room of 30 pupils taking a test held by the class server, against bare libpq round trips on

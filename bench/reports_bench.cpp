@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the journal window computes over 100,000 records for a teacher: sorting by a column,
 // the class summary and a pupil's history, the test versions, the item analysis of one version
 // (read from the file and computed), and the CSV export. Each view's goal: 200 ms.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog,
 # each started RUNS times on the offscreen platform: median wall seconds and peak KiB.
 #   bench/startup.sh BIN_DIR [RUNS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Examora's start as a whole process, for timing from outside (/usr/bin/time): the program as
 // main() starts it, ended as soon as its window is up and its journal open.
 //   startup_probe             start, then end

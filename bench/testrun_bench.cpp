@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A walk through a test re-reads the file from its first line for every answer. Measured against
 // the least that such a walk has to do: read the same prefixes and find their line feeds.
 #include "benchfiles.h"

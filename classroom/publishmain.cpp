@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // examora-publish: a test file to the class server, as "Опубликовать тест..." does it. A command
 // of its own because it needs the database driver, and examora-tool stays free of Qt.
 #include "classroomserver.h"

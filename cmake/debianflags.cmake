@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's build flags with every hardening feature: stack protector, FORTIFY, format security,
 # RELRO and BIND_NOW, stack clash and control-flow protection. The package is built with them and
 # the package check looks for them in every binary.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64, posix threads variant (std::thread
 # and friends need it). How programs are linked is in windows.cmake.
 #   EXAMORA_WINDOWS_QT   the Qt and libsodium built by scripts/build-qt-windows, for the whole

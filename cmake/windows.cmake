@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build. Without Qt (the core, the formats and their tests, and always the tool)
 # programs are linked statically, so that one .exe runs on its own. With Qt they share the
 # compiler's runtime with the Qt DLLs, which packaging/windows puts beside them.

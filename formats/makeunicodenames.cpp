@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build step: turns the Unicode character database (UnicodeData.txt) into the sorted name table
 // that UnicodeName searches. Usage: makeunicodenames UnicodeData.txt out.cpp
 #include <cstdio>

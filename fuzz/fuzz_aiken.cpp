@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an Aiken file. What the reader carries over must be test text with one right
 // answer, and the writer's text must read back the same.
 #include "aiken.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a test file for the checker. Its findings must point into the file, and a
 // file it finds nothing in must be one that every reader takes apart into whole questions with
 // one right answer each.

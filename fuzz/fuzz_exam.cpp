@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a test's exam settings file, and as the seed and size of a run's order. A
 // text that is taken must come back the same through its written form; a refused one names a
 // line of it; every order is a permutation.

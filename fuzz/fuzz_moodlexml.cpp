@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a Moodle XML file. What the reader carries over must be test text a test file
 // can hold, and whatever the writer then writes without an error must read back the same.
 #include "fuzzcheck.h"

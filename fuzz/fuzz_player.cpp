@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the player's line loader, its rule for whole numbers and the quiz run,
 // each checked against a plain model of the rule. Input: byte 0 picks the text box's capacity,
 // the rest is the file's bytes; every line of it, and the bytes themselves, are also read as

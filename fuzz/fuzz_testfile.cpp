@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a test file, through every reader and a whole test run.
 // Input: byte 0 = read position (high nibble) and number k of answer bytes (low nibble), then k
 // answer bytes (each taken modulo 4), then the file's bytes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `make package` (or `cpack -G DEB` in the build folder) makes
 # examora_<version>_amd64.deb that installs into /usr.
 set(CPACK_GENERATOR DEB)

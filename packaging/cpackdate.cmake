@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack when it runs: dates every file of the package by the last commit (or, outside a
 # git checkout, by the release day), so that the same sources always give the same package.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})

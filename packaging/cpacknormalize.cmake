@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack around making the package: what the builder's umask would otherwise decide. Before:
 # the staged folders, made with the umask, become 0755. After: the modes of the .deb's ar members
 # (debian-binary, control and data), written with the umask too, become 0644 as dpkg-deb writes

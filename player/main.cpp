@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "examoraversion.h"
 #include "forms/formapp.h"
 #include "unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in the tests held by the class server: "Тест с сервера" in "Начало",
 // every answer sent through the journal's outbox, the mark from the server, and the teacher's
 // publish and class windows.

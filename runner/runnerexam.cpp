@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in exam mode: the rules a test brings, a run that cannot be left unnoticed,
 // its time limit, and a run a crash cut short taken up again at the next start.
 #include "runnerdlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's part in the results journal: the pupil's name, one record per finished
 // run, and the settings and journal windows.
 #include "runnerdlg.h"

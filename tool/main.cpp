@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // examora-tool: the checker, import and export on the command line, for scripts and terminals.
 #include "atomicfile.h"
 #include "diagnostic.h"

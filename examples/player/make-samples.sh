@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the sample quiz as the player reads it: Windows-1251 with CR LF line ends.
 # Edit the texts here and run it again; text.txt and questions.txt are its output.
 set -euo pipefail

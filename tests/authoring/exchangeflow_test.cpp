@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import, export and check commands as a teacher goes through them: the file dialogs and the
 // report answered from a script, real files in a folder of the test's own.
 #include "authoringtest.h"

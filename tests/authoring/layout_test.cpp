@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What both authoring dialogs show: captions, tooltips, the help files, and a layout where every
 // text fits its control and each right-answer button stands on the row of its answer.
 #include "authoringids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pupil's computer for the load test: begins a run of a published test (again and again
 // while the server is away), gives every answer through the journal's outbox with a pause
 // between them, asks for the mark and waits for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Publishing, taking and marking on a real server, the way the programs do it.
 #include "classroomfixture.h"
 #include "cp1251.h"

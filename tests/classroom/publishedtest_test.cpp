@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What publishing reads out of a test file, and the unmarked copy a pupil's window runs over.
 #include "publishedtest.h"
 #include "testfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a pupil's login can get out of the server, tried with real queries: the key never.
 #include "classroomfixture.h"
 #include "publishedtest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the sample tests into the folder given: makeexamples <folder>.
 #include "exampletests.h"
 #include "testfile.h"

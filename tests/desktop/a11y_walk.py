@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """a11y_walk.py EXAMORA PLAYER EXAMPLES_DIR
 
 Runs both programs on a private desktop with the accessibility bus, as a screen reader sees them,

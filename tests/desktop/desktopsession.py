@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for tests: an X server, optionally a window manager, a session bus and the
 accessibility bus, each started by this process and ended with it. Waits poll with a timeout."""
 

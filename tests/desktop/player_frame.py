@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """player_frame.py PLAYER
 
 Runs the player under a real window manager (openbox) and checks that each of its three windows

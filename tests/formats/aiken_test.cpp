@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Aiken files written by hand from the format's documentation: the blocks each must give and the
 // report lines it must print.
 #include "aiken.h"

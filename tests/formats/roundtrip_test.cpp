@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test the builder can write, taken to GIFT or Aiken and back, gives the same bytes.
 #include "aiken.h"
 #include "cp1251text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-made test files, each with one kind of fault, and the lines the checker must print.
 #include "cp1251text.h"
 #include "formatstest.h"

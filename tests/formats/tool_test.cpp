@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // examora-tool as a teacher runs it: real program, real files, exit status and printed lines.
 #include "cp1251text.h"
 #include "examoraversion.h"

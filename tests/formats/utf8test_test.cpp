@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test files as modern editors save them: UTF-8 is told from Windows-1251, and the copy in
 // Windows-1251 names what it could not hold.
 #include "cp1251text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pupil's computer for the load test: finishes a number of runs at once against the class
 // server, then waits until its outbox is empty.
 //   journal_pupil <local journal> <host> <port> <database> <user> <runs> <pupil number>

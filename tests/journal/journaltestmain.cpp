@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for the journal: an event loop for the sender, and the shared server (if a test
 // started one) stopped before the program ends.
 #include "journalthread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "helpfile.h"
 #include "helpwindow.h"
 #include "scriptedservices.h"

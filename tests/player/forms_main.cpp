@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests need a QApplication before any widget; headless unless told otherwise.
 #include <QApplication>
 

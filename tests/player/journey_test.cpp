@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playerfixture.h"
 #include "unit1.h"
 #include "unit2.h"

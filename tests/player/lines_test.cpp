@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "logic/formerror.h"
 #include "logic/linereader.h"
 #include "tempfolder.h"

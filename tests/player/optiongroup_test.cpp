@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/formapp.h"
 #include "forms/optiongroup.h"
 #include "recordingsink.h"

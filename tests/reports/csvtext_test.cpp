@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvtext.h"
 #include "reportcsv.h"
 #include "sampledata.h"

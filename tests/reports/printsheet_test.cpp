@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed sheets as PDF, read back with poppler's pdftotext and rendered with pdftoppm.
 #include "dialogunits.h"
 #include "printsheets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exported CSV as LibreOffice Calc reads it, headless: each cell in its column, Cyrillic
 // intact, numbers as numbers, no formula. Calc is run as a converter to its flat XML, which
 // says of every cell what it holds and whether it is a formula.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A teacher builds and edits tests from the main window's menu; a pupil takes them.
 #include "authoringids.h"
 #include "commandids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class server's tests through the windows, on a real server: the teacher publishes, a
 // pupil takes the test in the main window, the room shows it, and with the server away the
 // pupil is told so and takes a test from a file as always.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandids.h"
 #include "dialog.h"
 #include "examoraapp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for tests that need widgets: a QApplication on the offscreen platform and the Qt
 // services, as the program has them; a test's scripted services stand in for them meanwhile.
 #include "qtservices.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """examora_run.py BIN EXAMPLES [SHOT.png]: Examora.exe under Wine on a private display opens a
 test from a Cyrillic folder named on its command line, is answered to the end by mouse, shows
 the results, and the results journal in the user's AppData holds the record with the test's

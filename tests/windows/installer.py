@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """installer.py SETUP.exe EXAMPLES: the installer run silently into a fresh Wine prefix, for all
 users and for the current user; the installed Examora opens a test through the .exm file type
 and is answered to the end; the uninstaller, run silently, leaves neither files, menu entries

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A fresh Wine prefix and a private X display for one test of the Windows programs.
 
 Every wait polls for its state and fails at a deadline; the prefix, the display and every
