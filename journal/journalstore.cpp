@@ -394,9 +394,7 @@ QString serverSilence(const QString& host, int port, int timeoutMs) {
         return QStringLiteral("адрес сервера не найден");
     const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     QString why;
-    if (fd < 0)
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    else if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS)
+    if (fd < 0 || (::connect(fd, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS))
         why = QString::fromLocal8Bit(std::strerror(errno));
     ::freeaddrinfo(found);
     const QDeadlineTimer deadline(timeoutMs);

@@ -141,6 +141,7 @@ TEST(JournalModelTest, AsksForTheNextPageOnceAndOnlyUntilAShortOne) {
     model.restart(1);
     EXPECT_FALSE(model.canFetchMore({})) << "the first page is on its way";
     std::vector<JournalRecord> page;
+    page.reserve(3);
     for (int n = 0; n < 3; ++n)
         page.push_back(SampleRecord(10 - n));
     model.append(1, page, 3);
