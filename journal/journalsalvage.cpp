@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journalsalvage.h"
 
+#include "journalstore.h"
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
@@ -41,6 +43,8 @@ class DamagedFile {
         m_db.setDatabaseName(path);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         m_db.open();
+        // Exam mode's columns, where the damaged journal's schema has them.
+        m_exam = QSqlQuery(m_db).exec(QStringLiteral("SELECT run_end FROM results LIMIT 0"));
     }
     ~DamagedFile() {
         m_db.close();
@@ -66,7 +70,8 @@ class DamagedFile {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1, wrong_list FROM results ORDER BY rowid %2")
-                        .arg(kColumns, backwards ? QStringLiteral("DESC") : QStringLiteral("ASC"))))
+                        .arg(RecordColumns(m_exam),
+                             backwards ? QStringLiteral("DESC") : QStringLiteral("ASC"))))
             return;
         while (q.next())
             if (!take(record(q)))
@@ -75,7 +80,8 @@ class DamagedFile {
 
     std::optional<JournalRecord> byId(const QString& id) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?").arg(kColumns));
+        q.prepare(QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?")
+                      .arg(RecordColumns(m_exam)));
         q.addBindValue(id);
         if (!q.exec() || !q.next())
             return std::nullopt;
@@ -83,39 +89,21 @@ class DamagedFile {
     }
 
   private:
-    static inline const QString kColumns = QStringLiteral(
-        "id, started_utc, started_offset, finished_utc, finished_offset, test_file_name, "
-        "test_path, test_sha256, question_count, correct_count, mark, max_mark, login, computer, "
-        "pupil_name, program_version");
-
     JournalRecord record(const QSqlQuery& q) {
         JournalRecord r;
-        r.id = QUuid::fromString(q.value(0).toString());
-        r.startedUtc = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toUTC();
-        r.startedOffset = q.value(2).toInt();
-        r.finishedUtc = QDateTime::fromString(q.value(3).toString(), Qt::ISODateWithMs).toUTC();
-        r.finishedOffset = q.value(4).toInt();
-        r.testFileName = q.value(5).toString();
-        r.testPath = q.value(6).toString();
-        r.testSha256 = q.value(7).toString();
-        r.questionCount = q.value(8).toInt();
-        r.correctCount = q.value(9).toInt();
-        r.mark = q.value(10).toInt();
-        r.maxMark = q.value(11).toInt();
-        r.login = q.value(12).toString();
-        r.computer = q.value(13).toString();
-        r.pupilName = q.value(14).toString();
-        r.programVersion = q.value(15).toString();
-        r.wrongList = q.value(16).toString();
+        r.wrongList = q.value(ReadRecordColumns(q, r, m_exam)).toString();
         // Answers on a damaged page are left out; the record itself still counts.
         QSqlQuery a(m_db);
-        a.prepare(QStringLiteral("SELECT question_number, button, is_right FROM answers "
-                                 "WHERE result_id = ? ORDER BY question_number"));
+        a.prepare(QStringLiteral("SELECT question_number, button, is_right%1 FROM answers "
+                                 "WHERE result_id = ? ORDER BY question_number")
+                      .arg(m_exam ? QStringLiteral(", shown_number, shown_button") : QString()));
         a.addBindValue(q.value(0).toString());
         if (a.exec()) {
             std::vector<JournalAnswer> answers;
             while (a.next())
-                answers.push_back({a.value(0).toInt(), a.value(1).toInt(), a.value(2).toBool()});
+                answers.push_back({a.value(0).toInt(), a.value(1).toInt(), a.value(2).toBool(),
+                                   m_exam ? a.value(3).toInt() : 0,
+                                   m_exam ? a.value(4).toInt() : 0});
             if (!a.lastError().isValid())
                 r.answers = std::move(answers);
         }
@@ -123,6 +111,7 @@ class DamagedFile {
     }
 
     QString m_name;
+    bool m_exam = false;
     QSqlDatabase m_db;
 };
 

@@ -241,11 +241,16 @@ const char kPlainColumns[] = "id, started_utc, started_offset, finished_utc, fin
 // Since the exam step of the schema.
 const char kExamColumns[] = "run_end, exam_settings, order_seed";
 
-QString allColumns() {
-    return QLatin1String(kPlainColumns) + QStringLiteral(", ") + QLatin1String(kExamColumns);
+} // namespace
+
+QString RecordColumns(bool withExam) {
+    QString columns = QLatin1String(kPlainColumns);
+    if (withExam)
+        columns += QStringLiteral(", ") + QLatin1String(kExamColumns);
+    return columns;
 }
 
-void readColumns(const QSqlQuery& q, JournalRecord& r) {
+int ReadRecordColumns(const QSqlQuery& q, JournalRecord& r, bool withExam) {
     r.id = QUuid::fromString(q.value(0).toString());
     r.startedUtc = timeValue(q.value(1));
     r.startedOffset = q.value(2).toInt();
@@ -262,10 +267,15 @@ void readColumns(const QSqlQuery& q, JournalRecord& r) {
     r.computer = q.value(13).toString();
     r.pupilName = q.value(14).toString();
     r.programVersion = q.value(15).toString();
+    if (!withExam)
+        return 16;
     r.end = RunEndFromText(q.value(16).toString());
     r.examSettings = q.value(17).toString();
     r.orderSeed = q.value(18).toString();
+    return 19;
 }
+
+namespace {
 
 // A run in progress, kept whole in one row: it is only ever read back whole, by this computer.
 QString openRunText(const JournalRecord& r) {
@@ -755,7 +765,7 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
         return InsertOutcome::Failed;
     }
     const QString id = idText(r.id);
-    QString columns = QLatin1String(kPlainColumns);
+    QString columns = RecordColumns(examColumns);
     QVariantList values = {QVariant(id),
                            QVariant(timeText(r.startedUtc)),
                            QVariant(r.startedOffset),
@@ -773,7 +783,6 @@ InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServ
                            textValue(r.pupilName),
                            textValue(r.programVersion)};
     if (examColumns) {
-        columns += QStringLiteral(", ") + QLatin1String(kExamColumns);
         values << QVariant(RunEndText(r.end)) << textValue(r.examSettings)
                << textValue(r.orderSeed);
     }
@@ -991,7 +1000,7 @@ std::optional<QStringList> JournalStore::testNames() {
 std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
     QSqlQuery q(m_db);
     const bool prepared = q.prepare(
-        QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?").arg(allColumns()));
+        QStringLiteral("SELECT %1, wrong_list FROM results WHERE id = ?").arg(RecordColumns(true)));
     q.addBindValue(idText(id));
     if (!prepared || !q.exec()) {
         fail(q);
@@ -1002,8 +1011,7 @@ std::optional<JournalRecord> JournalStore::details(const QUuid& id) {
         return std::nullopt;
     }
     JournalRecord r;
-    readColumns(q, r);
-    r.wrongList = q.value(19).toString();
+    r.wrongList = q.value(ReadRecordColumns(q, r, true)).toString();
     QSqlQuery a(m_db);
     const bool answersPrepared = a.prepare(
         QStringLiteral("SELECT question_number, button, is_right, shown_number, shown_button "

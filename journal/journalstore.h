@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace examora {
 
 enum class InsertOutcome { Inserted, AlreadyStored, Failed };
@@ -66,6 +68,12 @@ struct ServerCall {
 };
 
 enum class CallOutcome { Answered, Refused, Lost };
+
+// A results row's columns, with those exam mode added (schema 3) or without, and their reading in
+// that order; the index of the column after them comes back. Shared with the salvage, which
+// reads a damaged journal of any version.
+QString RecordColumns(bool withExam);
+int ReadRecordColumns(const QSqlQuery& q, JournalRecord& r, bool withExam);
 
 // One connection to a journal database, SQLite or PostgreSQL. Not shared between threads:
 // each thread opens its own. Every statement binds its values.

@@ -235,7 +235,21 @@ TEST_F(LocalJournalTest, ANewerJournalIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(readBytes(path), before);
 }
 
-// A journal of n records, every third still queued for the server.
+// A run in exam mode: shuffled, cut short by its time, each answer with where it was shown.
+JournalRecord examRecord(int n) {
+    JournalRecord r = SampleRecord(n, 3);
+    r.end = RunEnd::TimeUp;
+    r.examSettings = QStringLiteral("ShuffleQuestions=1\r\nTimeLimitMinutes=1\r\n");
+    r.orderSeed = QStringLiteral("00000000deadbeef");
+    for (std::size_t i = 0; i < r.answers.size(); ++i) {
+        r.answers[i].shownNumber = 3 - static_cast<int>(i);
+        r.answers[i].shownButton = 4 - r.answers[i].button + 1;
+    }
+    return r;
+}
+
+// A journal of n records, every third still queued for the server, every fifth
+// (from the second) a run of exam mode.
 std::vector<JournalRecord> fillJournal(const QString& path, int n) {
     JournalError error;
     auto store = JournalStore::OpenLocal(path, &error);
@@ -245,7 +259,7 @@ std::vector<JournalRecord> fillJournal(const QString& path, int n) {
         return records;
     EXPECT_TRUE(store->beginBatch());
     for (int i = 0; i < n; ++i) {
-        records.push_back(SampleRecord(i));
+        records.push_back(i % 5 == 1 ? examRecord(i) : SampleRecord(i));
         EXPECT_EQ(store->insertInBatch(records.back(), i % 3 == 0), InsertOutcome::Inserted);
     }
     EXPECT_TRUE(store->commitBatch());
@@ -505,19 +519,6 @@ TEST_F(LocalJournalTest, VersionAnswersAreTheRunsOfOneSha256Only) {
     EXPECT_EQ((*runs)[1].id, second.id);
     EXPECT_EQ((*runs)[1].answers, second.answers);
     EXPECT_TRUE(store->versionAnswers(QString(64, QLatin1Char('0')))->empty());
-}
-
-// A run in exam mode: shuffled, cut short by its time, each answer with where it was shown.
-JournalRecord examRecord(int n) {
-    JournalRecord r = SampleRecord(n, 3);
-    r.end = RunEnd::TimeUp;
-    r.examSettings = QStringLiteral("ShuffleQuestions=1\r\nTimeLimitMinutes=1\r\n");
-    r.orderSeed = QStringLiteral("00000000deadbeef");
-    for (std::size_t i = 0; i < r.answers.size(); ++i) {
-        r.answers[i].shownNumber = 3 - static_cast<int>(i);
-        r.answers[i].shownButton = 4 - r.answers[i].button + 1;
-    }
-    return r;
 }
 
 TEST_F(LocalJournalTest, AnExamRecordComesBackWithItsEndRulesAndShownPlaces) {
