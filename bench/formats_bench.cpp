@@ -87,12 +87,11 @@ void readAndMemchr(benchmark::State& state, Kind kind) {
 void check(benchmark::State& state) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string bytes;
-        if (ReadFileBytes(path, bytes)) {
+        Diagnostics found;
+        if (CheckTestFile(path, found)) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Diagnostics found = CheckTestBytes(bytes);
         benchmark::DoNotOptimize(found.size());
     }
     setBytes(state, path);

@@ -151,13 +151,12 @@ int checkFiles(const std::vector<std::string>& files) {
     }
     int status = kExitClean;
     for (const std::string& file : files) {
-        std::string bytes;
-        if (auto error = ReadFileBytes(file, bytes)) {
+        Diagnostics found;
+        if (auto error = CheckTestFile(file, found)) {
             fileFailure(*error);
             status = kExitFailed;
             continue;
         }
-        const Diagnostics found = CheckTestBytes(bytes);
         print(file, found);
         if (!found.empty() && status == kExitClean) {
             status = kExitReported;
