@@ -284,6 +284,9 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
         const std::string& text = *texts[i];
         for (std::size_t k = 0; k < text.size(); ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
+            if (b >= 0x20 && b != 0x98) {
+                continue;
+            }
             std::string why;
             if (b == 0x98) { // the one byte without a character
                 why = "байт 0x98 не обозначает в Windows-1251 никакого знака";
