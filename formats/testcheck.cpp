@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -87,45 +88,80 @@ struct RepeatCount {
     Severity severity = Severity::Note;
 };
 
-// The question texts met so far, each with its line: the bytes side by side in one string and
-// an open-addressing table over them, so that a test of many questions costs no allocation per
-// question.
+// The digits of a question number in front of a question line, and the question text as
+// StripQuestionNumber takes it, without a copy.
+std::size_t numberDigits(std::string_view line) {
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+        ++digits;
+    }
+    return digits;
+}
+
+bool hasQuestionNumber(std::string_view line, std::size_t digits) {
+    return digits > 0 && line.substr(digits, 2) == ". ";
+}
+
+std::string_view questionTextOf(std::string_view line) {
+    const std::size_t digits = numberDigits(line);
+    return hasQuestionNumber(line, digits) ? line.substr(digits + 2) : line;
+}
+
+std::size_t hashOf(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
+
+// The question texts met so far, each with its line: the bytes side by side in one string, a
+// list of where each stands and an open-addressing table of hashes over the list, so that a
+// test of many questions costs no allocation per question and the table stays small.
 class QuestionTexts {
   public:
-    // The line of an earlier question with this text, or 0 after keeping it as a new one.
-    long long Insert(std::string_view text, long long line) {
-        if ((m_used + 1) * 2 > m_slots.size()) {
+    // Asks for the table slot of a text whose block is judged a few lines later.
+    void Prefetch(std::size_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        }
+    }
+
+    // The line of an earlier question with this text (hash from hashOf), or 0 after keeping it
+    // as a new one.
+    long long Insert(std::string_view text, std::size_t hash, long long line) {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
             Grow();
         }
-        const std::size_t hash = std::hash<std::string_view>{}(text);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.line == 0) {
-                slot = {hash, m_bytes.size(), text.size(), line};
+            if (slot.entry == 0) {
+                m_entries.push_back({m_bytes.size(), text.size(), line});
                 m_bytes.append(text);
-                ++m_used;
+                slot = {hash, m_entries.size()};
                 return 0;
             }
-            if (slot.hash == hash &&
-                std::string_view(m_bytes).substr(slot.offset, slot.length) == text) {
-                return slot.line;
+            if (slot.hash == hash) {
+                const Entry& e = m_entries[slot.entry - 1];
+                if (std::string_view(m_bytes).substr(e.offset, e.length) == text) {
+                    return e.line;
+                }
             }
         }
     }
 
     void Clear() {
         std::string().swap(m_bytes);
+        std::vector<Entry>().swap(m_entries);
         std::vector<Slot>().swap(m_slots);
-        m_used = 0;
     }
 
   private:
-    struct Slot {
-        std::size_t hash = 0;
+    struct Entry {
         std::size_t offset = 0;
         std::size_t length = 0;
-        long long line = 0; // 0 for a free slot
+        long long line = 0;
+    };
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t entry = 0; // 1-based into m_entries, 0 for a free slot
     };
 
     void Grow() {
@@ -133,11 +169,11 @@ class QuestionTexts {
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
         for (const Slot& slot : old) {
-            if (slot.line == 0) {
+            if (slot.entry == 0) {
                 continue;
             }
             std::size_t i = slot.hash & mask;
-            while (m_slots[i].line != 0) {
+            while (m_slots[i].entry != 0) {
                 i = (i + 1) & mask;
             }
             m_slots[i] = slot;
@@ -145,9 +181,20 @@ class QuestionTexts {
     }
 
     std::string m_bytes;
+    std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;
-    std::size_t m_used = 0;
 };
+
+// Whether any of the eight bytes in word is one the per-byte pass looks at: CR, 0x98, D0, D1.
+bool anyInteresting(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto hasByte = [](std::uint64_t w, unsigned char b) {
+        const std::uint64_t v = w ^ (ones * b);
+        return (v - ones) & ~v & highs;
+    };
+    return (hasByte(word, '\r') | hasByte(word, 0x98) | hasByte(word & (ones * 0xFE), 0xD0)) != 0;
+}
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
 // findings need: the line being read, the last lines that a block and a shift are judged on,
@@ -307,6 +354,7 @@ class Checker {
             }
             pos = end + 1;
         }
+        Settle();
         if (stop != nullptr) {
             m_afterEof = true;
             m_eofAt = {m_lineCount + 1, m_lineLength + 1};
@@ -329,7 +377,8 @@ class Checker {
             DropBlocks();
         }
         std::size_t k = 0;
-        if (!text.empty()) {
+        const std::size_t n = text.size();
+        if (n > 0) {
             if (m_pendingCr > 0) {
                 LoneCr(line, m_pendingCr);
             }
@@ -340,30 +389,48 @@ class Checker {
             }
             m_pendingLead = 0;
         }
-        for (; k < text.size(); ++k) {
-            const auto b = static_cast<unsigned char>(text[k]);
-            if (!kInteresting[b]) {
-                continue;
-            }
-            const long long column = start + static_cast<long long>(k) + 1;
-            const bool last = k + 1 == text.size();
-            if (b == '\r') {
-                if (last) {
-                    m_pendingCr = column;
-                } else {
-                    LoneCr(line, column);
+        while (k < n) {
+            // Eight bytes at a time where none of them matters, one at a time among them.
+            if (k + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + k, sizeof word);
+                if (!anyInteresting(word)) {
+                    k += 8;
+                    continue;
                 }
-            } else if (b == 0x98) {
-                Add(Repeat::Byte98, line, column, Severity::Error, [] {
-                    return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
-                });
-            } else if (last) {
-                m_lead = b;
-                m_pendingLead = column;
-            } else if (isUtf8Letter(b, static_cast<unsigned char>(text[k + 1]))) {
-                Utf8Pair(line, column);
-                ++k;
             }
+            const std::size_t group = std::min(n, k + 8);
+            for (; k < group; ++k) {
+                PieceByte(text, k, start, line);
+            }
+        }
+    }
+
+    // Byte k of a piece of line line that begins start bytes into it; k passes the second byte
+    // of a UTF-8 pair.
+    void PieceByte(std::string_view text, std::size_t& k, long long start, long long line) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (!kInteresting[b]) {
+            return;
+        }
+        const long long column = start + static_cast<long long>(k) + 1;
+        const bool last = k + 1 == text.size();
+        if (b == '\r') {
+            if (last) {
+                m_pendingCr = column;
+            } else {
+                LoneCr(line, column);
+            }
+        } else if (b == 0x98) {
+            Add(Repeat::Byte98, line, column, Severity::Error, [] {
+                return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
+            });
+        } else if (last) {
+            m_lead = b;
+            m_pendingLead = column;
+        } else if (isUtf8Letter(b, static_cast<unsigned char>(text[k + 1]))) {
+            Utf8Pair(line, column);
+            ++k;
         }
     }
 
@@ -436,11 +503,23 @@ class Checker {
         ForgetBlocks();
         m_questions.Clear();
         std::array<std::string, kKeptLines>().swap(m_kept);
+        m_keptView = {};
         std::string().swap(m_partial);
     }
 
     Line LineAt(std::size_t index) const {
-        return {m_kept[index % kKeptLines], static_cast<long long>(index) + 1};
+        return {m_keptView[index % kKeptLines], static_cast<long long>(index) + 1};
+    }
+
+    // The kept lines that still point into the bytes just scanned get copies of their own,
+    // once for each piece of input rather than for every line.
+    void Settle() {
+        for (std::size_t k = 0; k < kKeptLines; ++k) {
+            if (m_keptView[k].data() != m_kept[k].data()) {
+                m_kept[k].assign(m_keptView[k]);
+                m_keptView[k] = m_kept[k];
+            }
+        }
     }
 
     // Line index (0-based) of the file, without its line end. Up to the first line with a tilde
@@ -461,7 +540,20 @@ class Checker {
             m_endLine = text;
             return;
         }
-        m_kept[index % kKeptLines].assign(text);
+        const std::size_t slot = index % kKeptLines;
+        if (text.data() == m_partial.data()) {
+            // m_partial is emptied for the next line.
+            m_kept[slot].assign(text);
+            m_keptView[slot] = m_kept[slot];
+        } else {
+            m_keptView[slot] = text;
+        }
+        if (index % BlockLines == 1) {
+            // A question line: its block is judged some lines on, with the table slot at hand.
+            const std::size_t hash = hashOf(questionTextOf(text));
+            m_questionHash[(index / BlockLines) % 2] = hash;
+            m_questions.Prefetch(hash);
+        }
         // Block b is judged once line 6b+7 has come: the end cannot fall inside what it looks at.
         if (index >= BlockLines + 1) {
             CheckBlocks((index - BlockLines - 1) / BlockLines + 1, static_cast<std::size_t>(-1));
@@ -520,13 +612,9 @@ class Checker {
     void Block(int number, std::size_t first) {
         const Line questionLine = LineAt(first + 1);
         const std::string_view q = questionLine.text;
-        std::size_t digits = 0;
-        while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
-            ++digits;
-        }
-        // The question text as StripQuestionNumber takes it, without a copy.
+        const std::size_t digits = numberDigits(q);
         std::string_view questionText = q;
-        if (digits == 0 || q.substr(digits, 2) != ". ") {
+        if (!hasQuestionNumber(q, digits)) {
             Add(Repeat::NoNumber, questionLine.number, 1, Severity::Warning, [&] {
                 return "нет номера вопроса «" + std::to_string(number) + ". » в начале строки";
             });
@@ -543,7 +631,8 @@ class Checker {
             Add(Repeat::EmptyQuestion, questionLine.number, 0, Severity::Warning,
                 [] { return std::string("пустой текст вопроса"); });
         } else {
-            const long long earlier = m_questions.Insert(questionText, questionLine.number);
+            const long long earlier = m_questions.Insert(
+                questionText, m_questionHash[(first / BlockLines) % 2], questionLine.number);
             if (earlier != 0) {
                 Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [earlier] {
                     return "такой же вопрос уже есть в строке " + std::to_string(earlier);
@@ -723,6 +812,8 @@ class Checker {
     long long m_tooLong = 0; // the first line longer than the readers take
     bool m_allBlank = true;
     std::array<std::string, kKeptLines> m_kept;
+    std::array<std::string_view, kKeptLines> m_keptView; // into m_kept or the bytes being scanned
+    std::array<std::size_t, 2> m_questionHash{}; // of the question texts of the last two blocks
     bool m_hasEnd = false;
     std::size_t m_end = 0; // index of the first line with a tilde
     std::string m_endLine;
