@@ -99,14 +99,19 @@ void check(benchmark::State& state) {
 
 void exportTo(benchmark::State& state, Kind to) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
+    // The pieces go nowhere: what the tool hands to the file is counted, not written.
+    std::size_t bytes = 0;
+    const ByteSink sink = [&bytes](std::string_view piece) -> std::optional<FileError> {
+        bytes += piece.size();
+        return std::nullopt;
+    };
     for (auto _ : state) {
-        Conversion test;
-        if (ReadTestQuestions(path, test)) {
+        Conversion out;
+        if (ExportTest(formatOf(to), path, sink, out)) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Conversion out = WriteExchange(formatOf(to), test.questions);
-        benchmark::DoNotOptimize(out.text.data());
+        benchmark::DoNotOptimize(bytes);
     }
     setBytes(state, path);
 }

@@ -182,64 +182,67 @@ Conversion ReadAiken(std::string_view bytes) {
     return out;
 }
 
+void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    const int rights = q.RightCount();
+    if (rights != 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
+                                   label.Text() + ": верных ответов " + std::to_string(rights) +
+                                       ", а в Aiken верный ответ ровно один: не перенесён"});
+        return;
+    }
+    // A question line that Moodle takes for something else makes it refuse the whole file.
+    const std::string_view question = Trim(q.question);
+    if (question.size() < 2 || optionLetter(question) != 0 || isAnswerLine(question)) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
+                                   label.Text() +
+                                       ": Moodle не прочтёт такую строку вопроса (из одного знака, "
+                                       "похожую на вариант или на «ANSWER:») и откажется от всего "
+                                       "файла: не перенесён"});
+        return;
+    }
+    if (!q.info.empty()) {
+        out.diagnostics.push_back({q.line, 0, Severity::Warning,
+                                   label.Text() + ": пояснение «" + Excerpt(Cp1251ToUtf8(q.info)) +
+                                       "» не переносится: в Aiken его нет"});
+    }
+    const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
+                                                  &q.answers[2], &q.answers[3]};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (hasEdgeBlank(*texts[k])) {
+            out.diagnostics.push_back(
+                {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
+                 label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
+            break;
+        }
+    }
+    AppendCp1251AsUtf8(out.text, q.question);
+    out.text += '\n';
+    for (std::size_t k = 0; k < 4; ++k) {
+        out.text.push_back(static_cast<char>('A' + k));
+        out.text += ". ";
+        AppendCp1251AsUtf8(out.text, q.answers[k]);
+        out.text += '\n';
+    }
+    out.text += "ANSWER: ";
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (q.right[k]) {
+            out.text.push_back(static_cast<char>('A' + k));
+        }
+    }
+    out.text += "\n\n";
+    ++out.written;
+}
+
 Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        const int rights = q.RightCount();
-        if (rights != 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
-                                       label.Text() + ": верных ответов " + std::to_string(rights) +
-                                           ", а в Aiken верный ответ ровно один: не перенесён"});
-            continue;
-        }
-        // A question line that Moodle takes for something else makes it refuse the whole file.
-        const std::string_view question = Trim(q.question);
-        if (question.size() < 2 || optionLetter(question) != 0 || isAnswerLine(question)) {
-            out.diagnostics.push_back(
-                {q.line + 1, 0, Severity::Error,
-                 label.Text() + ": Moodle не прочтёт такую строку вопроса (из одного знака, "
-                                "похожую на вариант или на «ANSWER:») и откажется от всего "
-                                "файла: не перенесён"});
-            continue;
-        }
-        if (!q.info.empty()) {
-            out.diagnostics.push_back({q.line, 0, Severity::Warning,
-                                       label.Text() + ": пояснение «" +
-                                           Excerpt(Cp1251ToUtf8(q.info)) +
-                                           "» не переносится: в Aiken его нет"});
-        }
-        const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
-                                                      &q.answers[2], &q.answers[3]};
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (hasEdgeBlank(*texts[k])) {
-                out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
-                     label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
-                break;
-            }
-        }
-        AppendCp1251AsUtf8(out.text, q.question);
-        out.text += '\n';
-        for (std::size_t k = 0; k < 4; ++k) {
-            out.text.push_back(static_cast<char>('A' + k));
-            out.text += ". ";
-            AppendCp1251AsUtf8(out.text, q.answers[k]);
-            out.text += '\n';
-        }
-        out.text += "ANSWER: ";
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (q.right[k]) {
-                out.text.push_back(static_cast<char>('A' + k));
-            }
-        }
-        out.text += "\n\n";
-        ++out.written;
+        WriteAikenQuestion(q, out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

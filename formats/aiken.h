@@ -17,4 +17,8 @@ Conversion ReadAiken(std::string_view bytes);
 // one right answer (a question with several or none is reported and left out).
 Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions);
 
+// One question of WriteAiken, appended to out.text (or reported in out.diagnostics), for an
+// export written as it is made; the repeats are summarised by the caller at the end.
+void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out);
+
 } // namespace examora::formats

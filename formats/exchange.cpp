@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #ifdef EXAMORA_MOODLE_XML
 #include "moodlexml.h"
@@ -89,6 +91,13 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
 }
 
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out) {
+    return ReadTestQuestionsEach(
+        path, out, [&out](ExchangeQuestion&& q) { out.questions.push_back(std::move(q)); });
+}
+
+std::optional<FileError>
+ReadTestQuestionsEach(const std::string& path, Conversion& out,
+                      const std::function<void(ExchangeQuestion&&)>& each) {
     native::File file;
     if (auto error = OpenTestFile(path, file)) {
         return error;
@@ -126,8 +135,8 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
             q.answers[k] = std::move(split.text);
             q.right[k] = split.right;
         }
-        out.questions.push_back(std::move(q));
         ++out.found;
+        each(std::move(q));
     }
     // What stands behind the end is no part of the test for any reader, but an export must not
     // drop it without a word.
@@ -199,15 +208,15 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
     return std::nullopt;
 }
 
-// The file's bytes are made block by block, so that the questions and the file are all that is
+// The file's bytes are made and written block by block, so that the questions are all that is
 // held at once.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
-    std::size_t size = EndLine.size();
-    for (const ExchangeQuestion& q : imported.questions) {
-        size += blockSize(q, 2);
+    AtomicFile file;
+    if (auto error = file.Begin(path)) {
+        return error;
     }
     std::string bytes;
-    bytes.reserve(size);
+    bytes.reserve(kPieceSize + 4096);
     int number = 0;
     for (const ExchangeQuestion& q : imported.questions) {
         for (char c : blockOf(++number, q)) {
@@ -217,9 +226,18 @@ std::optional<FileError> WriteImportedTest(const std::string& path, const Conver
                 bytes.push_back(c);
             }
         }
+        if (bytes.size() >= kPieceSize) {
+            if (auto error = file.Write(bytes)) {
+                return error;
+            }
+            bytes.clear();
+        }
     }
     bytes += EndLine;
-    return WriteFileAtomically(path, bytes);
+    if (auto error = file.Write(bytes)) {
+        return error;
+    }
+    return file.Commit();
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {
@@ -263,42 +281,105 @@ std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// A format's writer in steps, so that an export can be written as it is made.
+struct Writer {
+    void (*start)(Conversion&);
+    void (*question)(const ExchangeQuestion&, Conversion&);
+    void (*end)(Conversion&);
+};
+
+void nothing(Conversion&) {}
+
+#ifdef EXAMORA_MOODLE_XML
+Writer writerOf(ExchangeFormat format) {
+    return format == ExchangeFormat::Gift ? Writer{nothing, WriteGiftQuestion, nothing}
+           : format == ExchangeFormat::Aiken
+               ? Writer{nothing, WriteAikenQuestion, nothing}
+               : Writer{StartMoodleXml, WriteMoodleXmlQuestion, EndMoodleXml};
+}
+#else
+// A build without pugixml reads and writes the text formats only.
+void refuseXml(Conversion& out) {
+    out.diagnostics.push_back(
+        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
+}
+
+void noQuestion(const ExchangeQuestion&, Conversion&) {}
+
+Writer writerOf(ExchangeFormat format) {
+    return format == ExchangeFormat::Gift    ? Writer{nothing, WriteGiftQuestion, nothing}
+           : format == ExchangeFormat::Aiken ? Writer{nothing, WriteAikenQuestion, nothing}
+                                             : Writer{refuseXml, noQuestion, nothing};
+}
+#endif
+
+} // namespace
+
 #ifdef EXAMORA_MOODLE_XML
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
     return format == ExchangeFormat::Gift    ? ReadGift(bytes)
            : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
                                              : ReadMoodleXml(bytes);
 }
-
-Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
-    return format == ExchangeFormat::Gift    ? WriteGift(questions)
-           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
-                                             : WriteMoodleXml(questions);
-}
 #else
-namespace {
-
-// A build without pugixml reads and writes the text formats only.
-Conversion withoutXml() {
-    Conversion c;
-    c.diagnostics.push_back(
-        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
-    return c;
-}
-
-} // namespace
-
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
-    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
-           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
-                                             : withoutXml();
-}
-
-Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
-    return format == ExchangeFormat::Gift    ? WriteGift(questions)
-           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
-                                             : withoutXml();
+    if (format == ExchangeFormat::MoodleXml) {
+        Conversion c;
+        refuseXml(c);
+        return c;
+    }
+    return format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
 }
 #endif
+
+Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
+    const Writer writer = writerOf(format);
+    Conversion out;
+    writer.start(out);
+    for (const ExchangeQuestion& q : questions) {
+        writer.question(q, out);
+    }
+    writer.end(out);
+    SummariseRepeats(out.diagnostics);
+    return out;
+}
+
+std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& path,
+                                    const ByteSink& sink, Conversion& out) {
+    const Writer writer = writerOf(format);
+    Conversion written;
+    std::optional<FileError> writeError;
+    const auto flush = [&](std::size_t atLeast) {
+        if (written.text.size() < atLeast || written.text.empty()) {
+            return;
+        }
+        // After a failed write the report is still made whole; nothing more is written.
+        if (!writeError) {
+            writeError = sink(written.text);
+        }
+        written.text.clear();
+    };
+    written.text.reserve(kPieceSize + 4096);
+    writer.start(written);
+    Conversion read;
+    if (auto error = ReadTestQuestionsEach(path, read, [&](ExchangeQuestion&& q) {
+            writer.question(q, written);
+            flush(kPieceSize);
+        })) {
+        return error;
+    }
+    writer.end(written);
+    flush(0);
+    SummariseRepeats(written.diagnostics);
+    out.diagnostics = std::move(read.diagnostics);
+    out.diagnostics.insert(out.diagnostics.end(),
+                           std::make_move_iterator(written.diagnostics.begin()),
+                           std::make_move_iterator(written.diagnostics.end()));
+    out.found = read.found;
+    out.written = written.written;
+    return writeError;
+}
 
 } // namespace examora::formats

@@ -533,53 +533,57 @@ Conversion ReadGift(std::string_view bytes) {
     return out;
 }
 
+void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
+    ReportNameCut(q, label, out.diagnostics);
+    const int rights = q.RightCount();
+    if (rights > 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                   label.Text() + ": верных ответов " + std::to_string(rights) +
+                                       ", каждый записан верным"});
+    }
+    // Moodle's default format reads HTML in a text; a test's texts are plain.
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    bool markup = false;
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        markup = markup || texts[k]->find('<') != std::string::npos ||
+                 texts[k]->find('&') != std::string::npos;
+    }
+    const std::string_view marker = markup ? "[plain]" : "[moodle]";
+    if (!q.info.empty()) {
+        out.text += "::";
+        appendEscaped(out.text, q.info);
+        out.text += ":: ";
+    }
+    if (markup || needsMarker(q.question, true)) {
+        out.text += marker;
+    }
+    appendEscaped(out.text, q.question);
+    out.text += " {\n";
+    for (std::size_t k = 0; k < 4; ++k) {
+        // Four "=" answers make a short-answer question; a full weight keeps the last right.
+        out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
+        if (needsMarker(q.answers[k], false)) {
+            out.text += marker;
+        }
+        appendEscaped(out.text, q.answers[k]);
+        out.text += '\n';
+    }
+    out.text += "}\n\n";
+    ++out.written;
+}
+
 Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
-        ReportNameCut(q, label, out.diagnostics);
-        const int rights = q.RightCount();
-        if (rights > 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                       label.Text() + ": верных ответов " + std::to_string(rights) +
-                                           ", каждый записан верным"});
-        }
-        // Moodle's default format reads HTML in a text; a test's texts are plain.
-        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
-        bool markup = false;
-        for (std::size_t k = 1; k < texts.size(); ++k) {
-            markup = markup || texts[k]->find('<') != std::string::npos ||
-                     texts[k]->find('&') != std::string::npos;
-        }
-        const std::string_view marker = markup ? "[plain]" : "[moodle]";
-        if (!q.info.empty()) {
-            out.text += "::";
-            appendEscaped(out.text, q.info);
-            out.text += ":: ";
-        }
-        if (markup || needsMarker(q.question, true)) {
-            out.text += marker;
-        }
-        appendEscaped(out.text, q.question);
-        out.text += " {\n";
-        for (std::size_t k = 0; k < 4; ++k) {
-            // Four "=" answers make a short-answer question; a full weight keeps the last right.
-            out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
-            if (needsMarker(q.answers[k], false)) {
-                out.text += marker;
-            }
-            appendEscaped(out.text, q.answers[k]);
-            out.text += '\n';
-        }
-        out.text += "}\n\n";
-        ++out.written;
+        WriteGiftQuestion(q, out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

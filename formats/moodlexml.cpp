@@ -380,50 +380,62 @@ Conversion ReadMoodleXml(std::string_view bytes) {
     return out;
 }
 
+void StartMoodleXml(Conversion& out) {
+    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
+}
+
+void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
+    ReportNameCut(q, label, out.diagnostics);
+    if (q.RightCount() > 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                   label.Text() + ": верных ответов " +
+                                       std::to_string(q.RightCount()) +
+                                       ", каждый записан с полным весом"});
+    }
+    // One question at a time, so that the document never holds the whole test.
+    pugi::xml_document document;
+    pugi::xml_node question = document.append_child("question");
+    question.append_attribute("type") = "multichoice";
+    addText(question, "name", q.info.empty() ? q.question : q.info, false);
+    addText(question, "questiontext", q.question, true);
+    addValue(question, "defaultgrade", "1");
+    addValue(question, "penalty", "0");
+    addValue(question, "hidden", "0");
+    addValue(question, "single", "true");
+    addValue(question, "shuffleanswers", "0");
+    addValue(question, "answernumbering", "123");
+    for (std::size_t k = 0; k < 4; ++k) {
+        pugi::xml_node answer = question.append_child("answer");
+        answer.append_attribute("fraction") = q.right[k] ? "100" : "0";
+        answer.append_attribute("format") = "plain_text";
+        std::string utf8;
+        AppendCp1251AsUtf8(utf8, q.answers[k]);
+        answer.append_child("text").text().set(utf8.c_str());
+    }
+    StringWriter writer(out.text);
+    document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    ++out.written;
+}
+
+void EndMoodleXml(Conversion& out) {
+    out.text += "</quiz>\n";
+}
+
 Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 900 + 64);
-    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
-    StringWriter writer(out.text);
+    StartMoodleXml(out);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
-        ReportNameCut(q, label, out.diagnostics);
-        if (q.RightCount() > 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                       label.Text() + ": верных ответов " +
-                                           std::to_string(q.RightCount()) +
-                                           ", каждый записан с полным весом"});
-        }
-        // One question at a time, so that the document never holds the whole test.
-        pugi::xml_document document;
-        pugi::xml_node question = document.append_child("question");
-        question.append_attribute("type") = "multichoice";
-        addText(question, "name", q.info.empty() ? q.question : q.info, false);
-        addText(question, "questiontext", q.question, true);
-        addValue(question, "defaultgrade", "1");
-        addValue(question, "penalty", "0");
-        addValue(question, "hidden", "0");
-        addValue(question, "single", "true");
-        addValue(question, "shuffleanswers", "0");
-        addValue(question, "answernumbering", "123");
-        for (std::size_t k = 0; k < 4; ++k) {
-            pugi::xml_node answer = question.append_child("answer");
-            answer.append_attribute("fraction") = q.right[k] ? "100" : "0";
-            answer.append_attribute("format") = "plain_text";
-            std::string utf8;
-            AppendCp1251AsUtf8(utf8, q.answers[k]);
-            answer.append_child("text").text().set(utf8.c_str());
-        }
-        document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
-                      pugi::encoding_utf8);
-        ++out.written;
+        WriteMoodleXmlQuestion(q, out);
     }
-    out.text += "</quiz>\n";
+    EndMoodleXml(out);
     SummariseRepeats(out.diagnostics);
     return out;
 }

@@ -17,4 +17,11 @@ Conversion ReadMoodleXml(std::string_view bytes);
 // their order, each right answer worth the full grade.
 Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions);
 
+// WriteMoodleXml in steps, for an export written as it is made: the start of the file, one
+// question appended to out.text (or reported in out.diagnostics), the end of the file; the
+// repeats are summarised by the caller at the end.
+void StartMoodleXml(Conversion& out);
+void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out);
+void EndMoodleXml(Conversion& out);
+
 } // namespace examora::formats

@@ -182,23 +182,31 @@ int exportTest(const std::string& to, const std::string& in, const std::string& 
     if (auto error = RefuseSameFile(in, out)) {
         return fileFailure(*error);
     }
-    Conversion read;
-    if (auto error = ReadTestQuestions(in, read)) {
+    // Written as it is made, into a file that replaces the target only once it is whole.
+    AtomicFile file;
+    const ByteSink sink = [&](std::string_view bytes) -> std::optional<FileError> {
+        if (!file.IsOpen()) {
+            if (auto error = file.Begin(out)) {
+                return error;
+            }
+        }
+        return file.Write(bytes);
+    };
+    Conversion written;
+    const std::optional<FileError> error = ExportTest(*format, in, sink, written);
+    if (error && error->action == FileError::Action::Open) {
         return fileFailure(*error);
     }
-    Conversion written = WriteExchange(*format, read.questions);
-    written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
-                               read.diagnostics.end());
-    written.found = read.found;
     if (written.written == 0) {
+        file.Discard();
         written.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
         finish(in, written);
         return kExitReported;
     }
-    if (auto error = WriteFileAtomically(out, written.text)) {
+    if (auto failed = error ? error : file.Commit()) {
         print(in, written.diagnostics);
-        return fileFailure(*error);
+        return fileFailure(*failed);
     }
     return finish(in, written);
 }
