@@ -361,22 +361,32 @@ std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& pa
         }
         written.text.clear();
     };
+    // Findings are summarised as they come, so that one repeated for every question is not
+    // held for each.
+    RepeatSummary summary;
+    const auto report = [&] {
+        for (Diagnostic& d : written.diagnostics) {
+            summary.Add(std::move(d));
+        }
+        written.diagnostics.clear();
+    };
     written.text.reserve(kPieceSize + 4096);
     writer.start(written);
     Conversion read;
     if (auto error = ReadTestQuestionsEach(path, read, [&](ExchangeQuestion&& q) {
             writer.question(q, written);
+            report();
             flush(kPieceSize);
         })) {
         return error;
     }
     writer.end(written);
+    report();
     flush(0);
-    SummariseRepeats(written.diagnostics);
+    Diagnostics found = summary.Finish();
     out.diagnostics = std::move(read.diagnostics);
-    out.diagnostics.insert(out.diagnostics.end(),
-                           std::make_move_iterator(written.diagnostics.begin()),
-                           std::make_move_iterator(written.diagnostics.end()));
+    out.diagnostics.insert(out.diagnostics.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
     out.found = read.found;
     out.written = written.written;
     return writeError;
