@@ -28,7 +28,8 @@ bool isAnswerLine(std::string_view line) {
 
 class AikenReader {
   public:
-    AikenReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    AikenReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     // A question line, its options (blank lines between them allowed) and the ANSWER line.
     void Run() {
@@ -156,12 +157,17 @@ class AikenReader {
             }
             q.answers[k] = std::move(*answer);
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
+    const QuestionSink* m_each; // null: the questions are kept in m_out
     std::vector<std::size_t> m_options;
 };
 
@@ -172,14 +178,28 @@ bool hasEdgeBlank(std::string_view s) {
 
 } // namespace
 
-Conversion ReadAiken(std::string_view bytes) {
+namespace {
+
+Conversion readAiken(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
-    out.questions.reserve(source.LineCount() / 7 + 1);
-    AikenReader(source, out).Run();
+    if (each == nullptr) {
+        out.questions.reserve(source.LineCount() / 7 + 1);
+    }
+    AikenReader(source, out, each).Run();
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadAiken(std::string_view bytes) {
+    return readAiken(bytes, nullptr);
+}
+
+Conversion ReadAikenEach(std::string_view bytes, const QuestionSink& each) {
+    return readAiken(bytes, &each);
 }
 
 void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {

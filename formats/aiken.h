@@ -12,6 +12,8 @@ namespace examora::formats {
 // "ANSWER: X"; blank lines between questions. Questions with other than four options are
 // reported and left out.
 Conversion ReadAiken(std::string_view bytes);
+// ReadAiken handing each question carried over to each instead of keeping it.
+Conversion ReadAikenEach(std::string_view bytes, const QuestionSink& each);
 
 // The questions as Aiken (UTF-8, LF). Aiken has no info line (reported as dropped) and exactly
 // one right answer (a question with several or none is reported and left out).

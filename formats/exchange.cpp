@@ -208,6 +208,21 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
     return std::nullopt;
 }
 
+namespace {
+
+// The block of question number with CR LF line ends, as the test file holds it.
+void appendFileBlock(std::string& bytes, int number, const ExchangeQuestion& q) {
+    for (char c : blockOf(number, q)) {
+        if (c == '\n') {
+            bytes += "\r\n";
+        } else {
+            bytes.push_back(c);
+        }
+    }
+}
+
+} // namespace
+
 // The file's bytes are made and written block by block, so that the questions are all that is
 // held at once.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
@@ -219,13 +234,7 @@ std::optional<FileError> WriteImportedTest(const std::string& path, const Conver
     bytes.reserve(kPieceSize + 4096);
     int number = 0;
     for (const ExchangeQuestion& q : imported.questions) {
-        for (char c : blockOf(++number, q)) {
-            if (c == '\n') {
-                bytes += "\r\n";
-            } else {
-                bytes.push_back(c);
-            }
-        }
+        appendFileBlock(bytes, ++number, q);
         if (bytes.size() >= kPieceSize) {
             if (auto error = file.Write(bytes)) {
                 return error;
@@ -323,6 +332,17 @@ Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
            : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
                                              : ReadMoodleXml(bytes);
 }
+
+namespace {
+
+Conversion readExchangeEach(ExchangeFormat format, std::string_view bytes,
+                            const QuestionSink& each) {
+    return format == ExchangeFormat::Gift    ? ReadGiftEach(bytes, each)
+           : format == ExchangeFormat::Aiken ? ReadAikenEach(bytes, each)
+                                             : ReadMoodleXmlEach(bytes, each);
+}
+
+} // namespace
 #else
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
     if (format == ExchangeFormat::MoodleXml) {
@@ -332,6 +352,20 @@ Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
     }
     return format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
 }
+
+namespace {
+
+Conversion readExchangeEach(ExchangeFormat format, std::string_view bytes,
+                            const QuestionSink& each) {
+    if (format == ExchangeFormat::MoodleXml) {
+        Conversion c;
+        refuseXml(c);
+        return c;
+    }
+    return format == ExchangeFormat::Gift ? ReadGiftEach(bytes, each) : ReadAikenEach(bytes, each);
+}
+
+} // namespace
 #endif
 
 Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
@@ -389,6 +423,30 @@ std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& pa
                            std::make_move_iterator(found.end()));
     out.found = read.found;
     out.written = written.written;
+    return writeError;
+}
+
+std::optional<FileError> ImportTest(ExchangeFormat format, std::string_view bytes,
+                                    const ByteSink& sink, Conversion& out) {
+    std::string piece;
+    piece.reserve(kPieceSize + 4096);
+    std::optional<FileError> writeError;
+    const auto flush = [&] {
+        // After a failed write the report is still made whole; nothing more is written.
+        if (!writeError) {
+            writeError = sink(piece);
+        }
+        piece.clear();
+    };
+    int number = 0;
+    out = readExchangeEach(format, bytes, [&](ExchangeQuestion&& q) {
+        appendFileBlock(piece, ++number, q);
+        if (piece.size() >= kPieceSize) {
+            flush();
+        }
+    });
+    piece += EndLine;
+    flush();
     return writeError;
 }
 

@@ -46,9 +46,12 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions);
 // first one with a tilde, six to a block). An incomplete last block is reported and left out.
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out);
 
+// What a reader does with each question it carries over, when it does not keep them.
+using QuestionSink = std::function<void(ExchangeQuestion&&)>;
+
 // ReadTestQuestions handing each question to each as it is read instead of keeping it.
 std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
-                                               const std::function<void(ExchangeQuestion&&)>& each);
+                                               const QuestionSink& each);
 
 // The whole file; the error names path.
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);
@@ -86,6 +89,13 @@ using ByteSink = std::function<std::optional<FileError>(std::string_view)>;
 // returned; so is the first failed write, after which nothing more goes to sink but the report
 // is still made whole.
 std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& path,
+                                    const ByteSink& sink, Conversion& out);
+
+// The import of bytes in format, written as it is read: each question carried over goes into
+// sink as its test-file block (CR LF, numbered afresh) and the end line closes the file; the
+// questions are not held. out gets the report, found and written; the first failed write is
+// returned, after which nothing more goes to sink but the report is still made whole.
+std::optional<FileError> ImportTest(ExchangeFormat format, std::string_view bytes,
                                     const ByteSink& sink, Conversion& out);
 
 } // namespace examora::formats

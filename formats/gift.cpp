@@ -93,7 +93,8 @@ struct Answer {
 
 class GiftReader {
   public:
-    GiftReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    GiftReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     void Run() {
         const std::size_t lines = m_src.LineCount();
@@ -475,12 +476,17 @@ class GiftReader {
                 m_src.AtLine(Src(questionAt), Severity::Warning,
                              label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
+    const QuestionSink* m_each; // null: the questions are kept in m_out
     std::string m_block;
     std::string_view m_view; // the question's bytes: the source, or block_ when it had comments
     std::size_t m_base = 0;
@@ -522,15 +528,29 @@ bool needsMarker(std::string_view text, bool isQuestion) {
 
 } // namespace
 
-Conversion ReadGift(std::string_view bytes) {
+namespace {
+
+Conversion readGift(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
-    // About one question to every six lines: saves moving the questions as the list grows.
-    out.questions.reserve(source.LineCount() / 6 + 1);
-    GiftReader(source, out).Run();
+    if (each == nullptr) {
+        // About one question to every six lines: saves moving the questions as the list grows.
+        out.questions.reserve(source.LineCount() / 6 + 1);
+    }
+    GiftReader(source, out, each).Run();
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadGift(std::string_view bytes) {
+    return readGift(bytes, nullptr);
+}
+
+Conversion ReadGiftEach(std::string_view bytes, const QuestionSink& each) {
+    return readGift(bytes, &each);
 }
 
 void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {

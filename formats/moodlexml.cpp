@@ -114,7 +114,8 @@ bool isTrue(std::string_view value) {
 
 class XmlReader {
   public:
-    XmlReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    XmlReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     void Run(const pugi::xml_node& quiz) {
         for (const pugi::xml_node& node : quiz.children("question")) {
@@ -312,14 +313,19 @@ class XmlReader {
                 [](const pugi::xml_node& n) { return std::strcmp(n.name(), "file") == 0; })) {
             Warn(node, label, "вложенные файлы (рисунки) в тест не переносятся");
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
-    bool m_joined = false;   // a line break inside one of the question's texts became a blank
-    bool m_htmlLost = false; // markup that showed something was taken off
+    const QuestionSink* m_each; // null: the questions are kept in m_out
+    bool m_joined = false;      // a line break inside one of the question's texts became a blank
+    bool m_htmlLost = false;    // markup that showed something was taken off
 };
 
 class StringWriter : public pugi::xml_writer {
@@ -353,7 +359,9 @@ bool hasEdgeBlank(std::string_view s) {
 
 } // namespace
 
-Conversion ReadMoodleXml(std::string_view bytes) {
+namespace {
+
+Conversion readMoodleXml(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
@@ -375,9 +383,19 @@ Conversion ReadMoodleXml(std::string_view bytes) {
             {1, 0, Severity::Error, "в файле нет элемента <quiz>: это не вопросы Moodle в XML"});
         return out;
     }
-    XmlReader(source, out).Run(quiz);
+    XmlReader(source, out, each).Run(quiz);
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadMoodleXml(std::string_view bytes) {
+    return readMoodleXml(bytes, nullptr);
+}
+
+Conversion ReadMoodleXmlEach(std::string_view bytes, const QuestionSink& each) {
+    return readMoodleXml(bytes, &each);
 }
 
 void StartMoodleXml(Conversion& out) {

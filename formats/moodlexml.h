@@ -12,6 +12,8 @@ namespace examora::formats {
 // the multiple-choice questions with four answers that a test file can hold; everything else is
 // reported with its line. Texts in HTML lose their markup.
 Conversion ReadMoodleXml(std::string_view bytes);
+// ReadMoodleXml handing each question carried over to each instead of keeping it.
+Conversion ReadMoodleXmlEach(std::string_view bytes, const QuestionSink& each);
 
 // The questions as Moodle XML (UTF-8): plain-text multiple-choice questions, the answers in
 // their order, each right answer worth the full grade.
