@@ -210,14 +210,27 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
 
 namespace {
 
-// The block of question number with CR LF line ends, as the test file holds it.
+// text and a CR LF, every LF in it a CR LF as well, as WriteTestFile writes lines.
+void appendFileLine(std::string& bytes, std::string_view text) {
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        bytes.append(text.substr(0, lf)).append("\r\n");
+        text.remove_prefix(lf + 1);
+    }
+    bytes.append(text).append("\r\n");
+}
+
+// blockOf(number, q) with CR LF line ends, as the test file holds it, made in place.
 void appendFileBlock(std::string& bytes, int number, const ExchangeQuestion& q) {
-    for (char c : blockOf(number, q)) {
-        if (c == '\n') {
-            bytes += "\r\n";
-        } else {
-            bytes.push_back(c);
+    appendFileLine(bytes, q.info);
+    bytes.append(std::to_string(number)).append(". ");
+    appendFileLine(bytes, q.question);
+    for (std::size_t k = 0; k < q.answers.size(); ++k) {
+        if (q.right[k]) {
+            bytes.push_back(CorrectMark);
         }
+        bytes.push_back(static_cast<char>('1' + k));
+        bytes.append(". ");
+        appendFileLine(bytes, q.answers[k]);
     }
 }
 
