@@ -6,6 +6,7 @@
 #include "unicode1251.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace examora::formats {
@@ -37,6 +38,30 @@ bool isSpace(char c) {
 // an ordinary character.
 bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
+}
+
+// The first unescaped wanted (no backslash) in [from, to): findUnescaped for one character,
+// jumping with memchr from one backslash or wanted to the next.
+std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
+    const auto next = [&](char c, std::size_t at, std::size_t end) {
+        const void* p = std::memchr(t.data() + at, c, end - at);
+        return p == nullptr ? end
+                            : static_cast<std::size_t>(static_cast<const char*>(p) - t.data());
+    };
+    std::size_t hit = from; // the first wanted at or after i, once i has not passed it
+    bool known = false;
+    for (std::size_t i = from; i < to;) {
+        if (!known || i > hit) {
+            hit = next(wanted, i, to);
+            known = true;
+        }
+        const std::size_t slash = next('\\', i, hit);
+        if (slash == hit) {
+            return hit == to ? std::string_view::npos : hit;
+        }
+        i = slash + 1 < to && isEscaped(t[slash + 1]) ? slash + 2 : slash + 1;
+    }
+    return std::string_view::npos;
 }
 
 // The first unescaped position in [from, to) where match(i) holds.
@@ -247,7 +272,7 @@ class GiftReader {
         m_joined = false;
         m_htmlLost = false;
 
-        const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
+        const std::size_t open = findUnescapedChar(t, i, n, '{');
         Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
@@ -257,14 +282,12 @@ class GiftReader {
                  "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");
             return;
         }
-        const std::size_t close =
-            findUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
+        const std::size_t close = findUnescapedChar(t, open + 1, n, '}');
         if (close == std::string_view::npos) {
             Skip(open, label, "ответы не закрыты знаком «}»");
             return;
         }
-        if (findUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
-            std::string_view::npos) {
+        if (findUnescapedChar(t, close + 1, n, '{') != std::string_view::npos) {
             Skip(close, label, "больше одного набора ответов в фигурных скобках");
             return;
         }
@@ -326,8 +349,7 @@ class GiftReader {
                     }
                 }
             }
-            const std::size_t hash =
-                findUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+            const std::size_t hash = findUnescapedChar(t, body, end, '#');
             // An answer may name its own format; the others take the question's.
             a.format = format;
             body = readMarker(t, skipSpace(t, body, end), a.format);
