@@ -65,9 +65,9 @@ std::string blockOf(int number, const ExchangeQuestion& q) {
     return block;
 }
 
-// Bytes of the six lines and their line ends (one byte each, or two for CR LF).
-std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
-    std::size_t size = q.info.size() + q.question.size() + 6 * lineEnd + 16 + 12;
+// Bytes of the six lines and their line feeds.
+std::size_t blockSize(const ExchangeQuestion& q) {
+    std::size_t size = q.info.size() + q.question.size() + 6 + 16 + 12;
     for (const std::string& a : q.answers) {
         size += a.size();
     }
@@ -79,7 +79,7 @@ std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
 std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
     std::size_t size = 0;
     for (const ExchangeQuestion& q : questions) {
-        size += blockSize(q, 1);
+        size += blockSize(q);
     }
     std::string text;
     text.reserve(size);
@@ -95,9 +95,8 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
         path, out, [&out](ExchangeQuestion&& q) { out.questions.push_back(std::move(q)); });
 }
 
-std::optional<FileError>
-ReadTestQuestionsEach(const std::string& path, Conversion& out,
-                      const std::function<void(ExchangeQuestion&&)>& each) {
+std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
+                                               const QuestionSink& each) {
     native::File file;
     if (auto error = OpenTestFile(path, file)) {
         return error;
