@@ -84,8 +84,9 @@ package: deps
 
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_CORE_ONLY=ON -DEXAMORA_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench reports_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target examora_bench journal_bench reports_bench examora-tool
 	$(BENCH_BUILD)/bin/examora_bench
+	bench/exchange-memory.sh $(BENCH_BUILD)/bin/examora-tool
 	$(BENCH_BUILD)/bin/journal_bench
 	$(BENCH_BUILD)/bin/reports_bench
 

@@ -123,12 +123,11 @@ void CheckTestFile(QWidget* owner, const OpenInEditor& openInEditor) {
     const FileChoice source = services().openFileDialog(owner, TestFileDialogOptions(false));
     if (!source.accepted)
         return;
-    std::string bytes;
-    if (auto error = ReadFileBytes(NativePath(source.path), bytes)) {
+    Diagnostics found;
+    if (auto error = formats::CheckTestFile(NativePath(source.path), found)) {
         services().fileError(owner, *error);
         return;
     }
-    const Diagnostics found = CheckTestBytes(bytes);
     QStringList lines = reportLines(source.fileName, found);
     int counts[3] = {0, 0, 0};
     for (const Diagnostic& d : found)

@@ -84,15 +84,22 @@ void readAndMemchr(benchmark::State& state, Kind kind) {
     setBytes(state, path);
 }
 
+// The pieces a conversion hands to the file go nowhere: they are counted, not written.
+ByteSink counting(std::size_t& bytes) {
+    return [&bytes](std::string_view piece) -> std::optional<FileError> {
+        bytes += piece.size();
+        return std::nullopt;
+    };
+}
+
 void check(benchmark::State& state) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string bytes;
-        if (ReadFileBytes(path, bytes)) {
+        Diagnostics found;
+        if (CheckTestFile(path, found)) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Diagnostics found = CheckTestBytes(bytes);
         benchmark::DoNotOptimize(found.size());
     }
     setBytes(state, path);
@@ -100,14 +107,15 @@ void check(benchmark::State& state) {
 
 void exportTo(benchmark::State& state, Kind to) {
     const std::string& path = files.Path(Kind::Exm, static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    const ByteSink sink = counting(bytes);
     for (auto _ : state) {
-        Conversion test;
-        if (ReadTestQuestions(path, test)) {
+        Conversion out;
+        if (ExportTest(formatOf(to), path, sink, out)) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Conversion out = WriteExchange(formatOf(to), test.questions);
-        benchmark::DoNotOptimize(out.text.data());
+        benchmark::DoNotOptimize(bytes);
     }
     setBytes(state, path);
 }
@@ -115,15 +123,17 @@ void exportTo(benchmark::State& state, Kind to) {
 void importFrom(benchmark::State& state, Kind from) {
     const int questions = static_cast<int>(state.range(0));
     const std::string& path = files.Path(from, questions);
+    std::size_t written = 0;
+    const ByteSink sink = counting(written);
     for (auto _ : state) {
         std::string bytes;
         if (ReadFileBytes(path, bytes)) {
             state.SkipWithError("cannot read");
             return;
         }
-        const Conversion read = ReadExchange(formatOf(from), bytes);
-        const std::string text = TestTextOf(read.questions);
-        benchmark::DoNotOptimize(text.data());
+        Conversion read;
+        ImportTest(formatOf(from), bytes, sink, read);
+        benchmark::DoNotOptimize(written);
         if (read.written != questions) {
             state.SkipWithError("not every question came over");
             return;

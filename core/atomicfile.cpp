@@ -58,61 +58,96 @@ void removeStaleTemps(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    using Action = FileError::Action;
-    auto failure = [&path](Action action, int code) {
-        return std::optional<FileError>(native::ErrorOf(action, path, code));
-    };
-    if (path.empty()) {
-        return failure(Action::Create, ENOENT);
-    }
+AtomicFile::~AtomicFile() {
+    Discard();
+}
 
+std::optional<FileError> AtomicFile::Failure(FileError::Action action, int code) const {
+    return native::ErrorOf(action, m_path, code);
+}
+
+std::optional<FileError> AtomicFile::Begin(const std::string& path) {
+    using Action = FileError::Action;
+    Discard();
+    m_path = path;
+    if (path.empty()) {
+        return Failure(Action::Create, ENOENT);
+    }
     native::SaveTarget target;
     if (int code = native::InspectSaveTarget(path, target)) {
-        return failure(Action::Create, code);
+        return Failure(Action::Create, code);
     }
-    const std::string folder = target.target.substr(0, native::FolderPrefixLength(target.target));
+    m_folder = target.target.substr(0, native::FolderPrefixLength(target.target));
     // Keep the temporary name within NAME_MAX whatever the length of the target's name.
-    const std::string name = target.target.substr(folder.size()).substr(0, 200);
+    m_name = target.target.substr(m_folder.size()).substr(0, 200);
 
-    native::File file;
     std::string temp;
-    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-        temp = folder + tempName(name, hexSuffix());
-        const int code = native::CreateNew(temp, file);
+    for (int attempt = 0; attempt < 100 && !m_file.IsOpen(); ++attempt) {
+        temp = m_folder + tempName(m_name, hexSuffix());
+        const int code = native::CreateNew(temp, m_file);
         if (code != 0 && code != EEXIST) {
-            return failure(Action::Create, code);
+            return Failure(Action::Create, code);
         }
     }
-    if (!file.IsOpen()) {
-        return failure(Action::Create, EEXIST);
+    if (!m_file.IsOpen()) {
+        return Failure(Action::Create, EEXIST);
     }
-
-    auto discard = [&](Action action, int code) {
-        file.Close();
-        native::RemoveFile(temp);
-        return failure(action, code);
-    };
-    if (int code = native::CopyAttributes(target, file)) {
-        return discard(Action::Write, code);
+    // Only a file made here is ever removed.
+    m_temp = temp;
+    if (int code = native::CopyAttributes(target, m_file)) {
+        Discard();
+        return Failure(Action::Write, code);
     }
-    if (int code = native::WriteAll(file, bytes)) {
-        return discard(Action::Write, code);
-    }
-    if (int code = native::FlushToDisk(file)) {
-        return discard(Action::Write, code);
-    }
-    if (int code = file.Close()) {
-        return discard(Action::Write, code);
-    }
-    if (int code = native::ReplaceWith(temp, target.target)) {
-        native::RemoveFile(temp);
-        return failure(Action::Replace, code);
-    }
-    // The new file is already complete, so a failure here changes nothing the caller could act on.
-    native::SyncFolder(folder);
-    removeStaleTemps(folder, name);
+    m_target = target.target;
     return std::nullopt;
+}
+
+std::optional<FileError> AtomicFile::Write(std::string_view bytes) {
+    if (int code = native::WriteAll(m_file, bytes)) {
+        Discard();
+        return Failure(FileError::Action::Write, code);
+    }
+    return std::nullopt;
+}
+
+std::optional<FileError> AtomicFile::Commit() {
+    using Action = FileError::Action;
+    if (int code = native::FlushToDisk(m_file)) {
+        Discard();
+        return Failure(Action::Write, code);
+    }
+    if (int code = m_file.Close()) {
+        Discard();
+        return Failure(Action::Write, code);
+    }
+    if (int code = native::ReplaceWith(m_temp, m_target)) {
+        Discard();
+        return Failure(Action::Replace, code);
+    }
+    m_temp.clear();
+    // The new file is already complete, so a failure here changes nothing the caller could act on.
+    native::SyncFolder(m_folder);
+    removeStaleTemps(m_folder, m_name);
+    return std::nullopt;
+}
+
+void AtomicFile::Discard() {
+    m_file.Close();
+    if (!m_temp.empty()) {
+        native::RemoveFile(m_temp);
+        m_temp.clear();
+    }
+}
+
+std::optional<FileError> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFile file;
+    if (auto error = file.Begin(path)) {
+        return error;
+    }
+    if (auto error = file.Write(bytes)) {
+        return error;
+    }
+    return file.Commit();
 }
 
 } // namespace examora

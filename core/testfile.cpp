@@ -4,6 +4,7 @@
 #include "atomicfile.h"
 #include "linereader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace examora {
@@ -157,6 +158,11 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
 
 SplitAnswer SplitAnswerLine(std::string_view line) {
     SplitAnswer split;
+    const std::size_t mark = line.find(CorrectMark);
+    if (mark == std::string_view::npos) {
+        split.text.assign(line.substr(std::min<std::size_t>(3, line.size())));
+        return split;
+    }
     split.text.reserve(line.size());
     for (char c : line) {
         if (c == CorrectMark) {

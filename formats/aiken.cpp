@@ -28,7 +28,8 @@ bool isAnswerLine(std::string_view line) {
 
 class AikenReader {
   public:
-    AikenReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    AikenReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     // A question line, its options (blank lines between them allowed) and the ANSWER line.
     void Run() {
@@ -156,12 +157,17 @@ class AikenReader {
             }
             q.answers[k] = std::move(*answer);
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
+    const QuestionSink* m_each; // null: the questions are kept in m_out
     std::vector<std::size_t> m_options;
 };
 
@@ -172,74 +178,91 @@ bool hasEdgeBlank(std::string_view s) {
 
 } // namespace
 
-Conversion ReadAiken(std::string_view bytes) {
+namespace {
+
+Conversion readAiken(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
-    out.questions.reserve(source.LineCount() / 7 + 1);
-    AikenReader(source, out).Run();
+    if (each == nullptr) {
+        out.questions.reserve(source.LineCount() / 7 + 1);
+    }
+    AikenReader(source, out, each).Run();
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadAiken(std::string_view bytes) {
+    return readAiken(bytes, nullptr);
+}
+
+Conversion ReadAikenEach(std::string_view bytes, const QuestionSink& each) {
+    return readAiken(bytes, &each);
+}
+
+void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    const int rights = q.RightCount();
+    if (rights != 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
+                                   label.Text() + ": верных ответов " + std::to_string(rights) +
+                                       ", а в Aiken верный ответ ровно один: не перенесён"});
+        return;
+    }
+    // A question line that Moodle takes for something else makes it refuse the whole file.
+    const std::string_view question = Trim(q.question);
+    if (question.size() < 2 || optionLetter(question) != 0 || isAnswerLine(question)) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
+                                   label.Text() +
+                                       ": Moodle не прочтёт такую строку вопроса (из одного знака, "
+                                       "похожую на вариант или на «ANSWER:») и откажется от всего "
+                                       "файла: не перенесён"});
+        return;
+    }
+    if (!q.info.empty()) {
+        out.diagnostics.push_back({q.line, 0, Severity::Warning,
+                                   label.Text() + ": пояснение «" + Excerpt(Cp1251ToUtf8(q.info)) +
+                                       "» не переносится: в Aiken его нет"});
+    }
+    const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
+                                                  &q.answers[2], &q.answers[3]};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (hasEdgeBlank(*texts[k])) {
+            out.diagnostics.push_back(
+                {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
+                 label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
+            break;
+        }
+    }
+    AppendCp1251AsUtf8(out.text, q.question);
+    out.text += '\n';
+    for (std::size_t k = 0; k < 4; ++k) {
+        out.text.push_back(static_cast<char>('A' + k));
+        out.text += ". ";
+        AppendCp1251AsUtf8(out.text, q.answers[k]);
+        out.text += '\n';
+    }
+    out.text += "ANSWER: ";
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (q.right[k]) {
+            out.text.push_back(static_cast<char>('A' + k));
+        }
+    }
+    out.text += "\n\n";
+    ++out.written;
 }
 
 Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        const int rights = q.RightCount();
-        if (rights != 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Error,
-                                       label.Text() + ": верных ответов " + std::to_string(rights) +
-                                           ", а в Aiken верный ответ ровно один: не перенесён"});
-            continue;
-        }
-        // A question line that Moodle takes for something else makes it refuse the whole file.
-        const std::string_view question = Trim(q.question);
-        if (question.size() < 2 || optionLetter(question) != 0 || isAnswerLine(question)) {
-            out.diagnostics.push_back(
-                {q.line + 1, 0, Severity::Error,
-                 label.Text() + ": Moodle не прочтёт такую строку вопроса (из одного знака, "
-                                "похожую на вариант или на «ANSWER:») и откажется от всего "
-                                "файла: не перенесён"});
-            continue;
-        }
-        if (!q.info.empty()) {
-            out.diagnostics.push_back({q.line, 0, Severity::Warning,
-                                       label.Text() + ": пояснение «" +
-                                           Excerpt(Cp1251ToUtf8(q.info)) +
-                                           "» не переносится: в Aiken его нет"});
-        }
-        const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
-                                                      &q.answers[2], &q.answers[3]};
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (hasEdgeBlank(*texts[k])) {
-                out.diagnostics.push_back(
-                    {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
-                     label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
-                break;
-            }
-        }
-        AppendCp1251AsUtf8(out.text, q.question);
-        out.text += '\n';
-        for (std::size_t k = 0; k < 4; ++k) {
-            out.text.push_back(static_cast<char>('A' + k));
-            out.text += ". ";
-            AppendCp1251AsUtf8(out.text, q.answers[k]);
-            out.text += '\n';
-        }
-        out.text += "ANSWER: ";
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (q.right[k]) {
-                out.text.push_back(static_cast<char>('A' + k));
-            }
-        }
-        out.text += "\n\n";
-        ++out.written;
+        WriteAikenQuestion(q, out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

@@ -67,52 +67,49 @@ std::string causeOf(const std::string& text) {
     return key;
 }
 
-struct Repeats {
-    int seen = 0;
-    int emitted = 0;
-    long long first = 0; // the line of the first finding left out
-    long long last = 0;
-};
-
 } // namespace
 
+void RepeatSummary::Add(Diagnostic d) {
+    if (d.severity == Severity::Error) {
+        m_kept.push_back(std::move(d));
+        return;
+    }
+    Repeats& r = m_repeats[causeOf(d.text)];
+    if (++r.seen <= m_shown) {
+        m_kept.push_back(std::move(d));
+        return;
+    }
+    if (r.seen == m_shown + 1) {
+        // Its words are known only at the end, with the count.
+        r.first = d.line;
+        r.summary = m_kept.size();
+        m_kept.push_back({d.line, 0, d.severity, std::string()});
+    }
+    r.last = d.line;
+}
+
+Diagnostics RepeatSummary::Finish() {
+    for (const auto& [cause, r] : m_repeats) {
+        if (r.seen <= m_shown) {
+            continue;
+        }
+        const std::string lines = r.first == r.last ? " (строка " + std::to_string(r.first)
+                                                    : " (строки " + std::to_string(r.first) + "–" +
+                                                          std::to_string(r.last);
+        m_kept[r.summary].text = "то же у других вопросов («" + cause + "»): ещё " +
+                                 std::to_string(r.seen - m_shown) + lines + "); показаны первые " +
+                                 std::to_string(m_shown);
+    }
+    m_repeats.clear();
+    return std::move(m_kept);
+}
+
 void SummariseRepeats(Diagnostics& diagnostics, int shown) {
-    std::unordered_map<std::string, Repeats> repeats;
-    std::vector<std::string> causes(diagnostics.size());
-    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-        const Diagnostic& d = diagnostics[i];
-        if (d.severity == Severity::Error) {
-            continue;
-        }
-        causes[i] = causeOf(d.text);
-        Repeats& r = repeats[causes[i]];
-        if (++r.seen == shown + 1) {
-            r.first = d.line;
-        }
-        r.last = d.line;
+    RepeatSummary summary(shown);
+    for (Diagnostic& d : diagnostics) {
+        summary.Add(std::move(d));
     }
-    Diagnostics kept;
-    kept.reserve(diagnostics.size());
-    for (std::size_t i = 0; i < diagnostics.size(); ++i) {
-        Diagnostic& d = diagnostics[i];
-        if (d.severity == Severity::Error) {
-            kept.push_back(std::move(d));
-            continue;
-        }
-        Repeats& r = repeats[causes[i]];
-        if (++r.emitted <= shown) {
-            kept.push_back(std::move(d));
-        } else if (r.emitted == shown + 1) {
-            const std::string lines = r.first == r.last ? " (строка " + std::to_string(r.first)
-                                                        : " (строки " + std::to_string(r.first) +
-                                                              "–" + std::to_string(r.last);
-            kept.push_back({d.line, 0, d.severity,
-                            "то же у других вопросов («" + causes[i] + "»): ещё " +
-                                std::to_string(r.seen - shown) + lines + "); показаны первые " +
-                                std::to_string(shown)});
-        }
-    }
-    diagnostics = std::move(kept);
+    diagnostics = summary.Finish();
 }
 
 } // namespace examora::formats

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace examora::formats {
@@ -34,5 +36,25 @@ bool HasErrors(const Diagnostics& diagnostics);
 // what they quote and their numbers) are shown the first shown times; the rest become one line with
 // their count and lines. Errors, which each name a question left out, all stay.
 void SummariseRepeats(Diagnostics& diagnostics, int shown = 3);
+
+// SummariseRepeats for findings that come one by one, holding only what it keeps: the same
+// report from Finish as SummariseRepeats over all of them in the order of Add.
+class RepeatSummary {
+  public:
+    explicit RepeatSummary(int shown = 3) : m_shown(shown) {}
+    void Add(Diagnostic d);
+    Diagnostics Finish();
+
+  private:
+    struct Repeats {
+        int seen = 0;
+        long long first = 0; // the line of the first finding left out
+        long long last = 0;
+        std::size_t summary = 0; // where its summary line stands among the kept
+    };
+    int m_shown;
+    Diagnostics m_kept;
+    std::unordered_map<std::string, Repeats> m_repeats;
+};
 
 } // namespace examora::formats

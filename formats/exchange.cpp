@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #ifdef EXAMORA_MOODLE_XML
 #include "moodlexml.h"
@@ -63,9 +65,9 @@ std::string blockOf(int number, const ExchangeQuestion& q) {
     return block;
 }
 
-// Bytes of the six lines and their line ends (one byte each, or two for CR LF).
-std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
-    std::size_t size = q.info.size() + q.question.size() + 6 * lineEnd + 16 + 12;
+// Bytes of the six lines and their line feeds.
+std::size_t blockSize(const ExchangeQuestion& q) {
+    std::size_t size = q.info.size() + q.question.size() + 6 + 16 + 12;
     for (const std::string& a : q.answers) {
         size += a.size();
     }
@@ -77,7 +79,7 @@ std::size_t blockSize(const ExchangeQuestion& q, std::size_t lineEnd) {
 std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
     std::size_t size = 0;
     for (const ExchangeQuestion& q : questions) {
-        size += blockSize(q, 1);
+        size += blockSize(q);
     }
     std::string text;
     text.reserve(size);
@@ -89,6 +91,12 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
 }
 
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out) {
+    return ReadTestQuestionsEach(
+        path, out, [&out](ExchangeQuestion&& q) { out.questions.push_back(std::move(q)); });
+}
+
+std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
+                                               const QuestionSink& each) {
     native::File file;
     if (auto error = OpenTestFile(path, file)) {
         return error;
@@ -126,8 +134,8 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
             q.answers[k] = std::move(split.text);
             q.right[k] = split.right;
         }
-        out.questions.push_back(std::move(q));
         ++out.found;
+        each(std::move(q));
     }
     // What stands behind the end is no part of the test for any reader, but an export must not
     // drop it without a word.
@@ -199,27 +207,58 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
     return std::nullopt;
 }
 
-// The file's bytes are made block by block, so that the questions and the file are all that is
+namespace {
+
+// text and a CR LF, every LF in it a CR LF as well, as WriteTestFile writes lines.
+void appendFileLine(std::string& bytes, std::string_view text) {
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+        bytes.append(text.substr(0, lf)).append("\r\n");
+        text.remove_prefix(lf + 1);
+    }
+    bytes.append(text).append("\r\n");
+}
+
+// blockOf(number, q) with CR LF line ends, as the test file holds it, made in place.
+void appendFileBlock(std::string& bytes, int number, const ExchangeQuestion& q) {
+    appendFileLine(bytes, q.info);
+    bytes.append(std::to_string(number)).append(". ");
+    appendFileLine(bytes, q.question);
+    for (std::size_t k = 0; k < q.answers.size(); ++k) {
+        if (q.right[k]) {
+            bytes.push_back(CorrectMark);
+        }
+        bytes.push_back(static_cast<char>('1' + k));
+        bytes.append(". ");
+        appendFileLine(bytes, q.answers[k]);
+    }
+}
+
+} // namespace
+
+// The file's bytes are made and written block by block, so that the questions are all that is
 // held at once.
 std::optional<FileError> WriteImportedTest(const std::string& path, const Conversion& imported) {
-    std::size_t size = EndLine.size();
-    for (const ExchangeQuestion& q : imported.questions) {
-        size += blockSize(q, 2);
+    AtomicFile file;
+    if (auto error = file.Begin(path)) {
+        return error;
     }
     std::string bytes;
-    bytes.reserve(size);
+    bytes.reserve(kPieceSize + 4096);
     int number = 0;
     for (const ExchangeQuestion& q : imported.questions) {
-        for (char c : blockOf(++number, q)) {
-            if (c == '\n') {
-                bytes += "\r\n";
-            } else {
-                bytes.push_back(c);
+        appendFileBlock(bytes, ++number, q);
+        if (bytes.size() >= kPieceSize) {
+            if (auto error = file.Write(bytes)) {
+                return error;
             }
+            bytes.clear();
         }
     }
     bytes += EndLine;
-    return WriteFileAtomically(path, bytes);
+    if (auto error = file.Write(bytes)) {
+        return error;
+    }
+    return file.Commit();
 }
 
 ExchangeFormat DetectFormat(std::string_view bytes) {
@@ -263,6 +302,42 @@ std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// A format's writer in steps, so that an export can be written as it is made.
+struct Writer {
+    void (*start)(Conversion&);
+    void (*question)(const ExchangeQuestion&, Conversion&);
+    void (*end)(Conversion&);
+};
+
+void nothing(Conversion&) {}
+
+#ifdef EXAMORA_MOODLE_XML
+Writer writerOf(ExchangeFormat format) {
+    return format == ExchangeFormat::Gift ? Writer{nothing, WriteGiftQuestion, nothing}
+           : format == ExchangeFormat::Aiken
+               ? Writer{nothing, WriteAikenQuestion, nothing}
+               : Writer{StartMoodleXml, WriteMoodleXmlQuestion, EndMoodleXml};
+}
+#else
+// A build without pugixml reads and writes the text formats only.
+void refuseXml(Conversion& out) {
+    out.diagnostics.push_back(
+        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
+}
+
+void noQuestion(const ExchangeQuestion&, Conversion&) {}
+
+Writer writerOf(ExchangeFormat format) {
+    return format == ExchangeFormat::Gift    ? Writer{nothing, WriteGiftQuestion, nothing}
+           : format == ExchangeFormat::Aiken ? Writer{nothing, WriteAikenQuestion, nothing}
+                                             : Writer{refuseXml, noQuestion, nothing};
+}
+#endif
+
+} // namespace
+
 #ifdef EXAMORA_MOODLE_XML
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
     return format == ExchangeFormat::Gift    ? ReadGift(bytes)
@@ -270,35 +345,121 @@ Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
                                              : ReadMoodleXml(bytes);
 }
 
-Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
-    return format == ExchangeFormat::Gift    ? WriteGift(questions)
-           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
-                                             : WriteMoodleXml(questions);
-}
-#else
 namespace {
 
-// A build without pugixml reads and writes the text formats only.
-Conversion withoutXml() {
-    Conversion c;
-    c.diagnostics.push_back(
-        {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
-    return c;
+Conversion readExchangeEach(ExchangeFormat format, std::string_view bytes,
+                            const QuestionSink& each) {
+    return format == ExchangeFormat::Gift    ? ReadGiftEach(bytes, each)
+           : format == ExchangeFormat::Aiken ? ReadAikenEach(bytes, each)
+                                             : ReadMoodleXmlEach(bytes, each);
 }
 
 } // namespace
-
+#else
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes) {
-    return format == ExchangeFormat::Gift    ? ReadGift(bytes)
-           : format == ExchangeFormat::Aiken ? ReadAiken(bytes)
-                                             : withoutXml();
+    if (format == ExchangeFormat::MoodleXml) {
+        Conversion c;
+        refuseXml(c);
+        return c;
+    }
+    return format == ExchangeFormat::Gift ? ReadGift(bytes) : ReadAiken(bytes);
 }
+
+namespace {
+
+Conversion readExchangeEach(ExchangeFormat format, std::string_view bytes,
+                            const QuestionSink& each) {
+    if (format == ExchangeFormat::MoodleXml) {
+        Conversion c;
+        refuseXml(c);
+        return c;
+    }
+    return format == ExchangeFormat::Gift ? ReadGiftEach(bytes, each) : ReadAikenEach(bytes, each);
+}
+
+} // namespace
+#endif
 
 Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
-    return format == ExchangeFormat::Gift    ? WriteGift(questions)
-           : format == ExchangeFormat::Aiken ? WriteAiken(questions)
-                                             : withoutXml();
+    const Writer writer = writerOf(format);
+    Conversion out;
+    writer.start(out);
+    for (const ExchangeQuestion& q : questions) {
+        writer.question(q, out);
+    }
+    writer.end(out);
+    SummariseRepeats(out.diagnostics);
+    return out;
 }
-#endif
+
+std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& path,
+                                    const ByteSink& sink, Conversion& out) {
+    const Writer writer = writerOf(format);
+    Conversion written;
+    std::optional<FileError> writeError;
+    const auto flush = [&](std::size_t atLeast) {
+        if (written.text.size() < atLeast || written.text.empty()) {
+            return;
+        }
+        // After a failed write the report is still made whole; nothing more is written.
+        if (!writeError) {
+            writeError = sink(written.text);
+        }
+        written.text.clear();
+    };
+    // Findings are summarised as they come, so that one repeated for every question is not
+    // held for each.
+    RepeatSummary summary;
+    const auto report = [&] {
+        for (Diagnostic& d : written.diagnostics) {
+            summary.Add(std::move(d));
+        }
+        written.diagnostics.clear();
+    };
+    written.text.reserve(kPieceSize + 4096);
+    writer.start(written);
+    Conversion read;
+    if (auto error = ReadTestQuestionsEach(path, read, [&](ExchangeQuestion&& q) {
+            writer.question(q, written);
+            report();
+            flush(kPieceSize);
+        })) {
+        return error;
+    }
+    writer.end(written);
+    report();
+    flush(0);
+    Diagnostics found = summary.Finish();
+    out.diagnostics = std::move(read.diagnostics);
+    out.diagnostics.insert(out.diagnostics.end(), std::make_move_iterator(found.begin()),
+                           std::make_move_iterator(found.end()));
+    out.found = read.found;
+    out.written = written.written;
+    return writeError;
+}
+
+std::optional<FileError> ImportTest(ExchangeFormat format, std::string_view bytes,
+                                    const ByteSink& sink, Conversion& out) {
+    std::string piece;
+    piece.reserve(kPieceSize + 4096);
+    std::optional<FileError> writeError;
+    const auto flush = [&] {
+        // After a failed write the report is still made whole; nothing more is written.
+        if (!writeError) {
+            writeError = sink(piece);
+        }
+        piece.clear();
+    };
+    int number = 0;
+    out = readExchangeEach(format, bytes, [&](ExchangeQuestion&& q) {
+        appendFileBlock(piece, ++number, q);
+        if (piece.size() >= kPieceSize) {
+            flush();
+        }
+    });
+    piece += EndLine;
+    flush();
+    return writeError;
+}
 
 } // namespace examora::formats

@@ -5,6 +5,8 @@
 #include "fileerror.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,13 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions);
 // first one with a tilde, six to a block). An incomplete last block is reported and left out.
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out);
 
+// What a reader does with each question it carries over, when it does not keep them.
+using QuestionSink = std::function<void(ExchangeQuestion&&)>;
+
+// ReadTestQuestions handing each question to each as it is read instead of keeping it.
+std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
+                                               const QuestionSink& each);
+
 // The whole file; the error names path.
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);
 
@@ -66,5 +75,27 @@ std::optional<ExchangeFormat> ExchangeFormatNamed(std::string_view name);
 // The reader and the writer of a format.
 Conversion ReadExchange(ExchangeFormat format, std::string_view bytes);
 Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions);
+
+// Bytes a conversion writes go out in pieces of about this size.
+inline constexpr std::size_t kPieceSize = std::size_t{256} * 1024;
+
+// Where a conversion's bytes go, a piece at a time: a file being saved, or nowhere when only
+// the report is wanted.
+using ByteSink = std::function<std::optional<FileError>(std::string_view)>;
+
+// The export of the test file at path, written as it is read: one question and one piece of
+// the export are held at a time, never the test or the whole export. out gets the report (the
+// test file's findings first), found and written; its text stays empty. A failed read is
+// returned; so is the first failed write, after which nothing more goes to sink but the report
+// is still made whole.
+std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& path,
+                                    const ByteSink& sink, Conversion& out);
+
+// The import of bytes in format, written as it is read: each question carried over goes into
+// sink as its test-file block (CR LF, numbered afresh) and the end line closes the file; the
+// questions are not held. out gets the report, found and written; the first failed write is
+// returned, after which nothing more goes to sink but the report is still made whole.
+std::optional<FileError> ImportTest(ExchangeFormat format, std::string_view bytes,
+                                    const ByteSink& sink, Conversion& out);
 
 } // namespace examora::formats

@@ -6,6 +6,7 @@
 #include "unicode1251.h"
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace examora::formats {
@@ -37,6 +38,30 @@ bool isSpace(char c) {
 // an ordinary character.
 bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
+}
+
+// The first unescaped wanted (no backslash) in [from, to): findUnescaped for one character,
+// jumping with memchr from one backslash or wanted to the next.
+std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
+    const auto next = [&](char c, std::size_t at, std::size_t end) {
+        const void* p = std::memchr(t.data() + at, c, end - at);
+        return p == nullptr ? end
+                            : static_cast<std::size_t>(static_cast<const char*>(p) - t.data());
+    };
+    std::size_t hit = from; // the first wanted at or after i, once i has not passed it
+    bool known = false;
+    for (std::size_t i = from; i < to;) {
+        if (!known || i > hit) {
+            hit = next(wanted, i, to);
+            known = true;
+        }
+        const std::size_t slash = next('\\', i, hit);
+        if (slash == hit) {
+            return hit == to ? std::string_view::npos : hit;
+        }
+        i = slash + 1 < to && isEscaped(t[slash + 1]) ? slash + 2 : slash + 1;
+    }
+    return std::string_view::npos;
 }
 
 // The first unescaped position in [from, to) where match(i) holds.
@@ -93,7 +118,8 @@ struct Answer {
 
 class GiftReader {
   public:
-    GiftReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    GiftReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     void Run() {
         const std::size_t lines = m_src.LineCount();
@@ -246,7 +272,7 @@ class GiftReader {
         m_joined = false;
         m_htmlLost = false;
 
-        const std::size_t open = findUnescaped(t, i, n, [&](std::size_t k) { return t[k] == '{'; });
+        const std::size_t open = findUnescapedChar(t, i, n, '{');
         Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
@@ -256,14 +282,12 @@ class GiftReader {
                  "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");
             return;
         }
-        const std::size_t close =
-            findUnescaped(t, open + 1, n, [&](std::size_t k) { return t[k] == '}'; });
+        const std::size_t close = findUnescapedChar(t, open + 1, n, '}');
         if (close == std::string_view::npos) {
             Skip(open, label, "ответы не закрыты знаком «}»");
             return;
         }
-        if (findUnescaped(t, close + 1, n, [&](std::size_t k) { return t[k] == '{'; }) !=
-            std::string_view::npos) {
+        if (findUnescapedChar(t, close + 1, n, '{') != std::string_view::npos) {
             Skip(close, label, "больше одного набора ответов в фигурных скобках");
             return;
         }
@@ -325,8 +349,7 @@ class GiftReader {
                     }
                 }
             }
-            const std::size_t hash =
-                findUnescaped(t, body, end, [&](std::size_t k) { return t[k] == '#'; });
+            const std::size_t hash = findUnescapedChar(t, body, end, '#');
             // An answer may name its own format; the others take the question's.
             a.format = format;
             body = readMarker(t, skipSpace(t, body, end), a.format);
@@ -475,12 +498,17 @@ class GiftReader {
                 m_src.AtLine(Src(questionAt), Severity::Warning,
                              label.Text() + ": отзывы к ответам («#…») в тест не переносятся"));
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
+    const QuestionSink* m_each; // null: the questions are kept in m_out
     std::string m_block;
     std::string_view m_view; // the question's bytes: the source, or block_ when it had comments
     std::size_t m_base = 0;
@@ -522,64 +550,82 @@ bool needsMarker(std::string_view text, bool isQuestion) {
 
 } // namespace
 
-Conversion ReadGift(std::string_view bytes) {
+namespace {
+
+Conversion readGift(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
-    // About one question to every six lines: saves moving the questions as the list grows.
-    out.questions.reserve(source.LineCount() / 6 + 1);
-    GiftReader(source, out).Run();
+    if (each == nullptr) {
+        // About one question to every six lines: saves moving the questions as the list grows.
+        out.questions.reserve(source.LineCount() / 6 + 1);
+    }
+    GiftReader(source, out, each).Run();
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadGift(std::string_view bytes) {
+    return readGift(bytes, nullptr);
+}
+
+Conversion ReadGiftEach(std::string_view bytes, const QuestionSink& each) {
+    return readGift(bytes, &each);
+}
+
+void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
+    ReportNameCut(q, label, out.diagnostics);
+    const int rights = q.RightCount();
+    if (rights > 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                   label.Text() + ": верных ответов " + std::to_string(rights) +
+                                       ", каждый записан верным"});
+    }
+    // Moodle's default format reads HTML in a text; a test's texts are plain.
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    bool markup = false;
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        markup = markup || texts[k]->find('<') != std::string::npos ||
+                 texts[k]->find('&') != std::string::npos;
+    }
+    const std::string_view marker = markup ? "[plain]" : "[moodle]";
+    if (!q.info.empty()) {
+        out.text += "::";
+        appendEscaped(out.text, q.info);
+        out.text += ":: ";
+    }
+    if (markup || needsMarker(q.question, true)) {
+        out.text += marker;
+    }
+    appendEscaped(out.text, q.question);
+    out.text += " {\n";
+    for (std::size_t k = 0; k < 4; ++k) {
+        // Four "=" answers make a short-answer question; a full weight keeps the last right.
+        out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
+        if (needsMarker(q.answers[k], false)) {
+            out.text += marker;
+        }
+        appendEscaped(out.text, q.answers[k]);
+        out.text += '\n';
+    }
+    out.text += "}\n\n";
+    ++out.written;
 }
 
 Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
-        ReportNameCut(q, label, out.diagnostics);
-        const int rights = q.RightCount();
-        if (rights > 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                       label.Text() + ": верных ответов " + std::to_string(rights) +
-                                           ", каждый записан верным"});
-        }
-        // Moodle's default format reads HTML in a text; a test's texts are plain.
-        const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                      &q.answers[1], &q.answers[2], &q.answers[3]};
-        bool markup = false;
-        for (std::size_t k = 1; k < texts.size(); ++k) {
-            markup = markup || texts[k]->find('<') != std::string::npos ||
-                     texts[k]->find('&') != std::string::npos;
-        }
-        const std::string_view marker = markup ? "[plain]" : "[moodle]";
-        if (!q.info.empty()) {
-            out.text += "::";
-            appendEscaped(out.text, q.info);
-            out.text += ":: ";
-        }
-        if (markup || needsMarker(q.question, true)) {
-            out.text += marker;
-        }
-        appendEscaped(out.text, q.question);
-        out.text += " {\n";
-        for (std::size_t k = 0; k < 4; ++k) {
-            // Four "=" answers make a short-answer question; a full weight keeps the last right.
-            out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
-            if (needsMarker(q.answers[k], false)) {
-                out.text += marker;
-            }
-            appendEscaped(out.text, q.answers[k]);
-            out.text += '\n';
-        }
-        out.text += "}\n\n";
-        ++out.written;
+        WriteGiftQuestion(q, out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

@@ -114,7 +114,8 @@ bool isTrue(std::string_view value) {
 
 class XmlReader {
   public:
-    XmlReader(const SourceText& source, Conversion& out) : m_src(source), m_out(out) {}
+    XmlReader(const SourceText& source, Conversion& out, const QuestionSink* each)
+        : m_src(source), m_out(out), m_each(each) {}
 
     void Run(const pugi::xml_node& quiz) {
         for (const pugi::xml_node& node : quiz.children("question")) {
@@ -312,14 +313,19 @@ class XmlReader {
                 [](const pugi::xml_node& n) { return std::strcmp(n.name(), "file") == 0; })) {
             Warn(node, label, "вложенные файлы (рисунки) в тест не переносятся");
         }
-        m_out.questions.push_back(std::move(q));
+        if (m_each != nullptr) {
+            (*m_each)(std::move(q));
+        } else {
+            m_out.questions.push_back(std::move(q));
+        }
         ++m_out.written;
     }
 
     const SourceText& m_src;
     Conversion& m_out;
-    bool m_joined = false;   // a line break inside one of the question's texts became a blank
-    bool m_htmlLost = false; // markup that showed something was taken off
+    const QuestionSink* m_each; // null: the questions are kept in m_out
+    bool m_joined = false;      // a line break inside one of the question's texts became a blank
+    bool m_htmlLost = false;    // markup that showed something was taken off
 };
 
 class StringWriter : public pugi::xml_writer {
@@ -353,7 +359,9 @@ bool hasEdgeBlank(std::string_view s) {
 
 } // namespace
 
-Conversion ReadMoodleXml(std::string_view bytes) {
+namespace {
+
+Conversion readMoodleXml(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
@@ -375,55 +383,77 @@ Conversion ReadMoodleXml(std::string_view bytes) {
             {1, 0, Severity::Error, "в файле нет элемента <quiz>: это не вопросы Moodle в XML"});
         return out;
     }
-    XmlReader(source, out).Run(quiz);
+    XmlReader(source, out, each).Run(quiz);
     SummariseRepeats(out.diagnostics);
     return out;
+}
+
+} // namespace
+
+Conversion ReadMoodleXml(std::string_view bytes) {
+    return readMoodleXml(bytes, nullptr);
+}
+
+Conversion ReadMoodleXmlEach(std::string_view bytes, const QuestionSink& each) {
+    return readMoodleXml(bytes, &each);
+}
+
+void StartMoodleXml(Conversion& out) {
+    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
+}
+
+void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
+    ++out.found;
+    if (!ReportUnwritable(q, out.diagnostics)) {
+        return;
+    }
+    const Label label = Label::FromCp1251(q.question);
+    ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
+    ReportNameCut(q, label, out.diagnostics);
+    if (q.RightCount() > 1) {
+        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
+                                   label.Text() + ": верных ответов " +
+                                       std::to_string(q.RightCount()) +
+                                       ", каждый записан с полным весом"});
+    }
+    // One question at a time, so that the document never holds the whole test.
+    pugi::xml_document document;
+    pugi::xml_node question = document.append_child("question");
+    question.append_attribute("type") = "multichoice";
+    addText(question, "name", q.info.empty() ? q.question : q.info, false);
+    addText(question, "questiontext", q.question, true);
+    addValue(question, "defaultgrade", "1");
+    addValue(question, "penalty", "0");
+    addValue(question, "hidden", "0");
+    addValue(question, "single", "true");
+    addValue(question, "shuffleanswers", "0");
+    addValue(question, "answernumbering", "123");
+    for (std::size_t k = 0; k < 4; ++k) {
+        pugi::xml_node answer = question.append_child("answer");
+        answer.append_attribute("fraction") = q.right[k] ? "100" : "0";
+        answer.append_attribute("format") = "plain_text";
+        std::string utf8;
+        AppendCp1251AsUtf8(utf8, q.answers[k]);
+        answer.append_child("text").text().set(utf8.c_str());
+    }
+    StringWriter writer(out.text);
+    document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    ++out.written;
+}
+
+void EndMoodleXml(Conversion& out) {
+    out.text += "</quiz>\n";
 }
 
 Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 900 + 64);
-    out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
-    StringWriter writer(out.text);
+    StartMoodleXml(out);
     for (const ExchangeQuestion& q : questions) {
-        ++out.found;
-        if (!ReportUnwritable(q, out.diagnostics)) {
-            continue;
-        }
-        const Label label = Label::FromCp1251(q.question);
-        ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
-        ReportNameCut(q, label, out.diagnostics);
-        if (q.RightCount() > 1) {
-            out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                       label.Text() + ": верных ответов " +
-                                           std::to_string(q.RightCount()) +
-                                           ", каждый записан с полным весом"});
-        }
-        // One question at a time, so that the document never holds the whole test.
-        pugi::xml_document document;
-        pugi::xml_node question = document.append_child("question");
-        question.append_attribute("type") = "multichoice";
-        addText(question, "name", q.info.empty() ? q.question : q.info, false);
-        addText(question, "questiontext", q.question, true);
-        addValue(question, "defaultgrade", "1");
-        addValue(question, "penalty", "0");
-        addValue(question, "hidden", "0");
-        addValue(question, "single", "true");
-        addValue(question, "shuffleanswers", "0");
-        addValue(question, "answernumbering", "123");
-        for (std::size_t k = 0; k < 4; ++k) {
-            pugi::xml_node answer = question.append_child("answer");
-            answer.append_attribute("fraction") = q.right[k] ? "100" : "0";
-            answer.append_attribute("format") = "plain_text";
-            std::string utf8;
-            AppendCp1251AsUtf8(utf8, q.answers[k]);
-            answer.append_child("text").text().set(utf8.c_str());
-        }
-        document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
-                      pugi::encoding_utf8);
-        ++out.written;
+        WriteMoodleXmlQuestion(q, out);
     }
-    out.text += "</quiz>\n";
+    EndMoodleXml(out);
     SummariseRepeats(out.diagnostics);
     return out;
 }

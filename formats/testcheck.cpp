@@ -2,15 +2,18 @@
 #include "testcheck.h"
 
 #include "linereader.h"
+#include "nativefile.h"
 #include "sourcetext.h"
 #include "testfile.h"
 #include "unicode1251.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace examora::formats {
@@ -37,6 +40,12 @@ constexpr std::array<bool, 256> makeInteresting() {
     return table;
 }
 constexpr auto kInteresting = makeInteresting();
+
+// А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
+bool isUtf8Letter(unsigned char lead, unsigned char next) {
+    return (lead == 0xD0 && next >= 0x90 && next <= 0xBF) ||
+           (lead == 0xD1 && next >= 0x80 && next <= 0x8F);
+}
 
 // Findings that a fault repeats for every block: the first few are shown, the rest counted, so
 // that one shifted line or a file of empty lines gives a short report in little memory.
@@ -79,16 +88,157 @@ struct RepeatCount {
     Severity severity = Severity::Note;
 };
 
+// The digits of a question number in front of a question line, and the question text as
+// StripQuestionNumber takes it, without a copy.
+std::size_t numberDigits(std::string_view line) {
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+        ++digits;
+    }
+    return digits;
+}
+
+bool hasQuestionNumber(std::string_view line, std::size_t digits) {
+    return digits > 0 && line.substr(digits, 2) == ". ";
+}
+
+std::string_view questionTextOf(std::string_view line) {
+    const std::size_t digits = numberDigits(line);
+    return hasQuestionNumber(line, digits) ? line.substr(digits + 2) : line;
+}
+
+std::size_t hashOf(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
+
+// The question texts met so far, each with its line: the bytes side by side in one string, a
+// list of where each stands and an open-addressing table of hashes over the list, so that a
+// test of many questions costs no allocation per question and the table stays small.
+class QuestionTexts {
+  public:
+    // Asks for the table slot of a text whose block is judged a few lines later.
+    void Prefetch(std::size_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        }
+    }
+
+    // The line of an earlier question with this text (hash from hashOf), or 0 after keeping it
+    // as a new one.
+    long long Insert(std::string_view text, std::size_t hash, long long line) {
+        if ((m_entries.size() + 1) * 2 > m_slots.size()) {
+            Grow();
+        }
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.entry == 0) {
+                m_entries.push_back({m_bytes.size(), text.size(), line});
+                m_bytes.append(text);
+                slot = {hash, m_entries.size()};
+                return 0;
+            }
+            if (slot.hash == hash) {
+                const Entry& e = m_entries[slot.entry - 1];
+                if (std::string_view(m_bytes).substr(e.offset, e.length) == text) {
+                    return e.line;
+                }
+            }
+        }
+    }
+
+    void Clear() {
+        std::string().swap(m_bytes);
+        std::vector<Entry>().swap(m_entries);
+        std::vector<Slot>().swap(m_slots);
+    }
+
+  private:
+    struct Entry {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        long long line = 0;
+    };
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t entry = 0; // 1-based into m_entries, 0 for a free slot
+    };
+
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.entry == 0) {
+                continue;
+            }
+            std::size_t i = slot.hash & mask;
+            while (m_slots[i].entry != 0) {
+                i = (i + 1) & mask;
+            }
+            m_slots[i] = slot;
+        }
+    }
+
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
+};
+
+// Whether any of the eight bytes in word is one the per-byte pass looks at: CR, 0x98, D0, D1.
+bool anyInteresting(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto hasByte = [](std::uint64_t w, unsigned char b) {
+        const std::uint64_t v = w ^ (ones * b);
+        return (v - ones) & ~v & highs;
+    };
+    return (hasByte(word, '\r') | hasByte(word, 0x98) | hasByte(word & (ones * 0xFE), 0xD0)) != 0;
+}
+
+// Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
+// findings need: the line being read, the last lines that a block and a shift are judged on,
+// the question texts (for repeats) and counts. A file of any length of empty lines is checked
+// in the same memory as a short one.
 class Checker {
   public:
-    explicit Checker(std::string_view bytes) : m_bytes(bytes) {}
+    void Feed(std::string_view bytes) {
+        if (!m_started) {
+            // The first bytes tell the encoding before any line is judged.
+            const std::size_t take = std::min(bytes.size(), kHeadSize - m_head.size());
+            m_head.append(bytes.substr(0, take));
+            bytes.remove_prefix(take);
+            if (m_head.size() < kHeadSize) {
+                return;
+            }
+            Start();
+        }
+        if (!m_utf16) {
+            Scan(bytes);
+        }
+    }
 
-    Diagnostics Run() {
-        if (Encoding()) {
+    Diagnostics Finish() {
+        if (!m_started) {
+            Start();
+        }
+        if (m_utf16) {
             return std::move(m_out);
         }
-        SplitLines();
-        Blocks();
+        if (!m_afterEof && m_lineLength > 0) {
+            LineEnd(m_partial, false);
+        }
+        SummariseScan();
+        if (m_tooLong > 0) {
+            // The program stops reading there; every finding below it would be noise.
+            m_out.push_back({m_tooLong, 0, Severity::Error,
+                             "строка длиннее " + std::to_string(LineReader::kMaxLineLength >> 20) +
+                                 " МБ: программа не откроет такой файл"});
+        } else {
+            Blocks();
+            m_out.insert(m_out.end(), std::make_move_iterator(m_blockOut.begin()),
+                         std::make_move_iterator(m_blockOut.end()));
+        }
         Summarise();
         // In file order, as an editor walks them; findings about the whole file first.
         std::stable_sort(m_out.begin(), m_out.end(), [](const Diagnostic& a, const Diagnostic& b) {
@@ -98,8 +248,15 @@ class Checker {
     }
 
   private:
+    // Enough of the start of a file to tell UTF-16 from it.
+    static constexpr std::size_t kHeadSize = 4096;
+    // The last lines kept: a block is judged once the line after its own next block's question
+    // has come, and a shift looks up to five lines before and after the question line.
+    static constexpr std::size_t kKeptLines = 16;
+
+    // A finding about the blocks: dropped with them when a line turns out too long.
     void Add(long long line, long long column, Severity severity, std::string text) {
-        m_out.push_back({line, column, severity, std::move(text)});
+        m_blockOut.push_back({line, column, severity, std::move(text)});
     }
 
     // A finding of a kind that can repeat: the text is made only while it is still shown.
@@ -108,7 +265,8 @@ class Checker {
         RepeatCount& count = m_repeats[static_cast<std::size_t>(kind)];
         if (count.shown < kShownRepeats) {
             ++count.shown;
-            Add(line, column, severity, text());
+            (kind == Repeat::Byte98 ? m_out : m_blockOut)
+                .push_back({line, column, severity, text()});
             return;
         }
         if (count.hidden++ == 0) {
@@ -122,201 +280,341 @@ class Checker {
         for (std::size_t k = 0; k < kRepeats; ++k) {
             const RepeatCount& count = m_repeats[k];
             if (count.hidden > 0) {
-                Add(count.firstHidden, 0, count.severity,
-                    "ещё находок «" + std::string(kRepeatNames[k]) +
-                        "»: " + std::to_string(count.hidden) +
-                        (count.firstHidden == count.lastHidden ? " (строка " : " (строки ") +
-                        range(count.firstHidden, count.lastHidden) + "); показаны первые " +
-                        std::to_string(kShownRepeats));
+                m_out.push_back(
+                    {count.firstHidden, 0, count.severity,
+                     "ещё находок «" + std::string(kRepeatNames[k]) +
+                         "»: " + std::to_string(count.hidden) +
+                         (count.firstHidden == count.lastHidden ? " (строка " : " (строки ") +
+                         range(count.firstHidden, count.lastHidden) + "); показаны первые " +
+                         std::to_string(kShownRepeats)});
             }
         }
     }
 
-    // True for UTF-16: its lines are no test lines at all, so that one finding is the report.
-    bool Encoding() {
-        if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-            Add(1, 1, Severity::Error,
-                "в начале файла метка порядка байтов UTF-8: файл сохранён не в Windows-1251, "
-                "первая строка читается с лишними знаками");
-            return false;
+    // UTF-16 lines are no test lines at all, so that one finding is the report.
+    void Start() {
+        m_started = true;
+        const std::string head = std::move(m_head);
+        m_head.clear();
+        if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+            m_out.push_back({1, 1, Severity::Error,
+                             "в начале файла метка порядка байтов UTF-8: файл сохранён не в "
+                             "Windows-1251, первая строка читается с лишними знаками"});
+        } else {
+            std::string converted;
+            Diagnostics note;
+            if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF" ||
+                (head.find('\0') != std::string::npos &&
+                 ExchangeTextAsUtf8(head, converted, note).data() != head.data() && !note.empty() &&
+                 note.front().text.find("UTF-16") != std::string::npos)) {
+                m_out.push_back({1, 1, Severity::Error,
+                                 "файл в кодировке UTF-16: программа читает тесты только в "
+                                 "Windows-1251; сохраните его в этой кодировке"});
+                m_utf16 = true;
+                return;
+            }
         }
-        std::string converted;
-        Diagnostics note;
-        if (m_bytes.substr(0, 2) == "\xFF\xFE" || m_bytes.substr(0, 2) == "\xFE\xFF" ||
-            (m_bytes.find('\0') != std::string_view::npos &&
-             ExchangeTextAsUtf8(m_bytes.substr(0, 4096), converted, note).data() !=
-                 m_bytes.data() &&
-             !note.empty() && note.front().text.find("UTF-16") != std::string::npos)) {
-            Add(1, 1, Severity::Error,
-                "файл в кодировке UTF-16: программа читает тесты только в Windows-1251; "
-                "сохраните его в этой кодировке");
-            return true;
-        }
-        return false;
+        Scan(head);
     }
 
-    // Lines as the readers see them, with the bytes around them looked at on the way.
-    void SplitLines() {
-        const std::size_t eof = m_bytes.find('\x1A');
-        m_lines.reserve(m_bytes.size() / 24 + 1);
-        const std::string_view readable = m_bytes.substr(0, eof);
+    // Lines as the readers see them: LF ends a line, byte 1A ends what they read. Past it only
+    // a tilde is looked for.
+    void Scan(std::string_view bytes) {
+        if (m_afterEof) {
+            m_hiddenTilde = m_hiddenTilde || bytes.find('~') != std::string_view::npos;
+            return;
+        }
+        const void* stop = std::memchr(bytes.data(), '\x1A', bytes.size());
+        const std::size_t readable =
+            stop == nullptr
+                ? bytes.size()
+                : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data());
         std::size_t pos = 0;
-        long long number = 0;
-        long long lfOnly = 0;
-        long long loneCr = 0;
-        long long utf8 = 0;
-        while (pos < readable.size()) {
-            const void* lf = std::memchr(readable.data() + pos, '\n', readable.size() - pos);
-            const std::size_t end =
-                lf == nullptr
-                    ? readable.size()
-                    : static_cast<std::size_t>(static_cast<const char*>(lf) - readable.data());
-            std::string_view text = readable.substr(pos, end - pos);
-            ++number;
-            if (text.size() > LineReader::kMaxLineLength && m_tooLong == 0) {
-                m_tooLong = number;
-            }
-            if (lf != nullptr) {
-                if (!text.empty() && text.back() == '\r') {
-                    text.remove_suffix(1);
-                } else if (lfOnly++ == 0) {
-                    m_firstLfOnly = number;
-                }
-            }
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                const auto b = static_cast<unsigned char>(text[k]);
-                if (!kInteresting[b]) {
-                    continue;
-                }
-                const auto column = static_cast<long long>(k) + 1;
-                if (b == '\r') {
-                    if (loneCr++ == 0) {
-                        m_firstLoneCr = {number, column};
-                    }
-                } else if (b == 0x98) {
-                    Add(Repeat::Byte98, number, column, Severity::Error, [] {
-                        return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
-                    });
-                } else if (k + 1 < text.size()) {
-                    // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
-                    const auto next = static_cast<unsigned char>(text[k + 1]);
-                    if ((b == 0xD0 && next >= 0x90 && next <= 0xBF) ||
-                        (b == 0xD1 && next >= 0x80 && next <= 0x8F)) {
-                        if (utf8++ == 0) {
-                            m_firstUtf8 = {number, column};
-                        }
-                        ++k;
-                    }
-                }
-            }
-            m_lines.push_back({text, number});
+        while (pos < readable) {
+            const void* lf = std::memchr(bytes.data() + pos, '\n', readable - pos);
             if (lf == nullptr) {
+                const std::string_view rest = bytes.substr(pos, readable - pos);
+                Piece(rest);
+                if (m_tooLong == 0) {
+                    m_partial.append(rest);
+                }
                 break;
+            }
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
+            const std::string_view piece = bytes.substr(pos, end - pos);
+            Piece(piece);
+            if (m_partial.empty()) {
+                LineEnd(piece, true);
+            } else {
+                if (m_tooLong == 0) {
+                    m_partial.append(piece);
+                }
+                LineEnd(m_partial, true);
+                m_partial.clear();
             }
             pos = end + 1;
         }
-        if (lfOnly > 0) {
-            Add(m_firstLfOnly, 0, Severity::Warning,
-                "строка кончается одним LF вместо CR LF" +
-                    (lfOnly > 1 ? " (и ещё строк: " + std::to_string(lfOnly - 1) + ")"
-                                : std::string()));
-        }
-        if (loneCr > 0) {
-            Add(m_firstLoneCr.first, m_firstLoneCr.second, Severity::Warning,
-                "одиночный CR внутри строки: в тексте он остаётся" +
-                    (loneCr > 1 ? " (всего таких: " + std::to_string(loneCr) + ")"
-                                : std::string()));
-        }
-        if (utf8 > 0) {
-            Add(m_firstUtf8.first, m_firstUtf8.second, Severity::Error,
-                "русские буквы в кодировке UTF-8 (пар байтов таких: " + std::to_string(utf8) +
-                    "): файл сохранён не в той кодировке, нужна Windows-1251");
-        }
-        if (eof != std::string_view::npos) {
-            const std::size_t lastLf = readable.rfind('\n');
-            m_eofAt = {
-                number + (lastLf == std::string_view::npos || lastLf + 1 < readable.size() ? 0 : 1),
-                static_cast<int>(eof - (lastLf == std::string_view::npos ? 0 : lastLf + 1)) + 1};
-            if (number == 0) {
-                m_eofAt.first = 1;
+        Settle();
+        if (stop != nullptr) {
+            m_afterEof = true;
+            m_eofAt = {m_lineCount + 1, m_lineLength + 1};
+            if (m_lineLength > 0) {
+                LineEnd(m_partial, false);
             }
-            m_hiddenTilde = m_bytes.find('~', eof) != std::string_view::npos;
+            std::string().swap(m_partial);
+            Scan(bytes.substr(readable));
+        }
+    }
+
+    // Bytes of the line being read, up to its LF: looked at byte by byte where it matters, a CR
+    // or the first byte of a UTF-8 pair at the end of a piece judged by the next piece.
+    void Piece(std::string_view text) {
+        const long long start = m_lineLength;
+        const long long line = m_lineCount + 1;
+        m_lineLength += static_cast<long long>(text.size());
+        if (m_lineLength > static_cast<long long>(LineReader::kMaxLineLength) && m_tooLong == 0) {
+            m_tooLong = line;
+            DropBlocks();
+        }
+        std::size_t k = 0;
+        const std::size_t n = text.size();
+        if (n > 0) {
+            if (m_pendingCr > 0) {
+                LoneCr(line, m_pendingCr);
+            }
+            m_pendingCr = 0;
+            if (m_pendingLead > 0 && isUtf8Letter(m_lead, static_cast<unsigned char>(text[0]))) {
+                Utf8Pair(line, m_pendingLead);
+                k = 1;
+            }
+            m_pendingLead = 0;
+        }
+        while (k < n) {
+            // Eight bytes at a time where none of them matters, one at a time among them.
+            if (k + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + k, sizeof word);
+                if (!anyInteresting(word)) {
+                    k += 8;
+                    continue;
+                }
+            }
+            const std::size_t group = std::min(n, k + 8);
+            for (; k < group; ++k) {
+                PieceByte(text, k, start, line);
+            }
+        }
+    }
+
+    // Byte k of a piece of line line that begins start bytes into it; k passes the second byte
+    // of a UTF-8 pair.
+    void PieceByte(std::string_view text, std::size_t& k, long long start, long long line) {
+        const auto b = static_cast<unsigned char>(text[k]);
+        if (!kInteresting[b]) {
+            return;
+        }
+        const long long column = start + static_cast<long long>(k) + 1;
+        const bool last = k + 1 == text.size();
+        if (b == '\r') {
+            if (last) {
+                m_pendingCr = column;
+            } else {
+                LoneCr(line, column);
+            }
+        } else if (b == 0x98) {
+            Add(Repeat::Byte98, line, column, Severity::Error, [] {
+                return std::string("байт 0x98 не обозначает в Windows-1251 никакого знака");
+            });
+        } else if (last) {
+            m_lead = b;
+            m_pendingLead = column;
+        } else if (isUtf8Letter(b, static_cast<unsigned char>(text[k + 1]))) {
+            Utf8Pair(line, column);
+            ++k;
+        }
+    }
+
+    void LoneCr(long long line, long long column) {
+        if (m_loneCr++ == 0) {
+            m_firstLoneCr = {line, column};
+        }
+    }
+
+    void Utf8Pair(long long line, long long column) {
+        if (m_utf8++ == 0) {
+            m_firstUtf8 = {line, column};
+        }
+    }
+
+    // The line read ends, at an LF or at the end of what the readers see.
+    void LineEnd(std::string_view text, bool lf) {
+        const long long number = ++m_lineCount;
+        if (lf) {
+            if (m_pendingCr > 0) {
+                text.remove_suffix(text.empty() ? 0 : 1); // the CR before the LF
+            } else if (m_lfOnly++ == 0) {
+                m_firstLfOnly = number;
+            }
+        } else if (m_pendingCr > 0) {
+            LoneCr(number, m_pendingCr);
+        }
+        m_pendingCr = 0;
+        m_pendingLead = 0;
+        m_lineLength = 0;
+        if (m_tooLong == 0) {
+            TestLine(text, static_cast<std::size_t>(number - 1));
+        }
+    }
+
+    void SummariseScan() {
+        if (m_lfOnly > 0) {
+            m_out.push_back(
+                {m_firstLfOnly, 0, Severity::Warning,
+                 "строка кончается одним LF вместо CR LF" +
+                     (m_lfOnly > 1 ? " (и ещё строк: " + std::to_string(m_lfOnly - 1) + ")"
+                                   : std::string())});
+        }
+        if (m_loneCr > 0) {
+            m_out.push_back({m_firstLoneCr.first, m_firstLoneCr.second, Severity::Warning,
+                             "одиночный CR внутри строки: в тексте он остаётся" +
+                                 (m_loneCr > 1 ? " (всего таких: " + std::to_string(m_loneCr) + ")"
+                                               : std::string())});
+        }
+        if (m_utf8 > 0) {
+            m_out.push_back(
+                {m_firstUtf8.first, m_firstUtf8.second, Severity::Error,
+                 "русские буквы в кодировке UTF-8 (пар байтов таких: " + std::to_string(m_utf8) +
+                     "): файл сохранён не в той кодировке, нужна Windows-1251"});
+        }
+    }
+
+    // The findings about blocks judged so far, for a file that turns out to hold none.
+    void ForgetBlocks() {
+        Diagnostics().swap(m_blockOut);
+        for (std::size_t k = 0; k < kRepeats; ++k) {
+            if (k != static_cast<std::size_t>(Repeat::Byte98)) {
+                m_repeats[k] = {};
+            }
+        }
+    }
+
+    // A line too long for the program: nothing about the blocks counts any more.
+    void DropBlocks() {
+        ForgetBlocks();
+        m_questions.Clear();
+        std::array<std::string, kKeptLines>().swap(m_kept);
+        m_keptView = {};
+        std::string().swap(m_partial);
+    }
+
+    Line LineAt(std::size_t index) const {
+        return {m_keptView[index % kKeptLines], static_cast<long long>(index) + 1};
+    }
+
+    // The kept lines that still point into the bytes just scanned get copies of their own,
+    // once for each piece of input rather than for every line.
+    void Settle() {
+        for (std::size_t k = 0; k < kKeptLines; ++k) {
+            if (m_keptView[k].data() != m_kept[k].data()) {
+                m_kept[k].assign(m_keptView[k]);
+                m_keptView[k] = m_kept[k];
+            }
+        }
+    }
+
+    // Line index (0-based) of the file, without its line end. Up to the first line with a tilde
+    // it is kept for the blocks; past it only whether it holds anything counts.
+    void TestLine(std::string_view text, std::size_t index) {
+        m_allBlank = m_allBlank && IsBlank(text);
+        if (m_hasEnd) {
+            if (!text.empty()) {
+                m_lastContent = index;
+                m_lastContentTilde = text.find('~') != std::string_view::npos;
+            }
+            return;
+        }
+        if (text.find('~') != std::string_view::npos) {
+            m_hasEnd = true;
+            m_end = index;
+            m_lastContent = index;
+            m_endLine = text;
+            return;
+        }
+        const std::size_t slot = index % kKeptLines;
+        if (text.data() == m_partial.data()) {
+            // m_partial is emptied for the next line.
+            m_kept[slot].assign(text);
+            m_keptView[slot] = m_kept[slot];
+        } else {
+            m_keptView[slot] = text;
+        }
+        if (index % BlockLines == 1) {
+            // A question line: its block is judged some lines on, with the table slot at hand.
+            const std::size_t hash = hashOf(questionTextOf(text));
+            m_questionHash[(index / BlockLines) % 2] = hash;
+            m_questions.Prefetch(hash);
+        }
+        // Block b is judged once line 6b+7 has come: the end cannot fall inside what it looks at.
+        if (index >= BlockLines + 1) {
+            CheckBlocks((index - BlockLines - 1) / BlockLines + 1, static_cast<std::size_t>(-1));
+        }
+    }
+
+    // The blocks before block number upto (0-based) not judged yet; end is the index of the
+    // first line with a tilde, or more than any line read when it has not come yet.
+    void CheckBlocks(std::size_t upto, std::size_t end) {
+        for (; m_nextBlock < upto && !m_shifted; ++m_nextBlock) {
+            const std::size_t first = m_nextBlock * BlockLines;
+            m_shifted = Shifted(static_cast<int>(m_nextBlock) + 1, first, end);
+            if (!m_shifted) {
+                Block(static_cast<int>(m_nextBlock) + 1, first);
+            }
         }
     }
 
     void Blocks() {
-        if (m_tooLong > 0) {
-            // The program stops reading there; every finding below it would be noise.
-            Add(m_tooLong, 0, Severity::Error,
-                "строка длиннее " + std::to_string(LineReader::kMaxLineLength >> 20) +
-                    " МБ: программа не откроет такой файл");
-            return;
-        }
-        std::size_t end = 0; // index of the first line with a tilde
-        while (end < m_lines.size() && m_lines[end].text.find('~') == std::string_view::npos) {
-            ++end;
-        }
-        const bool hasEnd = end < m_lines.size();
-        if (m_eofAt.first > 0 && !hasEnd) {
+        // index of the first line with a tilde, or the number of lines
+        const std::size_t end = m_hasEnd ? m_end : static_cast<std::size_t>(m_lineCount);
+        if (m_eofAt.first > 0 && !m_hasEnd) {
             Add(m_eofAt.first, m_eofAt.second, Severity::Error,
                 "байт 1A до конечной строки: всё, что стоит после него, программа не видит");
         }
-        if (!hasEnd && IsBlank(m_bytes)) {
-            // Nothing at all: one finding says so.
+        // A byte 1A is no blank.
+        if (!m_hasEnd && m_allBlank && m_eofAt.first == 0) {
+            // Nothing at all: one finding says so, instead of those about its empty blocks.
+            ForgetBlocks();
             Add(1, 0, Severity::Error, "в файле нет ни одного вопроса");
             return;
         }
-        if (!hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
-            Add(m_lines.empty() ? 1 : m_lines.back().number, 0, Severity::Error,
+        if (!m_hasEnd && !(m_eofAt.first > 0 && m_hiddenTilde)) {
+            Add(m_lineCount == 0 ? 1 : m_lineCount, 0, Severity::Error,
                 "нет конечной строки «~Окay!» (строки с тильдой)");
         }
-
-        // Lines behind the tilde that hold something: those the readers never reach.
-        std::size_t lastContent = end;
-        for (std::size_t k = end + 1; k < m_lines.size(); ++k) {
-            if (!m_lines[k].text.empty()) {
-                lastContent = k;
-            }
-        }
         // A tilde line with more to come is a tilde inside a text, not the end of the test.
-        const bool textTilde = hasEnd && m_lines[end].text != EndLine && lastContent > end;
+        const bool textTilde = m_hasEnd && m_endLine != EndLine && m_lastContent > end;
 
-        std::unordered_map<std::string_view, int> questions;
-        questions.reserve(end / BlockLines);
         const std::size_t full = end / BlockLines;
-        bool shifted = false;
-        for (std::size_t b = 0; b < full && !shifted; ++b) {
-            shifted = Shifted(static_cast<int>(b) + 1, b * BlockLines, end);
-            if (!shifted) {
-                Block(static_cast<int>(b) + 1, b * BlockLines, questions);
-            }
-        }
+        CheckBlocks(full, end);
         const std::size_t rest = end % BlockLines;
         if (full == 0 && rest == 0) {
-            Add(m_lines.empty() ? 1 : m_lines.front().number, 0, Severity::Error,
-                "в файле нет ни одного вопроса");
+            Add(1, 0, Severity::Error, "в файле нет ни одного вопроса");
         }
-        if (rest != 0 && !textTilde && !shifted) {
-            Add(m_lines[full * BlockLines].number, 0, Severity::Error,
+        if (rest != 0 && !textTilde && !m_shifted) {
+            Add(static_cast<long long>(full * BlockLines) + 1, 0, Severity::Error,
                 "последний вопрос из " + std::to_string(rest) +
                     " строк вместо шести: программа покажет его с пустыми строками");
         }
-        if (hasEnd) {
-            CheckEndLine(end, lastContent, full, rest);
+        if (m_hasEnd) {
+            CheckEndLine(end, m_lastContent, full, rest);
         }
     }
 
-    void Block(int number, std::size_t first,
-               std::unordered_map<std::string_view, int>& questions) {
-        const Line& questionLine = m_lines[first + 1];
+    void Block(int number, std::size_t first) {
+        const Line questionLine = LineAt(first + 1);
         const std::string_view q = questionLine.text;
-        std::size_t digits = 0;
-        while (digits < q.size() && q[digits] >= '0' && q[digits] <= '9') {
-            ++digits;
-        }
-        // The question text as StripQuestionNumber takes it, without a copy.
+        const std::size_t digits = numberDigits(q);
         std::string_view questionText = q;
-        if (digits == 0 || q.substr(digits, 2) != ". ") {
+        if (!hasQuestionNumber(q, digits)) {
             Add(Repeat::NoNumber, questionLine.number, 1, Severity::Warning, [&] {
                 return "нет номера вопроса «" + std::to_string(number) + ". » в начале строки";
             });
@@ -333,9 +631,9 @@ class Checker {
             Add(Repeat::EmptyQuestion, questionLine.number, 0, Severity::Warning,
                 [] { return std::string("пустой текст вопроса"); });
         } else {
-            const auto [it, fresh] = questions.emplace(questionText, questionLine.number);
-            if (!fresh) {
-                const int earlier = it->second;
+            const long long earlier = m_questions.Insert(
+                questionText, m_questionHash[(first / BlockLines) % 2], questionLine.number);
+            if (earlier != 0) {
                 Add(Repeat::SameQuestion, questionLine.number, 0, Severity::Warning, [earlier] {
                     return "такой же вопрос уже есть в строке " + std::to_string(earlier);
                 });
@@ -346,13 +644,14 @@ class Checker {
         std::array<std::string_view, 4> texts;
         std::array<std::string, 4> split; // only for lines with a backquote past the front
         for (int k = 0; k < 4; ++k) {
-            const Line& line = m_lines[first + 2 + static_cast<std::size_t>(k)];
+            const Line line = LineAt(first + 2 + static_cast<std::size_t>(k));
             std::string_view a = line.text;
             const bool markInFront = !a.empty() && a.front() == CorrectMark;
             if (markInFront) {
                 a.remove_prefix(1);
             }
-            const char prefix[] = {static_cast<char>('1' + k), '.', ' ', '\0'};
+            const char digits[] = {static_cast<char>('1' + k), '.', ' '};
+            const std::string_view prefix(digits, sizeof digits);
             if (a.substr(0, 3) != prefix) {
                 Add(Repeat::AnswerPrefix, line.number, markInFront ? 2 : 1, Severity::Error, [&] {
                     return "строка ответа должна начинаться с «" + std::string(prefix) + "»";
@@ -412,10 +711,10 @@ class Checker {
         // A question line: its number, and the first answer line under it (answer lines carry
         // numbers too).
         const auto numbered = [&](std::size_t k) {
-            if (k + 1 >= end || m_lines[k].text.substr(0, expected.size()) != expected) {
+            if (k + 1 >= end || LineAt(k).text.substr(0, expected.size()) != expected) {
                 return false;
             }
-            const std::string_view next = m_lines[k + 1].text;
+            const std::string_view next = LineAt(k + 1).text;
             return next.substr(0, 3) == "1. " || next.substr(0, 4) == "`1. ";
         };
         if (number == 1 || numbered(first + 1)) {
@@ -427,8 +726,8 @@ class Checker {
                 if (at < 0 || !numbered(static_cast<std::size_t>(at))) {
                     continue;
                 }
-                const Line& meant = m_lines[first + 1];
-                const Line& found = m_lines[static_cast<std::size_t>(at)];
+                const Line meant = LineAt(first + 1);
+                const Line found = LineAt(static_cast<std::size_t>(at));
 
                 Add(meant.number, 0, Severity::Error,
                     "вопрос " + std::to_string(number) + " начинается на строке " +
@@ -458,7 +757,7 @@ class Checker {
 
     void CheckEndLine(std::size_t end, std::size_t lastContent, std::size_t full,
                       std::size_t rest) {
-        const Line& line = m_lines[end];
+        const Line line{m_endLine, static_cast<long long>(end) + 1};
         if (lastContent == end) {
             if (line.text != EndLine) {
                 Add(line.number, 0, Severity::Note,
@@ -467,13 +766,13 @@ class Checker {
             return;
         }
         if (line.text == EndLine) {
-            Add(m_lines[end + 1].number, 0, Severity::Note,
+            Add(static_cast<long long>(end) + 2, 0, Severity::Note,
                 "после конечной строки есть текст: программа его не читает");
             return;
         }
         // A tilde inside a text: the test ends here. Count the blocks the writer meant.
         std::size_t meantLines = lastContent + 1;
-        if (m_lines[lastContent].text.find('~') != std::string_view::npos) {
+        if (m_lastContentTilde) {
             --meantLines; // the real end line
         }
         const int meant = static_cast<int>((meantLines + BlockLines - 1) / BlockLines);
@@ -490,22 +789,70 @@ class Checker {
         Add(line.number, static_cast<int>(line.text.find('~')) + 1, Severity::Error, text);
     }
 
-    std::string_view m_bytes;
-    std::vector<Line> m_lines;
-    Diagnostics m_out;
+    Diagnostics m_out;      // about bytes and the file: kept whatever comes
+    Diagnostics m_blockOut; // about blocks and the end
+    bool m_started = false;
+    bool m_utf16 = false;
+    std::string m_head;          // the first bytes, until they are enough to tell the encoding
+    std::string m_partial;       // the line being read, when it began in an earlier piece
+    long long m_lineLength = 0;  // bytes of the line being read so far, its CR included
+    long long m_lineCount = 0;   // lines ended so far
+    long long m_pendingCr = 0;   // column of a CR that ended the last piece, 0 when none
+    long long m_pendingLead = 0; // column of a D0 or D1 that ended the last piece, 0 when none
+    unsigned char m_lead = 0;
+    long long m_lfOnly = 0;
     long long m_firstLfOnly = 0;
+    long long m_loneCr = 0;
     std::pair<long long, long long> m_firstLoneCr{0, 0};
+    long long m_utf8 = 0;
     std::pair<long long, long long> m_firstUtf8{0, 0};
+    bool m_afterEof = false;
     std::pair<long long, long long> m_eofAt{0, 0}; // line and column of byte 1A
     bool m_hiddenTilde = false;
     long long m_tooLong = 0; // the first line longer than the readers take
+    bool m_allBlank = true;
+    std::array<std::string, kKeptLines> m_kept;
+    std::array<std::string_view, kKeptLines> m_keptView; // into m_kept or the bytes being scanned
+    std::array<std::size_t, 2> m_questionHash{}; // of the question texts of the last two blocks
+    bool m_hasEnd = false;
+    std::size_t m_end = 0; // index of the first line with a tilde
+    std::string m_endLine;
+    std::size_t m_lastContent = 0; // index of the last line past the end that holds something
+    bool m_lastContentTilde = false;
+    std::size_t m_nextBlock = 0;
+    bool m_shifted = false;
+    QuestionTexts m_questions;
     std::array<RepeatCount, kRepeats> m_repeats{};
 };
 
 } // namespace
 
 Diagnostics CheckTestBytes(std::string_view bytes) {
-    return Checker(bytes).Run();
+    Checker checker;
+    checker.Feed(bytes);
+    return checker.Finish();
+}
+
+std::optional<FileError> CheckTestFile(const std::string& path, Diagnostics& found) {
+    native::File file;
+    if (auto error = OpenTestFile(path, file)) {
+        return error;
+    }
+    Checker checker;
+    const std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
+    for (;;) {
+        int code = 0;
+        const long long n = native::ReadSome(file, buffer.get(), LineReader::kBufferSize, &code);
+        if (n < 0) {
+            return FileError{FileError::Action::Open, path, code};
+        }
+        if (n == 0) {
+            break;
+        }
+        checker.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    }
+    found = checker.Finish();
+    return std::nullopt;
 }
 
 } // namespace examora::formats

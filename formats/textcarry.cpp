@@ -284,6 +284,9 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
         const std::string& text = *texts[i];
         for (std::size_t k = 0; k < text.size(); ++k) {
             const auto b = static_cast<unsigned char>(text[k]);
+            if (b >= 0x20 && b != 0x98) {
+                continue;
+            }
             std::string why;
             if (b == 0x98) { // the one byte without a character
                 why = "байт 0x98 не обозначает в Windows-1251 никакого знака";
@@ -354,6 +357,20 @@ std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, b
     std::string bytes;
     bytes.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // A run of printable ASCII (without a backslash where escapes count) goes over whole.
+        std::size_t run = i;
+        while (run < utf8.size()) {
+            const auto c = static_cast<unsigned char>(utf8[run]);
+            if (c < 0x20 || c >= 0x80 || (giftEscapes && c == '\\')) {
+                break;
+            }
+            ++run;
+        }
+        bytes.append(utf8.data() + i, run - i);
+        i = run;
+        if (i == utf8.size()) {
+            break;
+        }
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (giftEscapes && b == '\\' && i + 1 < utf8.size()) {
             const char next = utf8[i + 1];

@@ -74,18 +74,10 @@ std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     if (badPos != nullptr) {
-        *badPos = std::string_view::npos;
+        // 0x98 is the one byte without a character, and the one the conversion leaves out.
+        *badPos = text.find('\x98');
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = Cp1251ToUnicode(static_cast<unsigned char>(text[i]));
-        if (!c) {
-            if (badPos != nullptr && *badPos == std::string_view::npos) {
-                *badPos = i;
-            }
-            continue;
-        }
-        AppendUtf8(out, *c);
-    }
+    AppendCp1251AsUtf8(out, text);
     return out;
 }
 

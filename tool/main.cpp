@@ -151,13 +151,12 @@ int checkFiles(const std::vector<std::string>& files) {
     }
     int status = kExitClean;
     for (const std::string& file : files) {
-        std::string bytes;
-        if (auto error = ReadFileBytes(file, bytes)) {
+        Diagnostics found;
+        if (auto error = CheckTestFile(file, found)) {
             fileFailure(*error);
             status = kExitFailed;
             continue;
         }
-        const Diagnostics found = CheckTestBytes(bytes);
         print(file, found);
         if (!found.empty() && status == kExitClean) {
             status = kExitReported;
@@ -175,6 +174,20 @@ int finish(const std::string& in, const Conversion& c) {
     return c.diagnostics.empty() ? kExitClean : kExitReported;
 }
 
+// A conversion's bytes written as they are made, into a file that replaces path only once it is
+// committed; the file is begun with the first piece, so that a conversion that fails to read
+// leaves nothing behind.
+ByteSink savingTo(AtomicFile& file, const std::string& path) {
+    return [&file, path](std::string_view piece) -> std::optional<FileError> {
+        if (!file.IsOpen()) {
+            if (auto error = file.Begin(path)) {
+                return error;
+            }
+        }
+        return file.Write(piece);
+    };
+}
+
 int exportTest(const std::string& to, const std::string& in, const std::string& out) {
     const std::optional<ExchangeFormat> format = ExchangeFormatNamed(to);
     if (!format) {
@@ -183,23 +196,23 @@ int exportTest(const std::string& to, const std::string& in, const std::string& 
     if (auto error = RefuseSameFile(in, out)) {
         return fileFailure(*error);
     }
-    Conversion read;
-    if (auto error = ReadTestQuestions(in, read)) {
+    AtomicFile file;
+    const ByteSink sink = savingTo(file, out);
+    Conversion written;
+    const std::optional<FileError> error = ExportTest(*format, in, sink, written);
+    if (error && error->action == FileError::Action::Open) {
         return fileFailure(*error);
     }
-    Conversion written = WriteExchange(*format, read.questions);
-    written.diagnostics.insert(written.diagnostics.begin(), read.diagnostics.begin(),
-                               read.diagnostics.end());
-    written.found = read.found;
     if (written.written == 0) {
+        file.Discard();
         written.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
         finish(in, written);
         return kExitReported;
     }
-    if (auto error = WriteFileAtomically(out, written.text)) {
+    if (auto failed = error ? error : file.Commit()) {
         print(in, written.diagnostics);
-        return fileFailure(*error);
+        return fileFailure(*failed);
     }
     return finish(in, written);
 }
@@ -216,17 +229,21 @@ int importTest(const std::string& from, const std::string& in, const std::string
     if (auto error = ReadFileBytes(in, bytes)) {
         return fileFailure(*error);
     }
-    Conversion read = ReadExchange(named.value_or(DetectFormat(bytes)), bytes);
-    std::string().swap(bytes); // the questions hold what is written: the file's bytes can go
-    if (read.questions.empty()) {
+    AtomicFile file;
+    const ByteSink sink = savingTo(file, out);
+    Conversion read;
+    const std::optional<FileError> error =
+        ImportTest(named.value_or(DetectFormat(bytes)), bytes, sink, read);
+    if (read.written == 0) {
+        file.Discard();
         read.diagnostics.push_back(
             {0, 0, Severity::Error, "нечего записать: ни один вопрос не перенесён"});
         finish(in, read);
         return kExitReported;
     }
-    if (auto error = WriteImportedTest(out, read)) {
+    if (auto failed = error ? error : file.Commit()) {
         print(in, read.diagnostics);
-        return fileFailure(*error);
+        return fileFailure(*failed);
     }
     return finish(in, read);
 }

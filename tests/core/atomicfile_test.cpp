@@ -39,6 +39,36 @@ TEST(AtomicFile, WritesExactlyTheseBytesOverAnOldFileAndIntoANewOne) {
     EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"new.exm", "old.exm"}));
 }
 
+// A save made in pieces replaces the old file only at Commit: one given up (Discard, or the
+// object gone) leaves the old bytes and nothing beside them.
+TEST(AtomicFile, PiecesReplaceTheOldFileOnlyWhenCommitted) {
+    TempDir dir;
+    const std::string path = dir.Write("test.exm", "old");
+    const std::function<void(AtomicFile&)> giveUps[] = {
+        [](AtomicFile& file) { file.Discard(); }, [](AtomicFile&) {}, // the object's end
+    };
+    for (const auto& giveUp : giveUps) {
+        {
+            AtomicFile file;
+            ASSERT_FALSE(file.Begin(path));
+            ASSERT_FALSE(file.Write(std::string(300000, 'x')));
+            EXPECT_EQ(ReadBytes(path), "old");
+            EXPECT_EQ(Listing(dir.Path()).size(), 2U); // the save's temporary file beside it
+            giveUp(file);
+        }
+        EXPECT_EQ(ReadBytes(path), "old");
+        EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"test.exm"}));
+    }
+    AtomicFile file;
+    ASSERT_FALSE(file.Begin(path));
+    for (const std::string& piece : {everyByte(), std::string(), std::string("end")}) {
+        ASSERT_FALSE(file.Write(piece));
+    }
+    ASSERT_FALSE(file.Commit());
+    EXPECT_EQ(ReadBytes(path), everyByte() + "end");
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"test.exm"}));
+}
+
 // ---- Failures: the old file stays as it was, no temporary file is left ---------------------
 
 using test::FailureCase;

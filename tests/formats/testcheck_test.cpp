@@ -171,9 +171,15 @@ TEST(CheckBytes, FilesThatAreNoTestAreOneFinding) {
     for (char c : std::string("\r\n1. Question\r\n`1. a\r\n2. b\r\n3. c\r\n4. d\r\n~")) {
         utf16 += std::string{c, '\0'};
     }
+    // Enough empty lines for blocks to be judged before the end shows that there are none.
+    std::string blankLines;
+    for (int k = 0; k < 100; ++k) {
+        blankLines += "\r\n";
+    }
     const std::pair<std::string, Expected> cases[] = {
         {"", {"1: ошибка", "в файле нет ни одного вопроса"}},
         {"\r\n\r\n  \r\n", {"1: ошибка", "в файле нет ни одного вопроса"}},
+        {blankLines, {"1: ошибка", "в файле нет ни одного вопроса"}},
         {Cp1251("~Окay!"), {"1: ошибка", "в файле нет ни одного вопроса"}},
         {longLine, {"2: ошибка", "строка длиннее 64 МБ: программа не откроет такой файл"}},
         {"\xFF\xFE" + utf16, {"1:1: ошибка", "файл в кодировке UTF-16"}},

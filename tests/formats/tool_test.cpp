@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ std::string drain(int fd) {
     return text;
 }
 
-ToolRun runTool(const std::vector<std::string>& args) {
+// addressSpace, when given, limits the tool's address space (RLIMIT_AS) to that many bytes.
+ToolRun runTool(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
@@ -47,6 +49,10 @@ ToolRun runTool(const std::vector<std::string>& args) {
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (addressSpace != 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
@@ -192,6 +198,25 @@ TEST(ToolCheck, CleanFilePrintsNothingAndExitsZero) {
     const ToolRun run = runTool({"check", path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
+}
+
+// 40 MB of empty lines within 32 MB of address space, the program's own included: the checker
+// can hold neither the file nor a record for each of its lines.
+TEST(ToolCheck, EmptyLinesAreCheckedInMemoryThatDoesNotGrowWithThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+    TempDir dir;
+    std::string lines;
+    lines.reserve(std::size_t{40} << 20);
+    while (lines.size() < (std::size_t{40} << 20)) {
+        lines += "\r\n";
+    }
+    const std::string path = dir.Write("empty.exm", lines);
+    std::string().swap(lines);
+    const ToolRun run = runTool({"check", path}, rlim_t{32} << 20);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, path + ":1: ошибка: в файле нет ни одного вопроса\n");
 }
 
 struct UsageCase {
