@@ -205,6 +205,7 @@ CJournalDlg::CJournalDlg(JournalReader::Opener open, const QString& where,
 
     // Names for screen readers where no label stands right beside the control.
     m_test->setAccessibleName(QStringLiteral("Тест"));
+    m_period->setAccessibleName(QStringLiteral("Только за период"));
     m_from->setAccessibleName(QStringLiteral("Период: с"));
     m_to->setAccessibleName(QStringLiteral("Период: по"));
     m_name->setAccessibleName(QStringLiteral("Ученик"));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -164,6 +165,41 @@ TEST(HelpWindow, OpenedForADialogBelongsToIt) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Examora: как пройти тест"));
+}
+
+// Every link between the program's help pages leads to a page that is there and, with a
+// fragment, to a heading on it: a page or heading renamed would otherwise leave a dead link.
+TEST(HelpPages, EveryLinkBetweenThemLeadsSomewhere) {
+    const QString main = installedPage(QStringLiteral("helppollivex.html"));
+    ASSERT_FALSE(main.isEmpty());
+    const QDir folder = QFileInfo(main).dir();
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    QStringList dead;
+    int followed = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        QFile page(folder.filePath(name));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QString text = QString::fromUtf8(page.readAll());
+        for (const QRegularExpressionMatch& m : href.globalMatch(text)) {
+            const QUrl link(m.captured(1));
+            if (!link.scheme().isEmpty())
+                continue; // the web and mail are the desktop's to open
+            ++followed;
+            const QString target = link.path().isEmpty() ? name : link.path();
+            QFile linked(folder.filePath(target));
+            if (!linked.open(QIODevice::ReadOnly)) {
+                dead << name + QStringLiteral(" → ") + m.captured(1);
+                continue;
+            }
+            const QString fragment = link.fragment();
+            const QString body = QString::fromUtf8(linked.readAll());
+            if (!fragment.isEmpty() && !body.contains(QStringLiteral("id=\"%1\"").arg(fragment)) &&
+                !body.contains(QStringLiteral("name=\"%1\"").arg(fragment)))
+                dead << name + QStringLiteral(" → ") + m.captured(1);
+        }
+    }
+    EXPECT_GT(followed, 0);
+    EXPECT_TRUE(dead.isEmpty()) << dead.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace
