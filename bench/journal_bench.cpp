@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -79,6 +80,14 @@ class BigJournal {
         }
         sqlite3* db = nullptr;
         sqlite3_open(nativePath().c_str(), &db);
+        // The texts' indexes are in the window's order, which each connection must know.
+        sqlite3_create_collation_v2(
+            db, "examora_ru", SQLITE_UTF16, nullptr,
+            [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+                return CompareShownText(QStringView(static_cast<const char16_t*>(a), lengthA / 2),
+                                        QStringView(static_cast<const char16_t*>(b), lengthB / 2));
+            },
+            nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(
@@ -111,7 +120,10 @@ class BigJournal {
             text(15, r.pupilName);
             text(16, r.programVersion);
             text(17, r.wrongList);
-            sqlite3_step(insert);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                std::fprintf(stderr, "the big journal is not written: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);

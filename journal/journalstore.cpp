@@ -956,13 +956,22 @@ JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageK
     const QString way = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     if (after) {
         sql += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        // The first term is a range on the order's index; the second settles ties by id.
-        sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
-                                : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
         const QVariant value = order.key == JournalSortKey::Finished && m_dialect == Dialect::Sqlite
                                    ? QVariant(timeText(after->value.toDateTime()))
                                    : after->value;
-        values << value << value << after->id;
+        if (order.key == JournalSortKey::Finished) {
+            // A range on the times' index, which holds no id; ties by id are a handful at most.
+            sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
+                                    : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
+            values << value << value << after->id;
+        } else {
+            // A row value, which the order's index (value, id) seeks to at once; a range on the
+            // value alone would walk every row of a value shared by tens of thousands, as a
+            // computer's name or a mark is.
+            sql += order.descending ? QStringLiteral("(%1, id) < (?, ?)").arg(term)
+                                    : QStringLiteral("(%1, id) > (?, ?)").arg(term);
+            values << value << after->id;
+        }
     }
     sql += QStringLiteral(" ORDER BY %1 %2, id %2 LIMIT ?").arg(term, way);
     values << limit;
