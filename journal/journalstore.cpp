@@ -959,18 +959,19 @@ JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageK
         const QVariant value = order.key == JournalSortKey::Finished && m_dialect == Dialect::Sqlite
                                    ? QVariant(timeText(after->value.toDateTime()))
                                    : after->value;
-        if (order.key == JournalSortKey::Finished) {
-            // A range on the times' index, which holds no id; ties by id are a handful at most.
-            sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
-                                    : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
-            values << value << value << after->id;
-        } else {
-            // A row value, which the order's index (value, id) seeks to at once; a range on the
-            // value alone would walk every row of a value shared by tens of thousands, as a
-            // computer's name or a mark is.
+        if (m_dialect == Dialect::Postgres && order.key != JournalSortKey::Finished) {
+            // A row value, which the server seeks to at once on the order's index (value, id);
+            // a range on the value alone walks every row of a value that tens of thousands
+            // share, as a computer's name or a mark. (The times' index holds no id.)
             sql += order.descending ? QStringLiteral("(%1, id) < (?, ?)").arg(term)
                                     : QStringLiteral("(%1, id) > (?, ?)").arg(term);
             values << value << after->id;
+        } else {
+            // SQLite seeks with a row value only on plain columns, not on a collated or
+            // computed one: there the range on the value, then ties by id.
+            sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
+                                    : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
+            values << value << value << after->id;
         }
     }
     sql += QStringLiteral(" ORDER BY %1 %2, id %2 LIMIT ?").arg(term, way);
