@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog
-# (and one with a menu bar and a line of text),
-# each started RUNS times on the offscreen platform: median wall seconds and peak KiB.
+# Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog and
+# one with a menu bar and a line of text, each started RUNS times on the offscreen platform:
+# median wall seconds and peak KiB.
 #   bench/startup.sh BIN_DIR [RUNS]
 set -eu
 bin=$1 runs=${2:-7}
