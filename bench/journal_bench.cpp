@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The journal window over 1,000,000 records, read in pages as the window reads it, beside the
-// same queries through SQLite's C API; the one short transaction that keeps a finished run; and a
-// room of 30 pupils taking a test held by the class server, against bare libpq round trips on
-// the same server.
+// same queries through SQLite's C API; the same on a PostgreSQL server beside bare libpq; the one
+// short transaction that keeps a finished run; and a room of 30 pupils taking a test held by the
+// class server, against bare libpq round trips on the same server.
 #include "classroomserver.h"
 #include "journal.h"
 #include "journalmodel.h"
@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
@@ -79,6 +80,14 @@ class BigJournal {
         }
         sqlite3* db = nullptr;
         sqlite3_open(nativePath().c_str(), &db);
+        // The texts' indexes are in the window's order, which each connection must know.
+        sqlite3_create_collation_v2(
+            db, "examora_ru", SQLITE_UTF16, nullptr,
+            [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+                return CompareShownText(QStringView(static_cast<const char16_t*>(a), lengthA / 2),
+                                        QStringView(static_cast<const char16_t*>(b), lengthB / 2));
+            },
+            nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(
@@ -111,7 +120,10 @@ class BigJournal {
             text(15, r.pupilName);
             text(16, r.programVersion);
             text(17, r.wrongList);
-            sqlite3_step(insert);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                std::fprintf(stderr, "the big journal is not written: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
@@ -244,6 +256,229 @@ void sqliteCApiReads(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(sqliteCApiReads)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// ---- The same school's journal on the class server ----
+
+// The server of the journal's tests with examora-journal.sql run on a database of its own, as a
+// school sets one up, and kRecords rows written by the server itself (the records of
+// sampleRecord, without their answers), so that making it takes seconds.
+class BigServerJournal {
+  public:
+    static BigServerJournal& Get() {
+        static BigServerJournal journal;
+        return journal;
+    }
+    const QString& error() const { return m_error; }
+    ServerSettings settings() const {
+        return test::PgServer::Shared().settings(m_database, test::PgServer::Admin());
+    }
+    std::string conninfo() const {
+        return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3")
+            .arg(test::PgServer::Shared().port())
+            .arg(m_database, test::PgServer::Admin())
+            .toStdString();
+    }
+
+  private:
+    BigServerJournal() {
+        test::PgServer& server = test::PgServer::Shared();
+        if (!server.ensureStarted()) {
+            m_error = server.error();
+            return;
+        }
+        m_database = server.createDatabase();
+        const QString fill =
+            QStringLiteral(
+                "INSERT INTO results (id, started_utc, started_offset, finished_utc,"
+                " finished_offset, test_file_name, test_path, test_sha256, question_count,"
+                " correct_count, mark, max_mark, login, computer, pupil_name, program_version,"
+                " wrong_list)"
+                " SELECT gen_random_uuid(), t, 10800, t + interval '900 seconds', 10800,"
+                " 'тест ' || n % 40 || '.exm', '/home/класс/тесты/тест ' || n % 40 || '.exm',"
+                " repeat('f', 64), 20, n % 21, n % 21, 20, 'pupil' || n % 300,"
+                " 'класс-' || n % 25, 'Ученик Номер' || n % 1000, '2.0',"
+                " E'3. Вопрос — (2) ОТВЕТ\\r\\n'"
+                " FROM (SELECT n, timestamptz '2020-09-01 08:00:00+00' + n * interval '97 seconds'"
+                " AS t FROM generate_series(0, %1) AS n) AS rows")
+                .arg(kRecords - 1);
+        if (m_database.isEmpty() ||
+            !server.psql(m_database, {QStringLiteral("-f"), QStringLiteral(EXAMORA_JOURNAL_SQL)}) ||
+            !server.sql(m_database, fill) ||
+            !server.sql(m_database, QStringLiteral("VACUUM ANALYZE results")))
+            m_error = server.error();
+    }
+    QString m_database, m_error;
+};
+
+// The key of the row half a million rows into an order on the server, found there with OFFSET
+// (reading that many rows into the program takes minutes) and read back as the window has it.
+std::optional<JournalPageKey> serverMiddleKey(JournalStore& store, const JournalOrder& order) {
+    const QString text = QLatin1String(ShownTextOrder(Dialect::Postgres));
+    const QString terms[] = {
+        QStringLiteral("finished_utc"),    QLatin1String(kPupilShownSql) + text,
+        QStringLiteral("computer") + text, QStringLiteral("test_file_name") + text,
+        QLatin1String(kRightShareSql),     QStringLiteral("mark")};
+    const QString way = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const std::string sql = QStringLiteral("SELECT id FROM results ORDER BY %1 %2, id %2 OFFSET %3 "
+                                           "LIMIT 1")
+                                .arg(terms[static_cast<int>(order.key)], way)
+                                .arg(kRecords / 2 - 1)
+                                .toStdString();
+    PGconn* conn = PQconnectdb(BigServerJournal::Get().conninfo().c_str());
+    PGresult* r = PQexec(conn, sql.c_str());
+    const QUuid id = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                         ? QUuid::fromString(QLatin1String(PQgetvalue(r, 0, 0)))
+                         : QUuid();
+    PQclear(r);
+    PQfinish(conn);
+    const auto record = id.isNull() ? std::nullopt : store.details(id);
+    if (!record)
+        return std::nullopt;
+    return PageKeyAfter(*record, order.key);
+}
+
+std::unique_ptr<JournalStore> openBigServer(benchmark::State& state) {
+    if (!BigServerJournal::Get().error().isEmpty()) {
+        state.SkipWithError(BigServerJournal::Get().error().toStdString().c_str());
+        return nullptr;
+    }
+    JournalError error;
+    auto store = JournalStore::OpenServer(BigServerJournal::Get().settings(), &error, false);
+    if (!store)
+        state.SkipWithError(error.message.toStdString().c_str());
+    return store;
+}
+
+// Opening the journal window on the server: a connection of its own, the first page, into the
+// model.
+void serverWindowOpensOnAMillionRecords(benchmark::State& state) {
+    if (!openBigServer(state))
+        return;
+    for (auto _ : state) {
+        auto store = openBigServer(state);
+        auto rows = store ? store->page({}, std::nullopt, kPage) : std::nullopt;
+        JournalModel model;
+        model.restart(1);
+        if (rows)
+            model.append(1, std::move(*rows), kPage);
+        if (model.rowCount() != kPage) {
+            state.SkipWithError("rows missing");
+            break;
+        }
+    }
+}
+BENCHMARK(serverWindowOpensOnAMillionRecords)->Unit(benchmark::kMillisecond);
+
+// What the window reads from the server, as windowReads does locally.
+void serverWindowReads(benchmark::State& state) {
+    auto store = openBigServer(state);
+    if (!store)
+        return;
+    const auto middle = serverMiddleKey(*store, {});
+    if (!middle) {
+        state.SkipWithError("no middle row");
+        return;
+    }
+    JournalFilter byTest, byName;
+    byTest.testFileName = QStringLiteral("тест 7.exm");
+    byName.nameText = QStringLiteral("НОМЕР12");
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (kind == 4) {
+            benchmark::DoNotOptimize(store->count({}));
+            continue;
+        }
+        const auto rows = kind == 1   ? store->page({}, *middle, kPage)
+                          : kind == 2 ? store->page(byTest, std::nullopt, kPage)
+                          : kind == 3 ? store->page(byName, std::nullopt, kPage)
+                                      : store->page({}, std::nullopt, kPage);
+        if (!rows || rows->size() != kPage) {
+            state.SkipWithError("rows missing");
+            break;
+        }
+    }
+}
+BENCHMARK(serverWindowReads)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A click on a column's header with the journal on the server, and the page half a million
+// rows into that order. args as windowSortedOnAMillionRecords.
+void serverWindowSorted(benchmark::State& state) {
+    auto store = openBigServer(state);
+    if (!store)
+        return;
+    const JournalOrder order{static_cast<JournalSortKey>(state.range(0)), state.range(1) != 0};
+    const auto middle = serverMiddleKey(*store, order);
+    if (!middle) {
+        state.SkipWithError("no middle row");
+        return;
+    }
+    const bool scrolled = state.range(2) != 0;
+    for (auto _ : state) {
+        auto rows = scrolled ? store->page({}, *middle, kPage, order)
+                             : store->page({}, std::nullopt, kPage, order);
+        if (!rows || rows->size() != kPage) {
+            state.SkipWithError("rows missing");
+            break;
+        }
+    }
+}
+BENCHMARK(serverWindowSorted)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}, {0, 1}})
+    ->ArgNames({"key", "down", "deep"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same queries as sqliteCApiReads through bare libpq, each row's columns read as text.
+void libpqReads(benchmark::State& state) {
+    auto store = openBigServer(state);
+    if (!store)
+        return;
+    const auto middle = serverMiddleKey(*store, {});
+    if (!middle) {
+        state.SkipWithError("no middle row");
+        return;
+    }
+    PGconn* conn = PQconnectdb(BigServerJournal::Get().conninfo().c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(conn));
+        PQfinish(conn);
+        return;
+    }
+    const std::string columns = "SELECT id, finished_utc, finished_offset, test_file_name, "
+                                "question_count, correct_count, mark, max_mark, login, computer, "
+                                "pupil_name FROM results";
+    const std::string order = " ORDER BY finished_utc DESC, id DESC LIMIT 200";
+    const int kind = static_cast<int>(state.range(0));
+    const std::string sql =
+        kind == 4 ? std::string("SELECT count(*) FROM results")
+        : kind == 1
+            ? columns + " WHERE finished_utc <= $1 AND (finished_utc < $1 OR id < $2::uuid)" + order
+        : kind == 2 ? columns + " WHERE test_file_name = $1" + order
+                    : columns + order;
+    const std::string time = middle->value.toDateTime().toString(Qt::ISODateWithMs).toStdString();
+    const std::string id = middle->id.toStdString();
+    const std::string test = "тест 7.exm";
+    std::vector<const char*> values;
+    if (kind == 1)
+        values = {time.c_str(), id.c_str()};
+    else if (kind == 2)
+        values = {test.c_str()};
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
+        const int rows = PQntuples(r);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < PQnfields(r); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, row, c));
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && rows == (kind == 4 ? 1 : kPage);
+        PQclear(r);
+        if (!ok) {
+            state.SkipWithError("rows missing");
+            break;
+        }
+    }
+    PQfinish(conn);
+}
+BENCHMARK(libpqReads)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // One finished run with its 20 answers, in its own transaction, as the main window writes it.
 void writeOneRecordToSqlite(benchmark::State& state) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog,
-# each started RUNS times on the offscreen platform: median wall seconds and peak KiB.
+# Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog and
+# one with a menu bar and a line of text, each started RUNS times on the offscreen platform:
+# median wall seconds and peak KiB.
 #   bench/startup.sh BIN_DIR [RUNS]
 set -eu
 bin=$1 runs=${2:-7}
@@ -26,6 +27,9 @@ measure() { # label command...
 }
 
 measure "empty Qt dialog" "$bin/emptydialog_probe"
+# The empty dialog opens no font and loads no translation; this one has Qt's Russian texts, a
+# menu bar and a line of Cyrillic, which any window of Examora cannot do without.
+measure "dialog, menu and a text" "$bin/emptydialog_probe" --with-text
 for n in 0 10000 100000; do
     home="$work/j$n"
     mkdir -p "$home/data" "$home/config"

@@ -3,10 +3,12 @@
 // main() starts it, ended as soon as its window is up and its journal open.
 //   startup_probe             start, then end
 //   startup_probe --fill N    write a journal of N records where the program keeps it, and end
+#include "commandline.h"
 #include "examoraapp.h"
 #include "journal.h"
 #include "journalstore.h"
 #include "journalthread.h"
+#include "qtservices.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -60,10 +62,22 @@ int fill(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Examora"));
-    if (argc == 3 && std::strcmp(argv[1], "--fill") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "--fill") == 0) {
+        QApplication qt(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Examora"));
         return fill(std::stoi(argv[2]));
+    }
+    {
+        // As main(): the command line is read before the windows' application object exists.
+        QCoreApplication probe(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Examora"));
+        InstallRussianQtTexts();
+        ParseCommandLine(QCoreApplication::arguments());
+    }
+    QApplication qt(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("examora"));
+    QtServices desktop;
+    setServices(&desktop);
     // The program queues the journal's opening before its window's loop runs; two turns of
     // that loop later the window has been shown and the journal opened, and it is closed.
     QTimer::singleShot(0, [] {

@@ -43,11 +43,7 @@ CREATE TABLE IF NOT EXISTS answers (
 
 CREATE INDEX IF NOT EXISTS results_by_finish ON results (finished_utc);
 CREATE INDEX IF NOT EXISTS results_by_test ON results (test_file_name, finished_utc);
--- The journal window's other orders, ties by id.
-CREATE INDEX IF NOT EXISTS results_by_pupil ON results
-    ((CASE WHEN pupil_name = '' THEN '(' || login || ')' ELSE pupil_name END), id);
-CREATE INDEX IF NOT EXISTS results_by_computer ON results (computer, id);
-CREATE INDEX IF NOT EXISTS results_by_test_id ON results (test_file_name, id);
+-- The journal window's other orders, ties by id (the texts' below, in the Russian order).
 CREATE INDEX IF NOT EXISTS results_by_share ON results
     ((CASE WHEN question_count > 0 THEN CAST(correct_count AS DOUBLE PRECISION) / question_count
       ELSE -1 END), id);
@@ -61,10 +57,39 @@ ALTER TABLE results ADD COLUMN IF NOT EXISTS order_seed text NOT NULL DEFAULT ''
 ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_number integer NOT NULL DEFAULT 0;
 ALTER TABLE answers ADD COLUMN IF NOT EXISTS shown_button integer NOT NULL DEFAULT 0;
 
+-- The journal window orders its texts as a Russian reader expects: in ICU's Russian, or the
+-- server's own Russian where it has no ICU, else by code points. A journal older than this
+-- gets the text orders' indexes made again in it.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'examora_ru'
+                   AND collnamespace = 'public'::regnamespace) THEN
+        IF EXISTS (SELECT 1 FROM pg_collation WHERE collprovider = 'i') THEN
+            CREATE COLLATION public.examora_ru (provider = icu, locale = 'ru-RU');
+        ELSIF EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'ru_RU.utf8') THEN
+            CREATE COLLATION public.examora_ru FROM "ru_RU.utf8";
+        ELSE
+            CREATE COLLATION public.examora_ru FROM "C";
+        END IF;
+    END IF;
+    IF (SELECT coalesce(max(version), 0) FROM examora_schema) < 6 THEN
+        DROP INDEX IF EXISTS results_by_pupil;
+        DROP INDEX IF EXISTS results_by_computer;
+        DROP INDEX IF EXISTS results_by_test_id;
+    END IF;
+END
+$$;
+CREATE INDEX IF NOT EXISTS results_by_pupil ON results
+    ((CASE WHEN pupil_name = '' THEN '(' || login || ')' ELSE pupil_name END)
+     COLLATE public.examora_ru, id);
+CREATE INDEX IF NOT EXISTS results_by_computer ON results (computer COLLATE public.examora_ru, id);
+CREATE INDEX IF NOT EXISTS results_by_test_id ON results
+    (test_file_name COLLATE public.examora_ru, id);
+
 -- The version this script makes; Examora migrates older ones and refuses newer ones.
 INSERT INTO examora_schema (version)
-    SELECT 4 WHERE NOT EXISTS (SELECT 1 FROM examora_schema);
-UPDATE examora_schema SET version = 4 WHERE version < 4;
+    SELECT 6 WHERE NOT EXISTS (SELECT 1 FROM examora_schema);
+UPDATE examora_schema SET version = 6 WHERE version < 6;
 
 DO $$
 BEGIN

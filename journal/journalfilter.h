@@ -50,5 +50,9 @@ double RightShare(const JournalRecord& r);
 
 // Text as a search compares it: case folded, «ё» read as «е».
 QString SearchKey(const QString& text);
+// Texts in the order the journal window lists them, as a Russian reader expects: case ignored,
+// «ё» with «е», signs and digits before Cyrillic letters and those before other scripts.
+// Negative, zero or positive, as a comparison.
+int CompareShownText(QStringView a, QStringView b);
 
 } // namespace examora

@@ -89,8 +89,8 @@ const QStringList& steps(Dialect dialect, int version) {
             QStringLiteral("CREATE INDEX IF NOT EXISTS results_by_mark ON results (mark, id)"),
         };
     };
-    // Exam mode and the orders came in one version.
-    static const QStringList sqlite3 = examSqlite + orders(QLatin1String(kSqliteTextOrder));
+    // Exam mode and the orders came in one version, texts in code-point order.
+    static const QStringList sqlite3 = examSqlite + orders(QStringLiteral(" COLLATE NOCASE"));
     static const QStringList postgres3 = examPostgres + orders(QString());
     // Server calls waiting to be made, oldest first, what the server answered to each, and
     // whether the answer has been shown (label: what the window calls it).
@@ -319,6 +319,34 @@ $f$)sql",
         R"sql(ALTER FUNCTION examora.answer(uuid, integer, integer) OWNER TO examora_teachers)sql",
         R"sql(ALTER FUNCTION examora.finish_run(uuid) OWNER TO examora_teachers)sql",
     };
+    // The text orders' indexes again, in the Russian order. A server without ICU gets its libc's
+    // Russian where it has one, else code points.
+    auto russianOrders = [&orders](Dialect d) {
+        QStringList redo;
+        for (const char* index : {"results_by_pupil", "results_by_computer", "results_by_test_id"})
+            redo << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index));
+        const QStringList all = orders(QLatin1String(ShownTextOrder(d)));
+        return redo + all.mid(0, 3);
+    };
+#ifdef EXAMORA_SQLITE_SEARCH_KEY
+    static const QStringList sqlite6 = russianOrders(Dialect::Sqlite);
+#else
+    static const QStringList sqlite6;
+#endif
+    static const QStringList postgres6 = QStringList{R"sql(DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'examora_ru'
+                   AND collnamespace = 'public'::regnamespace) THEN
+        IF EXISTS (SELECT 1 FROM pg_collation WHERE collprovider = 'i') THEN
+            CREATE COLLATION public.examora_ru (provider = icu, locale = 'ru-RU');
+        ELSIF EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'ru_RU.utf8') THEN
+            CREATE COLLATION public.examora_ru FROM "ru_RU.utf8";
+        ELSE
+            CREATE COLLATION public.examora_ru FROM "C";
+        END IF;
+    END IF;
+END
+$$)sql"} + russianOrders(Dialect::Postgres);
     static const QStringList none;
     switch (version) {
     case 1:
@@ -329,6 +357,8 @@ $f$)sql",
         return dialect == Dialect::Sqlite ? sqlite3 : postgres3;
     case 4:
         return dialect == Dialect::Sqlite ? sqlite4 : postgres4;
+    case 6:
+        return dialect == Dialect::Sqlite ? sqlite6 : postgres6;
     default:
         return none;
     }
@@ -384,6 +414,16 @@ bool mayUpgrade(QSqlDatabase& db, QString* error) {
 }
 
 } // namespace
+
+const char* ShownTextOrder(Dialect dialect) {
+    if (dialect == Dialect::Postgres)
+        return " COLLATE public.examora_ru";
+#ifdef EXAMORA_SQLITE_SEARCH_KEY
+    return " COLLATE examora_ru";
+#else
+    return " COLLATE NOCASE";
+#endif
+}
 
 int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error) {
     QSqlQuery q(db);

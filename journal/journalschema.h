@@ -11,11 +11,13 @@ enum class Dialect { Sqlite, Postgres };
 
 // The schema this program writes. Older journals are migrated forward step by step; a newer
 // one was written by a newer program and is left alone.
-inline constexpr int kJournalSchemaVersion = 4;
+inline constexpr int kJournalSchemaVersion = 6;
 // The steps that brought something a part of the program relies on: exam mode's columns and
 // table of runs in progress; then tests held by the class server and the local server calls.
 inline constexpr int kExamSchemaVersion = 3;
 inline constexpr int kClassroomSchemaVersion = 4;
+// The window's texts ordered as a Russian reader expects, their indexes with them.
+inline constexpr int kRussianOrderSchemaVersion = 6;
 
 // What the journal window orders by where it is not a plain column: the pupil as the table shows
 // them, and the share of right answers. The store's queries and the indexes use the same text,
@@ -25,10 +27,12 @@ inline constexpr char kPupilShownSql[] =
 inline constexpr char kRightShareSql[] =
     "(CASE WHEN question_count > 0 THEN CAST(correct_count AS DOUBLE PRECISION) / question_count "
     "ELSE -1 END)";
-// How SQLite orders the window's texts. BINARY would compare a UTF-16 file's bytes, putting
-// «Я» before a digit; NOCASE compares code points in any encoding, Latin letters in either case
-// alike. The server orders by its database's collation.
-inline constexpr char kSqliteTextOrder[] = " COLLATE NOCASE";
+// The collation the window's texts are ordered by, from kRussianOrderSchemaVersion on, with a
+// blank in front: CompareShownText, registered as examora_ru on each SQLite connection; on the
+// server a collation of ICU's Russian that the schema makes. The Windows build's SQLite lives
+// inside Qt's driver, out of reach of a collation of ours: NOCASE, code points with Latin letters
+// in either case alike.
+const char* ShownTextOrder(Dialect dialect);
 
 // Older: the server's schema is behind, and this login is not one that may upgrade it (only the
 // teachers' side does); what the older schema already has still works.

@@ -175,14 +175,25 @@ void searchKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_text16(context, key.utf16(), static_cast<int>(key.size() * 2), SQLITE_TRANSIENT);
 }
 
-bool addSearchKeyFunction(QSqlDatabase& db) {
+// examora_ru: the journal window's order of texts, for its queries and its indexes.
+int shownTextCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareShownText(QStringView(static_cast<const char16_t*>(a), lengthA / 2),
+                            QStringView(static_cast<const char16_t*>(b), lengthB / 2));
+}
+
+// The search function and the collation, on each connection: an index in examora_ru cannot be
+// read or written without it.
+bool addSqliteFunctions(QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
-    return connection && sqlite3_create_function_v2(
-                             connection, "examora_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                             nullptr, &searchKeyFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return connection &&
+           sqlite3_create_function_v2(connection, "examora_key", 1,
+                                      SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                      &searchKeyFunction, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_collation_v2(connection, "examora_ru", SQLITE_UTF16, nullptr,
+                                       &shownTextCollation, nullptr) == SQLITE_OK;
 }
 #endif
 
@@ -365,8 +376,9 @@ void readSummary(const QSqlQuery& q, JournalRecord& r) {
 }
 
 // The order's key as SQL: the same text as its index.
-QString orderTerm(JournalSortKey key, Dialect dialect) {
-    const QLatin1String text(dialect == Dialect::Sqlite ? kSqliteTextOrder : "");
+// collated: the schema has the Russian order's collation and indexes.
+QString orderTerm(JournalSortKey key, Dialect dialect, bool collated) {
+    const QLatin1String text(collated ? ShownTextOrder(dialect) : "");
     switch (key) {
     case JournalSortKey::Pupil:
         return QLatin1String(kPupilShownSql) + text;
@@ -542,10 +554,10 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
     if (!s->m_db.open())
         return failed(s->m_db.lastError());
 #ifdef EXAMORA_SQLITE_SEARCH_KEY
-    if (!addSearchKeyFunction(s->m_db))
+    if (!addSqliteFunctions(s->m_db))
         return refuse(LocalFault::CannotOpen,
                       QStringLiteral("Журнал «%1» не открывается: SQLite этой системы не "
-                                     "принимает функцию поиска")
+                                     "принимает функцию поиска и порядок русских имён")
                           .arg(path));
 #endif
     QSqlQuery q(s->m_db);
@@ -606,6 +618,9 @@ IntegrityReport JournalStore::CheckLocalIntegrity(const QString& path) {
     };
     if (!s.m_db.open())
         return verdictOf(s.m_db.lastError());
+#ifdef EXAMORA_SQLITE_SEARCH_KEY
+    addSqliteFunctions(s.m_db);
+#endif
     QSqlQuery q(s.m_db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
         return verdictOf(q.lastError());
@@ -936,17 +951,28 @@ JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageK
     QVariantList values;
     QString sql = QStringLiteral("SELECT %1 FROM results").arg(QLatin1String(kSummaryColumns)) +
                   where(filter, values);
-    const QString term = orderTerm(order.key, m_dialect);
+    const QString term =
+        orderTerm(order.key, m_dialect, m_schemaVersion >= kRussianOrderSchemaVersion);
     const QString way = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     if (after) {
         sql += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        // The first term is a range on the order's index; the second settles ties by id.
-        sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
-                                : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
         const QVariant value = order.key == JournalSortKey::Finished && m_dialect == Dialect::Sqlite
                                    ? QVariant(timeText(after->value.toDateTime()))
                                    : after->value;
-        values << value << value << after->id;
+        if (m_dialect == Dialect::Postgres && order.key != JournalSortKey::Finished) {
+            // A row value, which the server seeks to at once on the order's index (value, id);
+            // a range on the value alone walks every row of a value that tens of thousands
+            // share, as a computer's name or a mark. (The times' index holds no id.)
+            sql += order.descending ? QStringLiteral("(%1, id) < (?, ?)").arg(term)
+                                    : QStringLiteral("(%1, id) > (?, ?)").arg(term);
+            values << value << after->id;
+        } else {
+            // SQLite seeks with a row value only on plain columns, not on a collated or
+            // computed one: there the range on the value, then ties by id.
+            sql += order.descending ? QStringLiteral("%1 <= ? AND (%1 < ? OR id < ?)").arg(term)
+                                    : QStringLiteral("%1 >= ? AND (%1 > ? OR id > ?)").arg(term);
+            values << value << value << after->id;
+        }
     }
     sql += QStringLiteral(" ORDER BY %1 %2, id %2 LIMIT ?").arg(term, way);
     values << limit;

@@ -298,12 +298,13 @@ TEST_F(Classroom, AnOlderServerSchemaIsUpgradedOnlyByTheTeachersSide) {
             server.sql(older, QStringLiteral("SELECT version FROM examora_schema"), &version));
         EXPECT_EQ(version.trimmed(), QString::number(from));
 
-        // The teacher's program upgrades it, and publishing works; the exam run then goes.
+        // The teacher's program upgrades it to the current schema, and publishing works; the
+        // exam run then goes.
         auto teacherSide = ClassroomServer::Open(server.settings(older, teacher), &error);
         ASSERT_TRUE(teacherSide) << error.toStdString();
         ASSERT_TRUE(
             server.sql(older, QStringLiteral("SELECT version FROM examora_schema"), &version));
-        EXPECT_EQ(version.trimmed(), QString::number(kClassroomSchemaVersion));
+        EXPECT_EQ(version.trimmed(), QString::number(kJournalSchemaVersion));
         EXPECT_EQ(teacherSide->publish(readTest(testPath)), 1)
             << teacherSide->lastError().toStdString();
         EXPECT_TRUE(ClassroomServer::Open(server.settings(older, pupil), &error))

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
@@ -250,6 +251,55 @@ TEST_F(ServerTest, TheWindowReadsTheServerInFilteredPages) {
     for (const JournalRecord& r : *ofTest)
         EXPECT_EQ(r.testFileName, byTest.testFileName);
     EXPECT_FALSE(ofTest->empty());
+}
+
+// The server lists the texts in the Russian order too, in pages on the order's own index.
+TEST_F(ServerTest, TheServerListsNamesComputersAndTestsAsARussianReaderExpects) {
+    const QStringList& names = test::NamesInRussianOrder();
+    {
+        auto asPupil = connect(pupil);
+        ASSERT_TRUE(asPupil);
+        for (qsizetype i = names.size(); i-- > 0;) {
+            JournalRecord r = SampleRecord(static_cast<int>(i));
+            r.pupilName = r.computer = r.testFileName = names[i];
+            ASSERT_EQ(asPupil->insert(r), InsertOutcome::Inserted)
+                << asPupil->lastFailure().details.toStdString();
+        }
+    }
+    auto reader = connect(teacher);
+    ASSERT_TRUE(reader);
+    for (const JournalSortKey key :
+         {JournalSortKey::Pupil, JournalSortKey::Computer, JournalSortKey::Test}) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "key " << static_cast<int>(key) << " down " << descending);
+            const JournalOrder order{key, descending};
+            QStringList shown;
+            std::optional<JournalPageKey> after;
+            for (int pages = 0; pages < 10; ++pages) {
+                const auto page = reader->page({}, after, 3, order);
+                ASSERT_TRUE(page) << reader->lastFailure().details.toStdString();
+                for (const JournalRecord& r : *page)
+                    shown << r.pupilName;
+                if (page->size() < 3)
+                    break;
+                after = PageKeyAfter(page->back(), key);
+            }
+            QStringList expected = names;
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(shown, expected);
+        }
+    }
+    // With the table too small for an index to pay, the planner is told to use one: the
+    // order's own is there for it, in the collation the query names.
+    QString plan;
+    ASSERT_TRUE(server.sql(database,
+                           QStringLiteral("SET enable_seqscan = off; SET enable_sort = off; "
+                                          "EXPLAIN SELECT id FROM results ORDER BY computer "
+                                          "COLLATE public.examora_ru, id LIMIT 3"),
+                           &plan));
+    EXPECT_TRUE(plan.contains(QStringLiteral("results_by_computer"))) << plan.toStdString();
 }
 
 TEST_F(ServerTest, PupilsMayOnlyAddTeachersMayReadAndDelete) {

@@ -151,9 +151,14 @@ TEST_F(LocalJournalTest, WalModeAndTheCurrentSchemaVersion) {
 constexpr const char* kIndexesOf2[] = {"results_by_finish", "results_by_test"};
 constexpr const char* kIndexesOf3[] = {"results_by_pupil", "results_by_computer",
                                        "results_by_test_id", "results_by_share", "results_by_mark"};
+// Those of texts, made again in the Russian order by version 6: the index and what it orders.
+constexpr std::pair<const char*, const char*> kTextIndexes[] = {
+    {"results_by_pupil", kPupilShownSql},
+    {"results_by_computer", "computer"},
+    {"results_by_test_id", "test_file_name"}};
 
 // A journal of each older version goes through every later step: 1 had no indexes, 2 nothing
-// of exam mode nor the window's orders, 3 no server calls.
+// of exam mode nor the window's orders, 3 no server calls, up to 5 the texts in NOCASE.
 TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
     for (int from = 1; from < kJournalSchemaVersion; ++from) {
         SCOPED_TRACE(from);
@@ -170,7 +175,19 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
         }
         {
             RawSqlite raw(path);
-            ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            // Before, the texts' indexes were in NOCASE (from version 3) or not there; this
+            // connection has no examora_ru, which SQLite's ALTER wants for them.
+            for (const auto& [index, column] : kTextIndexes) {
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+                if (from >= kExamSchemaVersion) {
+                    ASSERT_TRUE(raw.exec(QStringLiteral("CREATE INDEX %1 ON results (%2 COLLATE "
+                                                        "NOCASE, id)")
+                                             .arg(QLatin1String(index), QLatin1String(column))));
+                }
+            }
+            if (from < kClassroomSchemaVersion) {
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            }
             if (from < kExamSchemaVersion) {
                 for (const char* column : {"run_end", "exam_settings", "order_seed"})
                     ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
@@ -180,8 +197,8 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
                                              .arg(QLatin1String(column))));
                 ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
                 for (const char* index : kIndexesOf3)
-                    ASSERT_TRUE(
-                        raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
+                    ASSERT_TRUE(raw.exec(
+                        QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index))));
             }
             if (from < 2) {
                 for (const char* index : kIndexesOf2)
@@ -212,6 +229,12 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
             EXPECT_EQ(indexCount(index), 1) << index;
         for (const char* index : kIndexesOf3)
             EXPECT_EQ(indexCount(index), 1) << index;
+        for (const auto& [index, column] : kTextIndexes)
+            EXPECT_TRUE(raw.value(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'")
+                                      .arg(QLatin1String(index)))
+                            .toString()
+                            .contains(QLatin1String(ShownTextOrder(Dialect::Sqlite))))
+                << index << " in the order the window lists texts in";
     }
 }
 

@@ -174,6 +174,15 @@ bool PgServer::stop() {
     return !m_running;
 }
 
+qint64 PgServer::postmasterPid() const {
+    if (!m_running)
+        return 0;
+    QFile file(m_data + QStringLiteral("/postmaster.pid"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readLine().trimmed().toLongLong();
+}
+
 bool PgServer::psql(const QString& database, const QStringList& arguments, QString* output) {
     return run(QStringList{kBin + QStringLiteral("psql"), QStringLiteral("-X"),
                            QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),

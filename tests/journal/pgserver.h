@@ -26,6 +26,8 @@ class PgServer {
     const QString& error() const { return m_error; }
 
     int port() const { return m_port; }
+    // The server's main process, which takes each new connection; 0 when it is not running.
+    qint64 postmasterPid() const;
     static QString Admin() { return QStringLiteral("examora_admin"); }
 
     // A new empty database, owned by the admin.

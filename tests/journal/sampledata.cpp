@@ -36,6 +36,16 @@ JournalRecord SampleRecord(int n, int questions) {
     return r;
 }
 
+const QStringList& NamesInRussianOrder() {
+    static const QStringList names = {
+        QStringLiteral("1 класс"),   QStringLiteral("Абрамов"), QStringLiteral("ёжиков"),
+        QStringLiteral("Елена"),     QStringLiteral("Ёлкин"),   QStringLiteral("ЖУКОВ"),
+        QStringLiteral("жуковский"), QStringLiteral("Яковлев"), QStringLiteral("adams"),
+        QStringLiteral("Zorin"),
+    };
+    return names;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
