@@ -14,7 +14,8 @@
 
 namespace examora {
 
-// The server's functions that a pupil's program calls through the journal's outbox.
+// The server's functions that a pupil's program calls through the journal's outbox. The finish
+// call takes the run and whether it ended before its last answer.
 inline constexpr char kAnswerFunction[] = "examora.answer";
 inline constexpr char kFinishFunction[] = "examora.finish_run";
 // The channel the server's functions notify; the payload is the published test's id.
@@ -44,7 +45,8 @@ struct ServerResult {
     int questionCount = 0;
     int mark = 0;
     int maxMark = 20;
-    QString wrongList; // one entry per line, each ending in CR LF
+    QString wrongList;             // one entry per line, each ending in CR LF
+    RunEnd end = RunEnd::Finished; // as the server judged it
 };
 
 // One pupil in the room.
@@ -59,6 +61,7 @@ struct RoomRow {
     bool finished = false;
     int mark = 0;
     QDateTime startedUtc;
+    RunEnd end = RunEnd::Finished; // of a finished run
 };
 
 // The finish call's answer as the server gave it (a JSON array of one row).

@@ -61,7 +61,8 @@ class Journal : public QObject {
     // Written in one short local transaction; when that fails (another program's lock, a full
     // disk, a file that cannot be opened) the record waits in memory and is written at the
     // next chance.
-    Outcome record(const JournalRecord& record);
+    // forServer false: the record stays on this computer (a run the server holds already).
+    Outcome record(const JournalRecord& record, bool forServer = true);
     // Tries again to write what waits in memory; true when nothing is left there.
     bool flushMemory();
     int unwrittenCount() const { return static_cast<int>(m_memory.size()); }
@@ -112,7 +113,11 @@ class Journal : public QObject {
     void openLocal();
     void startSender();
     void stopSender();
-    bool writeLocal(const JournalRecord& record);
+    struct Unwritten {
+        JournalRecord record;
+        bool forServer = true;
+    };
+    bool writeLocal(const Unwritten& entry);
     QString runLockPath(const QUuid& id) const;
     void releaseRun(const QUuid& id);
     void checkIfDue();
@@ -122,7 +127,7 @@ class Journal : public QObject {
 
     Config m_config;
     std::unique_ptr<JournalStore> m_local;
-    std::deque<JournalRecord> m_memory;
+    std::deque<Unwritten> m_memory;
     JournalError m_localError;
     QString m_notice, m_noticeDetails;
     JournalThread* m_thread = nullptr;

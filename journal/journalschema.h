@@ -11,11 +11,12 @@ enum class Dialect { Sqlite, Postgres };
 
 // The schema this program writes. Older journals are migrated forward step by step; a newer
 // one was written by a newer program and is left alone.
-inline constexpr int kJournalSchemaVersion = 4;
+inline constexpr int kJournalSchemaVersion = 5;
 // The steps that brought something a part of the program relies on: exam mode's columns and
-// table of runs in progress; then tests held by the class server and the local server calls.
+// table of runs in progress; then tests held by the class server and the local server calls;
+// then the exam rules and the attempts of a server test.
 inline constexpr int kExamSchemaVersion = 3;
-inline constexpr int kClassroomSchemaVersion = 4;
+inline constexpr int kClassroomSchemaVersion = 5;
 
 // What the journal window orders by where it is not a plain column: the pupil as the table shows
 // them, and the share of right answers. The store's queries and the indexes use the same text,

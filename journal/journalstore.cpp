@@ -1156,9 +1156,10 @@ namespace {
 // The server's own refusal (raised by the function, rights, bad data) stays refused however
 // often it is sent; anything else may be the connection.
 CallOutcome callFailure(const QSqlError& e, QString* reply) {
-    // The functions' refusals are Russian already: without libpq's frame around them.
+    // The functions' refusals are Russian already: without libpq's frame around them, nor the
+    // server's English CONTEXT lines.
     static const QRegularExpression decoration(
-        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*CONTEXT:.*$|\\s*\\([0-9A-Z]{5}\\)$"));
     *reply = describe(e).remove(decoration);
     const QString state = e.nativeErrorCode();
     for (const char* kind : {"P0", "42", "22", "23"})

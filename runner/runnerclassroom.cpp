@@ -6,6 +6,7 @@
 
 #include "classdlg.h"
 #include "journal.h"
+#include "journalentry.h"
 #include "publishdlg.h"
 #include "servertask.h"
 #include "servertestdlg.h"
@@ -115,7 +116,7 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(path, title, pupilName, ServerRun{runId, title});
+                OpenTestFile(path, title, pupilName, ServerRun{runId, title, run->examSettings});
             };
         });
 }
@@ -139,10 +140,12 @@ void CRunnerDlg::SendServerAnswer() {
 }
 
 bool CRunnerDlg::QueueServerFinish() {
+    // Ended before its last answer (the time up, or left), the run is marked as it stands.
+    const bool endedEarly = static_cast<int>(m_run.answerFacts.size()) < m_run.questionCount;
     if (m_serverRun->finishCall == 0)
         m_serverRun->finishCall = m_journal->queueCall(
-            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)},
-            m_serverRun->title);
+            QString::fromLatin1(kFinishFunction),
+            {m_serverRun->id.toString(QUuid::WithoutBraces), endedEarly}, m_serverRun->title);
     if (m_serverRun->finishCall == 0)
         ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
@@ -171,7 +174,39 @@ void CRunnerDlg::ShowServerResult() {
         return;
     }
     m_journal->local()->markShown(m_serverRun->finishCall);
+    RecordServerRun(*result);
+    // The counter shows the server's figure now that the run is marked.
+    m_run.correctCount = result->correctCount;
+    UpdateData(false);
     ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
+}
+
+void CRunnerDlg::RecordServerRun(const ServerResult& result) {
+    if (!m_journal || !m_serverRun || m_serverRun->recorded)
+        return;
+    m_serverRun->recorded = true;
+    RunResult figures;
+    figures.correctCount = result.correctCount;
+    figures.questionCount = result.questionCount;
+    figures.mark = result.mark;
+    figures.maxMark = result.maxMark;
+    figures.wrongListText = ToCp1251(result.wrongList);
+    JournalRecord record = MakeJournalRecord(m_run, figures, m_runStarted,
+                                             QDateTime::currentDateTime(), m_strPupilName);
+    record.id = m_serverRun->id;
+    record.testFileName = m_serverRun->title;
+    // The copy the run read is gone with the run; the server keeps the test.
+    record.testPath.clear();
+    record.testSha256.clear();
+    // What the results dialog shows and nothing of the key: no answer says here whether it was
+    // right, so the record carries none, nor the order they were shown in.
+    record.answers.clear();
+    record.orderSeed.clear();
+    record.end = result.end;
+    if (m_exam)
+        record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
+    // The server holds the run itself: this one stays here.
+    m_journal->record(record, false);
 }
 
 void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {
@@ -189,13 +224,16 @@ void CRunnerDlg::ShowEarlierServerMarks() {
         return;
     const auto replies = m_journal->local()->unshownReplies(QString::fromLatin1(kFinishFunction));
     for (const ServerCall& call : replies.value_or(std::vector<ServerCall>{})) {
-        // This run's own mark is shown by its "Результаты".
-        if (m_serverRun && call.seq == m_serverRun->finishCall)
-            continue;
-        m_journal->local()->markShown(call.seq);
         const auto result = call.state == ServerCall::State::Answered
                                 ? ParseServerResult(call.reply)
                                 : std::nullopt;
+        // This run's own mark is shown by its "Результаты"; it is in the journal at once.
+        if (m_serverRun && call.seq == m_serverRun->finishCall) {
+            if (result)
+                RecordServerRun(*result);
+            continue;
+        }
+        m_journal->local()->markShown(call.seq);
         if (result)
             ShowServerMark(*result,
                            QStringLiteral("Оценка с сервера за тест «%1»").arg(call.label));

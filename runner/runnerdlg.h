@@ -66,7 +66,9 @@ class CRunnerDlg : public Dialog {
     struct ServerRun {
         QUuid id;
         QString title;
+        QString examSettings;  // of the version the run is on, as published
         qint64 finishCall = 0; // the queued request for the mark, once asked
+        bool recorded = false; // its mark is in this computer's journal
     };
 
     void OnOpenFile();
@@ -101,6 +103,11 @@ class CRunnerDlg : public Dialog {
     // The exam settings for the test at path; false when they or the test cannot be read, which
     // has been said.
     bool ExamSettingsFor(const QString& path, std::optional<ExamSettings>& exam);
+    // A test's own rules (or none) as this computer gives them: in exam mode never weaker.
+    std::optional<ExamSettings> WithComputerRules(const std::optional<ExamSettings>& own) const;
+    // The rules a server test was published with (text); false when they cannot be read, which
+    // has been said.
+    bool ServerExamSettings(const QString& text, std::optional<ExamSettings>& exam);
     void StartExamRun(qint64 usedMs);
     void KeepExamRun();
     // The run ends before its last answer; recorded so, with what was answered.
@@ -124,6 +131,8 @@ class CRunnerDlg : public Dialog {
     void SendServerAnswer();
     bool QueueServerFinish();
     void ShowServerResult();
+    // The server's figures of this run into this computer's journal, once.
+    void RecordServerRun(const ServerResult& result);
     // Marks of earlier runs that came in after their window was gone (the program closed
     // while it waited): shown once each.
     void ShowEarlierServerMarks();

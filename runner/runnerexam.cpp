@@ -59,13 +59,34 @@ bool CRunnerDlg::ExamSettingsFor(const QString& path, std::optional<ExamSettings
                 .arg(where, QString::fromStdString(formats::ExamSettingsFaultText(*read.fault))));
         return false;
     }
-    if (read.found && m_settings.examMode)
-        exam = ExamSettings::Stricter(read.settings, ExamSettings::ForAnyTest());
-    else if (read.found)
-        exam = read.settings;
-    else if (m_settings.examMode)
-        exam = ExamSettings::ForAnyTest();
+    exam = WithComputerRules(read.found ? std::optional(read.settings) : std::nullopt);
     return true;
+}
+
+bool CRunnerDlg::ServerExamSettings(const QString& text, std::optional<ExamSettings>& exam) {
+    std::optional<ExamSettings> own;
+    if (!text.isEmpty()) {
+        ExamSettingsFault fault;
+        own = ParseExamSettings(text.toStdString(), &fault);
+        if (!own) {
+            ShowWarning(window(),
+                        QStringLiteral("Настройки экзамена теста с сервера не читаются (строка "
+                                       "%1): %2. Тест не открыт.")
+                            .arg(fault.line)
+                            .arg(QString::fromStdString(formats::ExamSettingsFaultText(fault))));
+            return false;
+        }
+    }
+    exam = WithComputerRules(own);
+    return true;
+}
+
+std::optional<ExamSettings>
+CRunnerDlg::WithComputerRules(const std::optional<ExamSettings>& own) const {
+    if (!m_settings.examMode)
+        return own;
+    return own ? ExamSettings::Stricter(*own, ExamSettings::ForAnyTest())
+               : ExamSettings::ForAnyTest();
 }
 
 qint64 CRunnerDlg::UsedMs() const {
@@ -76,7 +97,6 @@ void CRunnerDlg::StartExamRun(qint64 usedMs) {
     m_usedBefore = usedMs;
     m_clockStart = m_clock();
     m_keptAtUsed = usedMs;
-    m_strHiddenCounter = ToCp1251(QStringLiteral("—"));
     if (m_exam->timeLimitMinutes > 0) {
         m_strTimeLeft = ToCp1251(timeLeftText(m_exam->timeLimitMinutes * 60000LL - usedMs));
         m_clockTimer.start();
@@ -94,7 +114,8 @@ JournalRecord CRunnerDlg::RecordSoFar(RunEnd end) const {
 }
 
 void CRunnerDlg::KeepExamRun() {
-    if (!m_journal)
+    // A server run's answers are kept by the outbox; its unmarked copy is no local run.
+    if (!m_journal || m_serverRun)
         return;
     // Found at the next start, it is a run a crash cut short.
     m_keptAtUsed = UsedMs();
@@ -106,9 +127,11 @@ void CRunnerDlg::OnExamAnswered() {
         KeepExamRun();
         return;
     }
-    // Recorded with its last answer, whether or not the results are ever opened.
+    // Recorded with its last answer, whether or not the results are ever opened; a server run
+    // asked the server for its mark with that answer.
     m_clockTimer.stop();
-    RecordRun(*m_run.MakeResult(), RunEnd::Finished);
+    if (!m_serverRun)
+        RecordRun(*m_run.MakeResult(), RunEnd::Finished);
     ShowExamView();
 }
 
@@ -121,7 +144,11 @@ void CRunnerDlg::EndExamRun(RunEnd end) {
         m_strTimeLeft = ToCp1251(timeLeftText(0));
         m_run.infoText = ToCp1251(QStringLiteral("Время вышло! Тест завершен."));
     }
-    RecordRun(*m_run.MakeResult(), end);
+    // The server marks a server run as a local one is: what was not answered counts as wrong.
+    if (m_serverRun)
+        QueueServerFinish();
+    else
+        RecordRun(*m_run.MakeResult(), end);
     ShowExamView();
     UpdateData(false);
 }
