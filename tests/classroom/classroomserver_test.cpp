@@ -436,8 +436,14 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
          where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--title"),
                              QStringLiteral("Столицы"), testPath},
          0, QStringLiteral("Тест «Столицы» опубликован, версия 1, вопросов: 5.")},
-        {"again", where + QStringList{QStringLiteral("--user"), teacher, testPath}, 0,
-         QStringLiteral("версия 2")},
+        {"again, with three attempts",
+         where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--attempts"),
+                             QStringLiteral("3"), testPath},
+         0, QStringLiteral("версия 2")},
+        {"no attempts at all",
+         where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--attempts"),
+                             QStringLiteral("0"), testPath},
+         2, QStringLiteral("число попыток «0» не от 1 до 100")},
         {"a pupil", where + QStringList{QStringLiteral("--user"), pupil, testPath}, 1,
          QStringLiteral("сервер не принял тест: у этого пользователя нет прав")},
         {"no such file",
@@ -466,6 +472,7 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
                                           "WHERE version = 1"),
                            &settingsText));
     EXPECT_TRUE(settingsText.contains(QStringLiteral("ShowWrongList=0")));
+    EXPECT_EQ(count(QStringLiteral("SELECT attempts FROM test_versions WHERE version = 2")), 3);
 }
 
 TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {

@@ -16,14 +16,18 @@
 #include "scriptedservices.h"
 #include "servertestdlg.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <map>
 
 namespace examora {
 namespace {
@@ -74,6 +78,8 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     {
         CPublishDlg publish(settings(teacher), *test);
         publish.titleEdit()->setText(QStringLiteral("Столицы"));
+        EXPECT_EQ(publish.attemptsBox()->text(), QStringLiteral("без ограничения"));
+        publish.attemptsBox()->setValue(1);
         QSignalSpy done(&publish, &CPublishDlg::finished);
         QTest::mouseClick(publish.publishButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return done.count() == 1; }, 20000));
@@ -123,6 +129,17 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     EXPECT_TRUE(wrong.contains(QStringLiteral("Город на Неве?(2) САНКТ-ПЕТЕРБУРГ(4) ЛЕНИНГРАД")))
         << wrong.toStdString();
     EXPECT_TRUE(wrong.contains(QStringLiteral("Столица Атлантиды?"))) << wrong.toStdString();
+
+    // One attempt was allowed: the next start is refused in Russian, and nothing is shown of it.
+    services.expectWarning(QStringLiteral("Тест «Столицы» с сервера не начат: Попытки пройти этот "
+                                          "тест закончились: их было 1.\n\nТесты из файлов "
+                                          "работают как обычно."));
+    {
+        ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+        click(IDC_START);
+        ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 20000));
+    }
+    EXPECT_EQ(room.roomTable()->rowCount(), 1);
 
     // Closed from the window: no longer offered.
     room.testsTable()->selectRow(0);
@@ -177,9 +194,10 @@ TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextS
     EXPECT_TRUE(journal.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
 }
 
-// A computer in exam mode runs a server test as the server's: its unmarked copy is neither kept
-// as a run in progress nor recorded here with nothing right.
-TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
+// A computer in exam mode gives a server test the exam rules too: shuffled, the counter hidden;
+// the answers reach the server in the test's own numbering, and the server's figures are kept in
+// this computer's journal, without the answers' rightness.
+TEST_F(ClassroomWindows, OnAComputerInExamModeAServerTestIsShuffledAndTheServerMarksIt) {
     QString error;
     auto test = ReadTestToPublish(testPath, &error);
     ASSERT_TRUE(test) << error.toStdString();
@@ -190,10 +208,20 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
         click(IDC_START);
         ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
     }
-    click(IDC_ANSWER1);
-    EXPECT_TRUE(journal.local()->openRuns()->empty());
-    for (const int button : {3, 1, 1, 4})
-        click(IDC_ANSWER1 + button - 1);
+    ASSERT_TRUE(main.exam());
+    EXPECT_TRUE(main.exam()->shuffleQuestions && main.exam()->shuffleAnswers);
+    EXPECT_TRUE(main.run().order.IsShuffled());
+    const std::map<int, int> chosen = {{1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 4}}; // file's numbers
+    while (!main.run().IsOver()) {
+        EXPECT_EQ(ControlText(main.control(IDC_CORRECT)), QStringLiteral("—"));
+        const int block = main.run().order.BlockAt(static_cast<int>(main.run().answerFacts.size()));
+        const std::array<int, 4> behind = main.run().order.AnswersOf(block);
+        const int want = chosen.at(block + 1) - 1;
+        click(IDC_ANSWER1 +
+              static_cast<int>(std::find(behind.begin(), behind.end(), want) - behind.begin()));
+    }
+    for (const AnswerFact& fact : main.run().answerFacts)
+        EXPECT_EQ(fact.button, chosen.at(fact.questionNumber));
     QString mark;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         mark = ControlText(d.control(IDC_RESULT_MARK));
@@ -202,8 +230,70 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
     click(IDC_RESULTS);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(mark, QStringLiteral("12"));
+    EXPECT_EQ(ControlText(main.control(IDC_CORRECT)), QStringLiteral("3"));
     EXPECT_TRUE(journal.local()->openRuns()->empty());
-    EXPECT_TRUE(journal.local()->list()->empty());
+    const auto records = journal.local()->list();
+    ASSERT_TRUE(records && records->size() == 1u);
+    const auto record = journal.local()->details(records->front().id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->testFileName, QStringLiteral("столицы"));
+    EXPECT_EQ(record->correctCount, 3);
+    EXPECT_EQ(record->mark, 12);
+    EXPECT_TRUE(record->answers.empty());
+    EXPECT_TRUE(record->wrongList.contains(QStringLiteral("Город на Неве?")));
+    // The server has the run: this record stays here.
+    EXPECT_EQ(journal.local()->outboxCount(), 0);
+}
+
+// A time limit published with the test: the clock runs out, the server marks what was answered
+// and judges by its own clock that the time was up.
+TEST_F(ClassroomWindows, AServerTestsTimeLimitEndsTheRunAndTheServerMarksWhatWasAnswered) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("HideCounters=1\r\nTimeLimitMinutes=1\r\n");
+    exam.close();
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    qint64 now = 0;
+    main.SetClock([&now] { return now; });
+    startPupil(settings(pupil));
+    {
+        ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+        click(IDC_START);
+        ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
+    }
+    EXPECT_EQ(ControlText(main.control(IDC_CURRENT_ANSWER)), QStringLiteral("1:00"));
+    EXPECT_FALSE(main.run().order.IsShuffled());
+    click(IDC_ANSWER1);     // right
+    click(IDC_ANSWER1 + 1); // wrong
+    // The server's clock must see the minute gone too.
+    ASSERT_TRUE(server.sql(database, QStringLiteral("UPDATE runs SET started_utc = now() - "
+                                                    "interval '2 minutes'")));
+    services.expectWarning(QStringLiteral("Время вышло! Просмотрите Ваш результат!"));
+    now = 60'000;
+    ASSERT_TRUE(WaitUntil([&] { return main.run().IsOver(); }, 20000));
+    EXPECT_TRUE(services.allAnswered());
+    QString figures, wrong;
+    services.expectModal(kResultsCaption, [&](Dialog& d) {
+        figures = ControlText(d.control(IDC_RESULT_CORRECT)) + ' ' +
+                  ControlText(d.control(IDC_RESULT_TOTAL)) + ' ' +
+                  ControlText(d.control(IDC_RESULT_MARK));
+        wrong = ControlText(d.control(IDC_WRONG_LIST));
+        d.SendCommand(IDOK);
+    });
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(figures, QStringLiteral("1 5 4"));
+    EXPECT_TRUE(wrong.contains(QStringLiteral("Столица России"))) << wrong.toStdString();
+    EXPECT_FALSE(wrong.contains(QStringLiteral("Японии"))) << wrong.toStdString();
+    QString ended;
+    ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT run_end FROM runs"), &ended));
+    EXPECT_EQ(ended.trimmed(), QStringLiteral("time_up"));
+    const auto records = journal.local()->list();
+    ASSERT_TRUE(records && records->size() == 1u);
+    EXPECT_EQ(journal.local()->details(records->front().id)->end, RunEnd::TimeUp);
 }
 
 TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlways) {
