@@ -72,7 +72,8 @@ std::unique_ptr<ClassroomServer> ClassroomServer::Open(const ServerSettings& ser
         *error = why.message;
         return nullptr;
     }
-    if (store->schemaVersion() < kClassroomSchemaVersion) {
+    // A server test is given with its exam rules and attempts, or not at all.
+    if (store->schemaVersion() < kServerExamSchemaVersion) {
         *error =
             QStringLiteral("На сервере пока нет места для тестов: %1").arg(store->schemaNote());
         return nullptr;

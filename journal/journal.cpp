@@ -57,7 +57,7 @@ void Journal::releaseRun(const QUuid& id) {
     m_runLocks.erase(id);
 }
 
-bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
+bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest) {
     if (!m_runLocks.count(record.id)) {
         auto lock = std::make_unique<QLockFile>(runLockPath(record.id));
         lock->setStaleLockTime(0);
@@ -69,7 +69,7 @@ bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
         if (!m_local)
             return false;
     }
-    if (!m_local->keepOpenRun(record, usedMs)) {
+    if (!m_local->keepOpenRun(record, usedMs, serverTest)) {
         m_localError = m_local->lastFailure();
         return false;
     }

@@ -85,12 +85,16 @@ class Journal : public QObject {
     // not be written (the run goes on, only going on with it after a crash is lost). While the
     // run is kept, this program holds a lock on it, so that a second Examora of the same user
     // does not offer it as left over.
-    bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
+    // serverTest: the published test of a server run, whose answers are in the outbox.
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest = 0);
     // A run an earlier start left unfinished (a crash, a kill, the power gone), oldest first;
     // this program then holds it. nullopt when there is none.
     std::optional<OpenRun> leftOverRun();
     // Gives a kept run up; its record, if any, is written with record().
     void dropOpenRun(const QUuid& id);
+    // Lets go of a left-over run this program could not go on with now, so that it is offered
+    // again later.
+    void releaseOpenRun(const QUuid& id) { releaseRun(id); }
 
     // Puts a call of the server's function into the local outbox and asks the sender to make
     // it; the calls are made in the order queued. 0 when the local journal cannot take it.

@@ -16,7 +16,8 @@ inline constexpr int kJournalSchemaVersion = 5;
 // table of runs in progress; then tests held by the class server and the local server calls;
 // then the exam rules and the attempts of a server test.
 inline constexpr int kExamSchemaVersion = 3;
-inline constexpr int kClassroomSchemaVersion = 5;
+inline constexpr int kClassroomSchemaVersion = 4;
+inline constexpr int kServerExamSchemaVersion = 5;
 
 // What the journal window orders by where it is not a plain column: the pupil as the table shows
 // them, and the share of right answers. The store's queries and the indexes use the same text,

@@ -21,6 +21,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace examora {
 namespace {
@@ -96,7 +97,7 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
          pupilName](ClassroomServer* server, const QString& error) -> ServerReply {
             auto run = server ? server->startRun(runId, testId, pupil, computer) : std::nullopt;
             const QString why = server ? server->lastError() : error;
-            return [this, run = std::move(run), why, runId, title, pupilName] {
+            return [this, run = std::move(run), why, runId, testId, title, pupilName] {
                 if (!run) {
                     ShowWarning(window(),
                                 QStringLiteral("Тест «%1» с сервера не начат: %2\n\nТесты "
@@ -116,7 +117,7 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(path, title, pupilName, ServerRun{runId, title, run->examSettings});
+                OpenTestFile(path, title, pupilName, ServerRun{runId, testId, title, run->examSettings});
             };
         });
 }
@@ -146,10 +147,14 @@ bool CRunnerDlg::QueueServerFinish() {
         m_serverRun->finishCall = m_journal->queueCall(
             QString::fromLatin1(kFinishFunction),
             {m_serverRun->id.toString(QUuid::WithoutBraces), endedEarly}, m_serverRun->title);
-    if (m_serverRun->finishCall == 0)
+    if (m_serverRun->finishCall == 0) {
         ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
-    return m_serverRun->finishCall != 0;
+        return false;
+    }
+    // Asked for its mark, the run is no longer one to go on with after a restart.
+    m_journal->dropOpenRun(m_serverRun->id);
+    return true;
 }
 
 void CRunnerDlg::ShowServerResult() {
@@ -207,6 +212,128 @@ void CRunnerDlg::RecordServerRun(const ServerResult& result) {
         record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
     // The server holds the run itself: this one stays here.
     m_journal->record(record, false);
+}
+
+std::vector<std::pair<int, int>> CRunnerDlg::QueuedServerAnswers(const QUuid& run) const {
+    std::vector<std::pair<int, int>> answers;
+    const QString id = run.toString(QUuid::WithoutBraces);
+    const auto calls = m_journal->local()
+                           ? m_journal->local()->callsFor(QString::fromLatin1(kAnswerFunction), id)
+                           : std::nullopt;
+    for (const ServerCall& call : calls.value_or(std::vector<ServerCall>{}))
+        if (call.arguments.size() == 3 && call.arguments.at(0).toString() == id)
+            answers.emplace_back(call.arguments.at(1).toInt(), call.arguments.at(2).toInt());
+    return answers;
+}
+
+void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
+    const QUuid id = left.record.id;
+    const qint64 testId = left.serverTest;
+    const QString pupil = left.record.pupilName;
+    const QString computer = left.record.computer;
+    // The same run begun again: the server gives the questions of the version it is on, even
+    // when the test is closed meanwhile, and counts no new attempt.
+    RunServerTask(
+        window(), m_settings.server,
+        [this, left, id, testId, pupil, computer](ClassroomServer* server,
+                                                  const QString& error) -> ServerReply {
+            auto run = server ? server->startRun(id, testId, pupil, computer) : std::nullopt;
+            const bool reached = server != nullptr;
+            const QString why = server ? server->lastError() : error;
+            return [this, left, run = std::move(run), reached, why] {
+                const QString title = left.record.testFileName;
+                if (!run && !reached) {
+                    // Offered again at "Начало" or at the next start.
+                    m_journal->releaseOpenRun(left.record.id);
+                    ShowWarning(window(),
+                                QStringLiteral("Тест «%1» с сервера пока нельзя продолжить: %2\n\n"
+                                               "Ответы сохранены на этом компьютере; продолжить "
+                                               "тест можно будет кнопкой «Начало» или при "
+                                               "следующем запуске.")
+                                    .arg(title, why));
+                    return;
+                }
+                if (run && ResumeServerRun(left, *run))
+                    return;
+                GiveUpServerRun(left);
+                ShowWarning(window(),
+                            QStringLiteral("Тест «%1» с сервера нельзя продолжить%2. Данные "
+                                           "ответы переданы на сервер, он выставит оценку за них.")
+                                .arg(title, run ? QString() : QStringLiteral(": ") + why));
+            };
+        });
+}
+
+bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started) {
+    const JournalRecord& r = left.record;
+    std::optional<ExamSettings> exam;
+    if (!r.examSettings.isEmpty()) {
+        exam = ParseExamSettings(r.examSettings.toStdString());
+        if (!exam)
+            return false;
+    }
+    bool seedRead = r.orderSeed.isEmpty();
+    const std::uint64_t seed = r.orderSeed.toULongLong(&seedRead, 16);
+    if (!seedRead && !r.orderSeed.isEmpty())
+        return false;
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("server-test.exm"));
+    QString failure;
+    if (!dir->isValid() || !WriteUnmarkedTest(path, started.questions, &failure))
+        return false;
+    TestRun run;
+    const bool shuffled = exam && !r.orderSeed.isEmpty();
+    if (run.OpenTest(NativePath(path), ToCp1251(r.testFileName),
+                     {shuffled && exam->shuffleQuestions, shuffled && exam->shuffleAnswers, seed}))
+        return false;
+    // Every answer the outbox holds for the run, pressed again on the button the same order
+    // shows it on; an answer that does not fit the order means this is not the run kept.
+    for (const auto& [question, button] : QueuedServerAnswers(r.id)) {
+        const int block = run.order.BlockAt(static_cast<int>(run.answerFacts.size()));
+        const std::array<int, 4> behind = run.order.AnswersOf(block);
+        const auto at = std::find(behind.begin(), behind.end(), button - 1);
+        if (block != question - 1 || at == behind.end() ||
+            run.RecordAnswer(static_cast<int>(at - behind.begin()), run.questionText) !=
+                AnswerOutcome::Accepted)
+            return false;
+    }
+    m_serverTestDir = std::move(dir);
+    m_run = std::move(run);
+    m_exam = exam;
+    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName, started.examSettings};
+    // A request for the mark queued before the program ended is the one to wait for.
+    if (const auto finish = m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction),
+                                                         r.id.toString(QUuid::WithoutBraces));
+        finish && !finish->empty())
+        m_serverRun->finishCall = finish->front().seq;
+    m_runId = r.id;
+    m_runStarted = r.startedUtc.toOffsetFromUtc(r.startedOffset);
+    m_strPupilName = r.pupilName;
+    m_bRunRecorded = false;
+    m_strJournalLine.clear();
+    m_lastRecordId = QUuid();
+    if (m_exam)
+        StartExamRun(left.usedMs);
+    else
+        KeepServerRun(left.usedMs);
+    if (m_run.IsOver())
+        QueueServerFinish();
+    ShowExamView();
+    UpdateData(false);
+    return true;
+}
+
+void CRunnerDlg::GiveUpServerRun(const OpenRun& left) {
+    // The server marks what it was given, the rest counted wrong; the mark is shown once it is
+    // in, as for a run whose window was closed while it waited.
+    const QString id = left.record.id.toString(QUuid::WithoutBraces);
+    const auto queued = m_journal->local()
+                            ? m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction), id)
+                            : std::nullopt;
+    if (!queued || queued->empty())
+        m_journal->queueCall(QString::fromLatin1(kFinishFunction), {id, true},
+                             left.record.testFileName);
+    m_journal->dropOpenRun(left.record.id);
 }
 
 void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {

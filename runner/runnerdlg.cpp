@@ -221,6 +221,9 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 void CRunnerDlg::OnOpenFile() {
     if (ExamRunGoesOn() && !AskLeaveExamRun(QStringLiteral("Тест не завершен. Начать новый тест?")))
         return;
+    // A run that could not be taken up at the start (its server away then) is offered again.
+    if (m_journal && OfferLeftOverRun())
+        return;
     QString pupilName;
     if (!AskPupilName(pupilName))
         return;
@@ -267,6 +270,9 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
     if (m_exam) {
         m_runId = m_serverRun ? m_serverRun->id : NewRecordId();
         StartExamRun(0);
+    } else if (m_serverRun) {
+        m_runId = m_serverRun->id;
+        KeepServerRun(0);
     }
     ShowExamView();
     UpdateData(false);
@@ -283,6 +289,8 @@ void CRunnerDlg::OnAnswer(int choice) {
         SendServerAnswer();
         if (m_exam)
             OnExamAnswered();
+        else if (m_serverRun && !m_run.IsOver())
+            KeepExamRun();
         UpdateData(false);
         break;
     case AnswerOutcome::NoTest:

@@ -65,6 +65,7 @@ class CRunnerDlg : public Dialog {
     // A run of a test held by the class server.
     struct ServerRun {
         QUuid id;
+        qint64 testId = 0;
         QString title;
         QString examSettings;  // of the version the run is on, as published
         qint64 finishCall = 0; // the queued request for the mark, once asked
@@ -110,6 +111,8 @@ class CRunnerDlg : public Dialog {
     bool ServerExamSettings(const QString& text, std::optional<ExamSettings>& exam);
     void StartExamRun(qint64 usedMs);
     void KeepExamRun();
+    // A server run outside exam mode is kept as well, for its answers to go on after a restart.
+    void KeepServerRun(qint64 usedMs);
     // The run ends before its last answer; recorded so, with what was answered.
     void EndExamRun(RunEnd end);
     void OnExamAnswered();
@@ -133,6 +136,13 @@ class CRunnerDlg : public Dialog {
     void ShowServerResult();
     // The server's figures of this run into this computer's journal, once.
     void RecordServerRun(const ServerResult& result);
+    // A server run a restart cut short: taken up with the questions from the server and the
+    // answers from the outbox, or given up, when the server marks what was answered.
+    void ContinueServerRun(const OpenRun& left);
+    bool ResumeServerRun(const OpenRun& left, const StartedRun& started);
+    void GiveUpServerRun(const OpenRun& left);
+    // The run's answers as queued for the server, in the test's own numbering.
+    std::vector<std::pair<int, int>> QueuedServerAnswers(const QUuid& run) const;
     // Marks of earlier runs that came in after their window was gone (the program closed
     // while it waited): shown once each.
     void ShowEarlierServerMarks();

@@ -109,17 +109,27 @@ JournalRecord CRunnerDlg::RecordSoFar(RunEnd end) const {
                                              QDateTime::currentDateTime(), m_strPupilName);
     record.id = m_runId;
     record.end = end;
-    record.examSettings = examText(*m_exam);
+    if (m_exam)
+        record.examSettings = examText(*m_exam);
+    if (m_serverRun)
+        record.testFileName = m_serverRun->title;
     return record;
 }
 
 void CRunnerDlg::KeepExamRun() {
-    // A server run's answers are kept by the outbox; its unmarked copy is no local run.
-    if (!m_journal || m_serverRun)
+    if (!m_journal)
         return;
-    // Found at the next start, it is a run a crash cut short.
+    // Found at the next start, it is a run a crash cut short. A server run's answers are in the
+    // outbox: what is kept is where the run stood, never a record of its unmarked copy.
     m_keptAtUsed = UsedMs();
-    m_journal->keepOpenRun(RecordSoFar(RunEnd::Interrupted), m_keptAtUsed);
+    m_journal->keepOpenRun(RecordSoFar(RunEnd::Interrupted), m_keptAtUsed,
+                           m_serverRun ? m_serverRun->testId : 0);
+}
+
+void CRunnerDlg::KeepServerRun(qint64 usedMs) {
+    m_usedBefore = usedMs;
+    m_clockStart = m_clock();
+    KeepExamRun();
 }
 
 void CRunnerDlg::OnExamAnswered() {
@@ -247,9 +257,14 @@ bool CRunnerDlg::OfferLeftOverRun() {
     const QString text = QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
                                         "вопросов: %4 из %5.\n\nПродолжить тест?")
                              .arg(r.testFileName, started, who)
-                             .arg(r.answers.size())
+                             .arg(left->serverTest != 0 ? QueuedServerAnswers(r.id).size()
+                                                        : r.answers.size())
                              .arg(r.questionCount);
     if (AskYesNo(window(), text, QStringLiteral("Examora"))) {
+        if (left->serverTest != 0) {
+            ContinueServerRun(*left);
+            return true;
+        }
         if (ContinueRun(*left))
             return true;
         ShowWarning(window(), QStringLiteral("Тест «%1» нельзя продолжить: файл теста изменился "
@@ -257,8 +272,11 @@ bool CRunnerDlg::OfferLeftOverRun() {
                                              "как незавершенный.")
                                   .arg(r.testFileName));
     }
-    // Given up: recorded as it stood, with what was answered.
-    m_journal->record(r);
+    // Given up: recorded as it stood, with what was answered; a server run by the server.
+    if (left->serverTest != 0)
+        GiveUpServerRun(*left);
+    else
+        m_journal->record(r);
     return false;
 }
 

@@ -335,9 +335,10 @@ TEST_F(Classroom, ATestForOneClassIsOfferedOnlyToItsMembers) {
     EXPECT_TRUE(member->startRun(QUuid::createUuid(), testId, QString(), QString()));
 }
 
-// A journal from before exam mode, and one from before the published tests.
+// A journal from before exam mode, one from before the published tests, and one whose published
+// tests had no exam rules nor attempts yet.
 TEST_F(Classroom, AnOlderServerSchemaIsUpgradedOnlyByTheTeachersSide) {
-    for (const int from : {kExamSchemaVersion - 1, kExamSchemaVersion}) {
+    for (const int from : {kExamSchemaVersion - 1, kExamSchemaVersion, kClassroomSchemaVersion}) {
         SCOPED_TRACE(from);
         // A journal of that version, made by a teacher who owns the database.
         const QString older = server.createDatabase();
@@ -398,7 +399,7 @@ TEST_F(Classroom, AnOlderServerSchemaIsUpgradedOnlyByTheTeachersSide) {
         ASSERT_TRUE(teacherSide) << error.toStdString();
         ASSERT_TRUE(
             server.sql(older, QStringLiteral("SELECT version FROM examora_schema"), &version));
-        EXPECT_EQ(version.trimmed(), QString::number(kClassroomSchemaVersion));
+        EXPECT_EQ(version.trimmed(), QString::number(kJournalSchemaVersion));
         EXPECT_EQ(teacherSide->publish(readTest(testPath)), 1)
             << teacherSide->lastError().toStdString();
         EXPECT_TRUE(ClassroomServer::Open(server.settings(older, pupil), &error))

@@ -170,7 +170,9 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
         }
         {
             RawSqlite raw(path);
-            ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            if (from < kClassroomSchemaVersion) {
+                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
+            }
             if (from < kExamSchemaVersion) {
                 for (const char* column : {"run_end", "exam_settings", "order_seed"})
                     ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
