@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace examora {
 namespace {
@@ -294,6 +296,148 @@ TEST_F(ClassroomWindows, AServerTestsTimeLimitEndsTheRunAndTheServerMarksWhatWas
     const auto records = journal.local()->list();
     ASSERT_TRUE(records && records->size() == 1u);
     EXPECT_EQ(journal.local()->details(records->front().id)->end, RunEnd::TimeUp);
+}
+
+// A pupil's program killed in the middle of a server exam: the next start offers to go on, with
+// the same order, the answers given and the time used; going on or not, the server marks the run
+// once, and nothing given is lost or doubled.
+TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAsItStood) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("ShuffleQuestions=1\r\nShuffleAnswers=1\r\nTimeLimitMinutes=5\r\n");
+    exam.close();
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    // The same choice as the helper's, in the file's numbering; three of them are right.
+    const std::map<int, int> chosen = {{1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 4}};
+    const std::set<int> rightOnes = {1, 2, 5};
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "going on" : "given up");
+        const QString local = dir.filePath(QStringLiteral("pupil.sqlite"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(local + QLatin1String(suffix));
+        ASSERT_TRUE(server.sql(database, QStringLiteral("DELETE FROM runs")));
+        const ServerSettings s = settings(pupil);
+        QProcess helper;
+        helper.start(
+            QStringLiteral(EXAMORA_WINDOW_PUPIL),
+            {local, s.host, QString::number(s.port), s.database, s.user, QStringLiteral("2")});
+        QString said;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                helper.waitForReadyRead(50);
+                said += QString::fromUtf8(helper.readAllStandardOutput());
+                return said.contains(QLatin1Char('\n')) || helper.state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_TRUE(said.startsWith(QStringLiteral("ready ")))
+            << said.toStdString() << helper.readAllStandardError().toStdString();
+        helper.kill();
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        std::vector<AnswerFact> given;
+        for (const QString& pair :
+             said.trimmed().mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int q = pair.section(QLatin1Char(':'), 0, 0).toInt();
+            given.push_back({q, pair.section(QLatin1Char(':'), 1, 1).toInt(), false});
+        }
+        ASSERT_EQ(given.size(), 2u);
+
+        OpenRun left;
+        {
+            JournalError why;
+            auto kept = JournalStore::OpenLocal(local, &why);
+            ASSERT_TRUE(kept) << why.message.toStdString();
+            const auto runs = kept->openRuns();
+            ASSERT_TRUE(runs && runs->size() == 1u);
+            left = runs->front();
+        }
+        EXPECT_GT(left.serverTest, 0);
+        const JournalRecord& r = left.record;
+        services.expectQuestion(
+            QStringLiteral("Тест «столицы» (начат %1) не был завершен: отвечено вопросов: 2 из "
+                           "5.\n\nПродолжить тест?")
+                .arg(r.startedUtc.toOffsetFromUtc(r.startedOffset)
+                         .toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+            QStringLiteral("Examora"), goOn);
+        qint64 now = 0;
+        CRunnerDlg again;
+        again.SetClock([&now] { return now; });
+        AppSettings pupilSettings;
+        pupilSettings.useServer = true;
+        pupilSettings.server = s;
+        Journal journal2;
+        Journal::Config config;
+        config.localPath = local;
+        config.useServer = true;
+        config.server = s;
+        ASSERT_EQ(journal2.open(config), QString());
+        if (!goOn) {
+            // The server marks the two answers given, the rest counted wrong.
+            const int right = static_cast<int>(
+                std::count_if(given.begin(), given.end(), [&](const AnswerFact& f) {
+                    return rightOnes.count(f.questionNumber) > 0;
+                }));
+            QString mark;
+            services.expectModal(kResultsCaption, [&](Dialog& d) {
+                mark = ControlText(d.control(IDC_RESULT_MARK));
+                d.SendCommand(IDOK);
+            });
+            again.SetSettings(pupilSettings);
+            again.SetJournal(&journal2);
+            again.Create();
+            again.window()->show();
+            ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 30000));
+            EXPECT_EQ(mark, QString::number(right * 4));
+            EXPECT_TRUE(journal2.local()->openRuns()->empty());
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 2);
+            QString ended;
+            ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT run_end FROM runs"), &ended));
+            EXPECT_EQ(ended.trimmed(), QStringLiteral("stopped"));
+            continue;
+        }
+        again.SetSettings(pupilSettings);
+        again.SetJournal(&journal2);
+        again.Create();
+        again.window()->show();
+        ASSERT_TRUE(WaitUntil([&] { return again.run().answerFacts.size() == 2u; }, 30000));
+        EXPECT_TRUE(services.allAnswered());
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(again.run().answerFacts[i].questionNumber, given[i].questionNumber);
+            EXPECT_EQ(again.run().answerFacts[i].button, given[i].button);
+        }
+        EXPECT_EQ(again.run().order.seed(), r.orderSeed.toULongLong(nullptr, 16));
+        // The time used before the kill is gone from the limit.
+        const qint64 leftMs = 5 * 60000 - left.usedMs;
+        const qint64 seconds = (leftMs + 999) / 1000;
+        EXPECT_EQ(
+            ControlText(again.control(IDC_CURRENT_ANSWER)),
+            QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        while (!again.run().IsOver()) {
+            const int block =
+                again.run().order.BlockAt(static_cast<int>(again.run().answerFacts.size()));
+            const std::array<int, 4> behind = again.run().order.AnswersOf(block);
+            const int want = chosen.at(block + 1) - 1;
+            QTest::mouseClick(
+                again.control(IDC_ANSWER1 +
+                              static_cast<int>(std::find(behind.begin(), behind.end(), want) -
+                                               behind.begin())),
+                Qt::LeftButton);
+        }
+        QString mark;
+        services.expectModal(kResultsCaption, [&](Dialog& d) {
+            mark = ControlText(d.control(IDC_RESULT_MARK));
+            d.SendCommand(IDOK);
+        });
+        QTest::mouseClick(again.control(IDC_RESULTS), Qt::LeftButton);
+        EXPECT_TRUE(services.allAnswered());
+        EXPECT_EQ(mark, QStringLiteral("12"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 5);
+        EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
+        EXPECT_TRUE(journal2.local()->openRuns()->empty());
+    }
 }
 
 TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlways) {
