@@ -8,6 +8,7 @@
 #include "journal.h"
 #include "journalentry.h"
 #include "publishdlg.h"
+#include "schoolmark.h"
 #include "servertask.h"
 #include "servertestdlg.h"
 #include "services.h"
@@ -117,7 +118,8 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(path, title, pupilName, ServerRun{runId, testId, title, run->examSettings});
+                OpenTestFile(path, title, pupilName,
+                             ServerRun{runId, testId, title, run->examSettings});
             };
         });
 }
@@ -342,6 +344,9 @@ void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journ
     m_dlgResults.m_nMaxMark = result.maxMark;
     m_dlgResults.m_strWrongList = ToCp1251(result.wrongList);
     m_dlgResults.m_nMark = result.mark;
+    // The school mark by this computer's thresholds, as for a local run.
+    m_dlgResults.m_nSchoolMark =
+        SchoolMark(result.correctCount, result.questionCount, m_settings.marks);
     m_dlgResults.m_strJournalLine = journalLine;
     m_dlgResults.DoModal(window());
 }

@@ -254,12 +254,12 @@ bool CRunnerDlg::OfferLeftOverRun() {
         r.startedUtc.toOffsetFromUtc(r.startedOffset).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     const QString who =
         r.pupilName.isEmpty() ? QString() : QStringLiteral(", ученик: %1").arg(r.pupilName);
-    const QString text = QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
-                                        "вопросов: %4 из %5.\n\nПродолжить тест?")
-                             .arg(r.testFileName, started, who)
-                             .arg(left->serverTest != 0 ? QueuedServerAnswers(r.id).size()
-                                                        : r.answers.size())
-                             .arg(r.questionCount);
+    const QString text =
+        QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
+                       "вопросов: %4 из %5.\n\nПродолжить тест?")
+            .arg(r.testFileName, started, who)
+            .arg(left->serverTest != 0 ? QueuedServerAnswers(r.id).size() : r.answers.size())
+            .arg(r.questionCount);
     if (AskYesNo(window(), text, QStringLiteral("Examora"))) {
         if (left->serverTest != 0) {
             ContinueServerRun(*left);

@@ -117,10 +117,11 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
         },
         20000));
     EXPECT_EQ(room.roomTable()->item(0, 5)->text(), QStringLiteral("12"));
-    QString correct, mark, wrong, line;
+    QString correct, mark, wrong, line, schoolMark;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         correct = ControlText(d.control(IDC_RESULT_CORRECT));
         mark = ControlText(d.control(IDC_RESULT_MARK));
+        schoolMark = ControlText(d.control(IDC_RESULT_SCHOOL_MARK));
         wrong = ControlText(d.control(IDC_WRONG_LIST));
         d.SendCommand(IDOK);
     });
@@ -128,6 +129,7 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(correct, QStringLiteral("3"));
     EXPECT_EQ(mark, QStringLiteral("12"));
+    EXPECT_EQ(schoolMark, QStringLiteral("3")); // 60 % by the default thresholds
     EXPECT_TRUE(wrong.contains(QStringLiteral("Город на Неве?(2) САНКТ-ПЕТЕРБУРГ(4) ЛЕНИНГРАД")))
         << wrong.toStdString();
     EXPECT_TRUE(wrong.contains(QStringLiteral("Столица Атлантиды?"))) << wrong.toStdString();
