@@ -434,7 +434,9 @@ int roomPupil(const QStringList& args) {
             const qint64 answer = journal.queueCall(QString::fromLatin1(kAnswerFunction),
                                                     {id, q, 1 + (pupil + q) % 4});
             const qint64 finish =
-                q == kQuestions ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id}) : 0;
+                q == kQuestions
+                    ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false})
+                    : 0;
             bool marked = finish == 0;
             const bool done = runEventsUntil(
                 [&] {

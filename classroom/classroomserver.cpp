@@ -273,4 +273,19 @@ std::optional<StartedRun> ClassroomServer::startRun(const QUuid& runId, qint64 t
     return run;
 }
 
+std::optional<std::vector<std::pair<int, int>>> ClassroomServer::runAnswers(const QUuid& runId) {
+    QSqlQuery q(m_store->database());
+    q.prepare(
+        QStringLiteral("SELECT question_number, button FROM examora.run_answers(CAST(? AS uuid))"));
+    q.addBindValue(idText(runId));
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<std::pair<int, int>> answers;
+    while (q.next())
+        answers.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+    return answers;
+}
+
 } // namespace examora

@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace examora {
@@ -88,6 +89,9 @@ class ClassroomServer {
     std::optional<std::vector<PublishedTestInfo>> openTests();
     std::optional<StartedRun> startRun(const QUuid& runId, qint64 testId, const QString& pupil,
                                        const QString& computer);
+    // The answers the server holds for one of this login's runs: question and button in the
+    // test's own numbering, in the order they came.
+    std::optional<std::vector<std::pair<int, int>>> runAnswers(const QUuid& runId);
 
   private:
     explicit ClassroomServer(std::unique_ptr<JournalStore> store);

@@ -304,6 +304,21 @@ BEGIN
 END
 $f$;
 
+CREATE OR REPLACE FUNCTION examora.run_answers(p_run uuid)
+RETURNS TABLE (question_number integer, button integer)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+BEGIN
+    -- The pupil's own answers, with nothing of whether they were right.
+    IF NOT EXISTS (SELECT 1 FROM public.runs x WHERE x.id = p_run AND x.login = session_user) THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    RETURN QUERY
+        SELECT a.question_number, a.button FROM public.run_answers a
+        WHERE a.run_id = p_run ORDER BY a.answered_utc, a.question_number;
+END
+$f$;
+
 CREATE OR REPLACE FUNCTION examora.finish_run(p_run uuid, p_ended_early boolean)
 RETURNS TABLE (correct_count integer, question_count integer, mark integer, max_mark integer,
                wrong_list text, run_end text)
@@ -396,10 +411,12 @@ ALTER FUNCTION examora.answer(uuid, integer, integer) OWNER TO examora_teachers;
 
 ALTER FUNCTION examora.finish_run(uuid) OWNER TO examora_teachers;
 
-REVOKE ALL ON FUNCTION examora.finish_run(uuid, boolean) FROM PUBLIC;
+REVOKE ALL ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean) FROM PUBLIC;
 
-GRANT EXECUTE ON FUNCTION examora.finish_run(uuid, boolean)
+GRANT EXECUTE ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean)
     TO examora_pupils, examora_teachers;
+
+ALTER FUNCTION examora.run_answers(uuid) OWNER TO examora_teachers;
 
 ALTER FUNCTION examora.finish_run(uuid, boolean) OWNER TO examora_teachers;
 

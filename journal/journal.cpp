@@ -303,6 +303,14 @@ qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
         if (!m_local)
             return 0;
     }
+    // To the server at once while it is committed here: the answer does not wait for the disk,
+    // and a crash between the two leaves it in one place or both, where the server counts it
+    // once and a run taken up again finds it.
+    if (m_sender)
+        QMetaObject::invokeMethod(
+            m_sender,
+            [sender = m_sender, function, arguments] { sender->sendAhead(function, arguments); },
+            Qt::QueuedConnection);
     const qint64 seq = m_local->queueCall(function, arguments, label);
     if (seq == 0)
         m_localError = m_local->lastFailure();

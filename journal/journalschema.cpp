@@ -320,7 +320,8 @@ $f$)sql",
         R"sql(ALTER FUNCTION examora.finish_run(uuid) OWNER TO examora_teachers)sql",
     };
     // Exam rules on a server test: the time limit the server judges an early end by, how a
-    // run ended, and how many runs a pupil may take.
+    // run ended, how many runs a pupil may take, and a pupil's own answers to a run taken up
+    // again after a restart.
     static const QStringList postgres5 = {
         R"sql(ALTER TABLE public.test_versions ADD COLUMN IF NOT EXISTS time_limit_minutes integer NOT NULL DEFAULT 0)sql",
         R"sql(ALTER TABLE public.test_versions ADD COLUMN IF NOT EXISTS attempts integer NOT NULL DEFAULT 0 CHECK (attempts >= 0))sql",
@@ -387,6 +388,20 @@ BEGIN
         WHERE v.id = v_version ORDER BY q.question_number;
 END
 $f$)sql",
+        R"sql(CREATE OR REPLACE FUNCTION examora.run_answers(p_run uuid)
+RETURNS TABLE (question_number integer, button integer)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+BEGIN
+    -- The pupil's own answers, with nothing of whether they were right.
+    IF NOT EXISTS (SELECT 1 FROM public.runs x WHERE x.id = p_run AND x.login = session_user) THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    RETURN QUERY
+        SELECT a.question_number, a.button FROM public.run_answers a
+        WHERE a.run_id = p_run ORDER BY a.answered_utc, a.question_number;
+END
+$f$)sql",
         R"sql(CREATE OR REPLACE FUNCTION examora.finish_run(p_run uuid, p_ended_early boolean)
 RETURNS TABLE (correct_count integer, question_count integer, mark integer, max_mark integer,
                wrong_list text, run_end text)
@@ -447,9 +462,10 @@ BEGIN
         WHERE x.id = p_run;
 END
 $f$)sql",
-        R"sql(REVOKE ALL ON FUNCTION examora.finish_run(uuid, boolean) FROM PUBLIC)sql",
-        R"sql(GRANT EXECUTE ON FUNCTION examora.finish_run(uuid, boolean)
+        R"sql(REVOKE ALL ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean) FROM PUBLIC)sql",
+        R"sql(GRANT EXECUTE ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean)
     TO examora_pupils, examora_teachers)sql",
+        R"sql(ALTER FUNCTION examora.run_answers(uuid) OWNER TO examora_teachers)sql",
         R"sql(ALTER FUNCTION examora.finish_run(uuid, boolean) OWNER TO examora_teachers)sql",
     };
     static const QStringList none;

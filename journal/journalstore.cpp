@@ -1256,7 +1256,7 @@ std::optional<std::vector<ServerCall>> JournalStore::unshownReplies(const QStrin
 }
 
 std::optional<std::vector<ServerCall>> JournalStore::callsFor(const QString& function,
-                                                             const QString& firstArgument) {
+                                                              const QString& firstArgument) {
     QSqlQuery q(m_db);
     // The arguments are our own compact JSON: the first one opens the text.
     q.prepare(QLatin1String(kSelectCalls) +

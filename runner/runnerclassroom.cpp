@@ -240,9 +240,10 @@ void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
         [this, left, id, testId, pupil, computer](ClassroomServer* server,
                                                   const QString& error) -> ServerReply {
             auto run = server ? server->startRun(id, testId, pupil, computer) : std::nullopt;
+            const auto onServer = run ? server->runAnswers(id) : std::nullopt;
             const bool reached = server != nullptr;
             const QString why = server ? server->lastError() : error;
-            return [this, left, run = std::move(run), reached, why] {
+            return [this, left, run = std::move(run), onServer, reached, why] {
                 const QString title = left.record.testFileName;
                 if (!run && !reached) {
                     // Offered again at "Начало" or at the next start.
@@ -255,7 +256,7 @@ void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
                                     .arg(title, why));
                     return;
                 }
-                if (run && ResumeServerRun(left, *run))
+                if (run && onServer && ResumeServerRun(left, *run, *onServer))
                     return;
                 GiveUpServerRun(left);
                 ShowWarning(window(),
@@ -266,7 +267,8 @@ void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
         });
 }
 
-bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started) {
+bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
+                                 const std::vector<std::pair<int, int>>& onServer) {
     const JournalRecord& r = left.record;
     std::optional<ExamSettings> exam;
     if (!r.examSettings.isEmpty()) {
@@ -288,9 +290,15 @@ bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started)
     if (run.OpenTest(NativePath(path), ToCp1251(r.testFileName),
                      {shuffled && exam->shuffleQuestions, shuffled && exam->shuffleAnswers, seed}))
         return false;
-    // Every answer the outbox holds for the run, pressed again on the button the same order
-    // shows it on; an answer that does not fit the order means this is not the run kept.
-    for (const auto& [question, button] : QueuedServerAnswers(r.id)) {
+    // Every answer the outbox holds for the run, then any the server has beyond them, pressed
+    // again on the button the same order shows it on; an answer that does not fit the order
+    // means this is not the run kept.
+    std::vector<std::pair<int, int>> answers = QueuedServerAnswers(r.id);
+    for (const auto& answer : onServer)
+        if (std::none_of(answers.begin(), answers.end(),
+                         [&answer](const auto& a) { return a.first == answer.first; }))
+            answers.push_back(answer);
+    for (const auto& [question, button] : answers) {
         const int block = run.order.BlockAt(static_cast<int>(run.answerFacts.size()));
         const std::array<int, 4> behind = run.order.AnswersOf(block);
         const auto at = std::find(behind.begin(), behind.end(), button - 1);

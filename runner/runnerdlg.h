@@ -139,7 +139,10 @@ class CRunnerDlg : public Dialog {
     // A server run a restart cut short: taken up with the questions from the server and the
     // answers from the outbox, or given up, when the server marks what was answered.
     void ContinueServerRun(const OpenRun& left);
-    bool ResumeServerRun(const OpenRun& left, const StartedRun& started);
+    // onServer: the answers the server holds; one it has and the outbox not (sent ahead of its
+    // local commit when the program ended) counts as given.
+    bool ResumeServerRun(const OpenRun& left, const StartedRun& started,
+                         const std::vector<std::pair<int, int>>& onServer);
     void GiveUpServerRun(const OpenRun& left);
     // The run's answers as queued for the server, in the test's own numbering.
     std::vector<std::pair<int, int>> QueuedServerAnswers(const QUuid& run) const;

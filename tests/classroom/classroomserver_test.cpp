@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <map>
@@ -292,6 +293,51 @@ TEST_F(Classroom, AttemptsAreCountedByTheServerForEachPupil) {
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(
             side->startRun(QUuid::createUuid(), unlimited, QStringLiteral("Аня"), QString()));
+}
+
+// An answer goes to the server while it is committed to the outbox, not after: with the local
+// file's write lock held by another program it still arrives, and the server then holds it for
+// a run taken up again. Only the run's own login reads its answers back.
+TEST_F(Classroom, AnAnswerReachesTheServerWithoutWaitingForTheLocalCommit) {
+    testId = publish(readTest(testPath));
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid run = QUuid::createUuid();
+    const QString id = run.toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    ASSERT_GT(journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 1, 2}), 0);
+    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(dir.filePath(QStringLiteral("local.sqlite")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 2, 4}), 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return count(QStringLiteral("SELECT count(*) FROM run_answers WHERE "
+                                            "question_number = 2 AND button = 4")) == 1;
+            },
+            20000));
+        lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    EXPECT_EQ(side->runAnswers(run), (std::vector<std::pair<int, int>>{{1, 2}, {2, 4}}));
+    auto stranger = open(otherPupil);
+    ASSERT_TRUE(stranger);
+    EXPECT_FALSE(stranger->runAnswers(run));
+    EXPECT_EQ(stranger->lastError(), QStringLiteral("Прогон не найден."));
+    // The calls queued afterwards go in their order as always.
+    const qint64 third = journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 3, 1});
+    ASSERT_TRUE(journal.waitForDelivery(30000));
+    EXPECT_EQ(journal.local()->call(third)->state, ServerCall::State::Answered);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 3);
 }
 
 // Exam settings without the wrong list: a run answered anyhow must not hand out the key.

@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -336,6 +338,8 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
             30000));
         ASSERT_TRUE(said.startsWith(QStringLiteral("ready ")))
             << said.toStdString() << helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return count(QStringLiteral("SELECT count(*) FROM run_answers")) == 2; }, 20000));
         helper.kill();
         ASSERT_TRUE(helper.waitForFinished(10000));
         std::vector<AnswerFact> given;
@@ -356,12 +360,27 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
             left = runs->front();
         }
         EXPECT_GT(left.serverTest, 0);
+        if (goOn) {
+            // As if the program ended between sending the last answer and committing it here:
+            // the server's copy of it is what the run goes on with.
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(local);
+            ASSERT_TRUE(raw.open());
+            QSqlQuery q(raw);
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM server_calls WHERE seq = (SELECT "
+                                              "max(seq) FROM server_calls)")));
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         const JournalRecord& r = left.record;
         services.expectQuestion(
-            QStringLiteral("Тест «столицы» (начат %1) не был завершен: отвечено вопросов: 2 из "
+            QStringLiteral("Тест «столицы» (начат %1) не был завершен: отвечено вопросов: %2 из "
                            "5.\n\nПродолжить тест?")
                 .arg(r.startedUtc.toOffsetFromUtc(r.startedOffset)
-                         .toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
+                         .toString(QStringLiteral("dd.MM.yyyy HH:mm")))
+                .arg(goOn ? 1 : 2),
             QStringLiteral("Examora"), goOn);
         qint64 now = 0;
         CRunnerDlg again;
