@@ -58,6 +58,14 @@ std::optional<ServerResult> ParseServerResult(const QString& reply) {
     r.maxMark = row.value(QLatin1String("max_mark")).toInt(20);
     r.wrongList = row.value(QLatin1String("wrong_list")).toString();
     r.end = RunEndFromText(row.value(QLatin1String("run_end")).toString());
+    // "QUESTION:BUTTON,BUTTON;..."
+    const QString keys = row.value(QLatin1String("wrong_keys")).toString();
+    for (const QString& entry : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        std::vector<int>& buttons = r.wrongKeys[entry.section(QLatin1Char(':'), 0, 0).toInt()];
+        for (const QString& b :
+             entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            buttons.push_back(b.toInt());
+    }
     return r;
 }
 

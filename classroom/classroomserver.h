@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -48,6 +49,8 @@ struct ServerResult {
     int maxMark = 20;
     QString wrongList;             // one entry per line, each ending in CR LF
     RunEnd end = RunEnd::Finished; // as the server judged it
+    // The right buttons of each question answered wrongly (none when the list is withheld).
+    std::map<int, std::vector<int>> wrongKeys;
 };
 
 // One pupil in the room.

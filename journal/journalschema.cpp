@@ -404,7 +404,7 @@ END
 $f$)sql",
         R"sql(CREATE OR REPLACE FUNCTION examora.finish_run(p_run uuid, p_ended_early boolean)
 RETURNS TABLE (correct_count integer, question_count integer, mark integer, max_mark integer,
-               wrong_list text, run_end text)
+               wrong_list text, run_end text, wrong_keys text)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 #variable_conflict use_column
 DECLARE
@@ -457,7 +457,16 @@ BEGIN
     RETURN QUERY
         SELECT x.correct_count, v.question_count, x.mark, x.max_mark,
                CASE WHEN v.show_wrong_list THEN x.wrong_list ELSE '' END,
-               coalesce(x.run_end, 'finished')
+               coalesce(x.run_end, 'finished'),
+               -- The right buttons of the questions answered wrongly, which the wrong list
+               -- shows anyway, for the pupil's window to write that list in its own order.
+               CASE WHEN v.show_wrong_list THEN (
+                   SELECT coalesce(string_agg(a.question_number::text || ':'
+                                                  || array_to_string(k.right_buttons, ','),
+                                              ';' ORDER BY a.question_number), '')
+                   FROM public.run_answers a JOIN examora_key.answer_key k
+                     ON k.version_id = x.version_id AND k.question_number = a.question_number
+                   WHERE a.run_id = p_run AND NOT a.is_right) ELSE '' END
         FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
         WHERE x.id = p_run;
 END

@@ -12,6 +12,7 @@
 #include "servertask.h"
 #include "servertestdlg.h"
 #include "services.h"
+#include "testfile.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
 
@@ -118,8 +119,9 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(path, title, pupilName,
-                             ServerRun{runId, testId, title, run->examSettings});
+                OpenTestFile(
+                    path, title, pupilName,
+                    ServerRun{runId, testId, title, run->examSettings, 0, false, run->questions});
             };
         });
 }
@@ -170,9 +172,10 @@ void CRunnerDlg::ShowServerResult() {
             return;
         call = m_journal->local()->call(m_serverRun->finishCall);
     }
-    const auto result = call && call->state == ServerCall::State::Answered
-                            ? ParseServerResult(call->reply)
-                            : std::nullopt;
+    const auto reply = call && call->state == ServerCall::State::Answered
+                           ? ParseServerResult(call->reply)
+                           : std::nullopt;
+    const auto result = reply ? std::optional(AsShown(*reply)) : std::nullopt;
     if (!result) {
         if (call && call->state == ServerCall::State::Refused)
             m_journal->local()->markShown(call->seq);
@@ -186,6 +189,39 @@ void CRunnerDlg::ShowServerResult() {
     m_run.correctCount = result->correctCount;
     UpdateData(false);
     ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
+}
+
+ServerResult CRunnerDlg::AsShown(const ServerResult& result) const {
+    if (!m_serverRun || !m_run.order.IsShuffled() || result.wrongKeys.empty())
+        return result;
+    // Each answer of the unmarked copy is in its wrong list, as the pupil saw the question.
+    ServerResult shown = result;
+    shown.wrongList.clear();
+    const std::size_t given = std::min(m_run.answerFacts.size(), m_run.wrongAnswers.size());
+    for (std::size_t i = 0; i < given; ++i) {
+        const int number = m_run.answerFacts[i].questionNumber;
+        const auto key = result.wrongKeys.find(number);
+        if (key == result.wrongKeys.end() || number < 1 ||
+            number > static_cast<int>(m_serverRun->questions.size()))
+            continue;
+        const PublishedQuestion& question =
+            m_serverRun->questions[static_cast<std::size_t>(number - 1)];
+        const std::array<int, 4> behind = m_run.order.AnswersOf(number - 1);
+        std::vector<std::string> right;
+        for (std::size_t button = 0; button < behind.size(); ++button) {
+            const int answer = behind[button];
+            if (std::find(key->second.begin(), key->second.end(), answer + 1) == key->second.end())
+                continue;
+            const std::string line = ToCp1251(question.answers[static_cast<std::size_t>(answer)]);
+            right.push_back(std::string(1, CorrectMark) +
+                            (m_run.order.ShufflesAnswers()
+                                 ? std::to_string(button + 1) + ". " + SplitAnswerLine(line).text
+                                 : line));
+        }
+        shown.wrongList +=
+            FromCp1251(WrongListEntry(m_run.wrongAnswers[i], right)) + QStringLiteral("\r\n");
+    }
+    return shown;
 }
 
 void CRunnerDlg::RecordServerRun(const ServerResult& result) {
@@ -310,7 +346,8 @@ bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
     m_serverTestDir = std::move(dir);
     m_run = std::move(run);
     m_exam = exam;
-    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName, started.examSettings};
+    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName,   started.examSettings,
+                            0,    false,           started.questions};
     // A request for the mark queued before the program ended is the one to wait for.
     if (const auto finish = m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction),
                                                          r.id.toString(QUuid::WithoutBraces));
@@ -370,7 +407,7 @@ void CRunnerDlg::ShowEarlierServerMarks() {
         // This run's own mark is shown by its "Результаты"; it is in the journal at once.
         if (m_serverRun && call.seq == m_serverRun->finishCall) {
             if (result)
-                RecordServerRun(*result);
+                RecordServerRun(AsShown(*result));
             continue;
         }
         m_journal->local()->markShown(call.seq);

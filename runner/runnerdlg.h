@@ -67,9 +67,10 @@ class CRunnerDlg : public Dialog {
         QUuid id;
         qint64 testId = 0;
         QString title;
-        QString examSettings;  // of the version the run is on, as published
-        qint64 finishCall = 0; // the queued request for the mark, once asked
-        bool recorded = false; // its mark is in this computer's journal
+        QString examSettings;                     // of the version the run is on, as published
+        qint64 finishCall = 0;                    // the queued request for the mark, once asked
+        bool recorded = false;                    // its mark is in this computer's journal
+        std::vector<PublishedQuestion> questions; // as received, without the key
     };
 
     void OnOpenFile();
@@ -136,6 +137,9 @@ class CRunnerDlg : public Dialog {
     void ShowServerResult();
     // The server's figures of this run into this computer's journal, once.
     void RecordServerRun(const ServerResult& result);
+    // The server lists the wrong answers in the test's own order; a shuffled run shows them as
+    // the pupil saw them, the way a local run does.
+    ServerResult AsShown(const ServerResult& result) const;
     // A server run a restart cut short: taken up with the questions from the server and the
     // answers from the outbox, or given up, when the server marks what was answered.
     void ContinueServerRun(const OpenRun& left);

@@ -15,6 +15,8 @@
 #include "runnertesthelpers.h"
 #include "scriptedservices.h"
 #include "servertestdlg.h"
+#include "testrun.h"
+#include "textcodec.h"
 
 #include <QFile>
 #include <QLabel>
@@ -228,14 +230,32 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeAServerTestIsShuffledAndTheServerM
     }
     for (const AnswerFact& fact : main.run().answerFacts)
         EXPECT_EQ(fact.button, chosen.at(fact.questionNumber));
-    QString mark;
+    // The same order over the marked file, run here: the wrong list a local exam run shows.
+    TestRun local;
+    const RunOrder& order = main.run().order;
+    ASSERT_FALSE(local.OpenTest(QFile::encodeName(testPath).toStdString(), "t.exm",
+                                {true, true, order.seed()}));
+    for (const AnswerFact& fact : main.run().answerFacts) {
+        const std::array<int, 4> behind = order.AnswersOf(fact.questionNumber - 1);
+        ASSERT_EQ(local.RecordAnswer(
+                      static_cast<int>(std::find(behind.begin(), behind.end(), fact.button - 1) -
+                                       behind.begin()),
+                      local.questionText),
+                  AnswerOutcome::Accepted);
+    }
+    const QString asShown = FromCp1251(local.MakeResult()->wrongListText);
+    QString mark, wrong;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         mark = ControlText(d.control(IDC_RESULT_MARK));
+        wrong = ControlText(d.control(IDC_WRONG_LIST));
         d.SendCommand(IDOK);
     });
     click(IDC_RESULTS);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(mark, QStringLiteral("12"));
+    // The field shows each line end as one.
+    EXPECT_EQ(wrong.toStdString(),
+              QString(asShown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
     EXPECT_EQ(ControlText(main.control(IDC_CORRECT)), QStringLiteral("3"));
     EXPECT_TRUE(journal.local()->openRuns()->empty());
     const auto records = journal.local()->list();
@@ -246,7 +266,7 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeAServerTestIsShuffledAndTheServerM
     EXPECT_EQ(record->correctCount, 3);
     EXPECT_EQ(record->mark, 12);
     EXPECT_TRUE(record->answers.empty());
-    EXPECT_TRUE(record->wrongList.contains(QStringLiteral("Город на Неве?")));
+    EXPECT_EQ(record->wrongList.toStdString(), asShown.toStdString());
     // The server has the run: this record stays here.
     EXPECT_EQ(journal.local()->outboxCount(), 0);
 }
