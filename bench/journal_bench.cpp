@@ -7,6 +7,7 @@
 #include "journal.h"
 #include "journalmodel.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "pgserver.h"
 
 #include <QCoreApplication>
@@ -612,8 +613,11 @@ BENCHMARK(roomLastAnswerToResult)->UseManualTime()->Iterations(1)->Unit(benchmar
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 8 && args[1] == QLatin1String("--room-pupil"))
-        return roomPupil(args.mid(2));
+    if (args.size() == 8 && args[1] == QLatin1String("--room-pupil")) {
+        const int status = roomPupil(args.mid(2));
+        // As the program does at its end: no journal thread may meet the statics already gone.
+        return WaitForJournalThreads(20000) ? status : 3;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
