@@ -7,6 +7,7 @@
 #include "journal.h"
 #include "journalmodel.h"
 #include "journalstore.h"
+#include "journalthread.h"
 #include "pgserver.h"
 
 #include <QCoreApplication>
@@ -669,7 +670,9 @@ int roomPupil(const QStringList& args) {
             const qint64 answer = journal.queueCall(QString::fromLatin1(kAnswerFunction),
                                                     {id, q, 1 + (pupil + q) % 4});
             const qint64 finish =
-                q == kQuestions ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id}) : 0;
+                q == kQuestions
+                    ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false})
+                    : 0;
             bool marked = finish == 0;
             const bool done = runEventsUntil(
                 [&] {
@@ -845,8 +848,11 @@ BENCHMARK(roomLastAnswerToResult)->UseManualTime()->Iterations(1)->Unit(benchmar
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 8 && args[1] == QLatin1String("--room-pupil"))
-        return roomPupil(args.mid(2));
+    if (args.size() == 8 && args[1] == QLatin1String("--room-pupil")) {
+        const int status = roomPupil(args.mid(2));
+        // As the program does at its end: no journal thread may meet the statics already gone.
+        return WaitForJournalThreads(20000) ? status : 3;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

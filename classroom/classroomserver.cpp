@@ -15,13 +15,14 @@ namespace {
 
 QString describe(const QSqlError& e) {
     // The server's refusal of rights is said in Russian; the functions' own words are Russian
-    // already, without libpq's "ERROR:" in front and the state code after them.
+    // already, without libpq's "ERROR:" in front and the state code or the server's English
+    // CONTEXT lines after them.
     if (e.nativeErrorCode() == QLatin1String("42501") &&
         e.databaseText().contains(QLatin1String("permission denied")))
         return QStringLiteral("у этого пользователя нет прав на это (их дают группы "
                               "examora_teachers и examora_pupils)");
     static const QRegularExpression decoration(
-        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*CONTEXT:.*$|\\s*\\([0-9A-Z]{5}\\)$"));
     QString text = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
     return text.remove(decoration);
 }
@@ -56,6 +57,15 @@ std::optional<ServerResult> ParseServerResult(const QString& reply) {
     r.mark = row.value(QLatin1String("mark")).toInt();
     r.maxMark = row.value(QLatin1String("max_mark")).toInt(20);
     r.wrongList = row.value(QLatin1String("wrong_list")).toString();
+    r.end = RunEndFromText(row.value(QLatin1String("run_end")).toString());
+    // "QUESTION:BUTTON,BUTTON;..."
+    const QString keys = row.value(QLatin1String("wrong_keys")).toString();
+    for (const QString& entry : keys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        std::vector<int>& buttons = r.wrongKeys[entry.section(QLatin1Char(':'), 0, 0).toInt()];
+        for (const QString& b :
+             entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            buttons.push_back(b.toInt());
+    }
     return r;
 }
 
@@ -70,7 +80,8 @@ std::unique_ptr<ClassroomServer> ClassroomServer::Open(const ServerSettings& ser
         *error = why.message;
         return nullptr;
     }
-    if (store->schemaVersion() < kClassroomSchemaVersion) {
+    // A server test is given with its exam rules and attempts, or not at all.
+    if (store->schemaVersion() < kServerExamSchemaVersion) {
         *error =
             QStringLiteral("На сервере пока нет места для тестов: %1").arg(store->schemaNote());
         return nullptr;
@@ -114,14 +125,16 @@ int ClassroomServer::publish(const TestToPublish& test) {
     QSqlQuery v(db);
     v.prepare(QStringLiteral(
         "INSERT INTO public.test_versions (test_id, version, published_utc, test_sha256, "
-        "question_count, exam_settings, show_wrong_list) SELECT ?, coalesce(max(version), 0) + "
-        "1, now(), ?, ?, ?, ? FROM public.test_versions WHERE test_id = ? RETURNING id, "
-        "version"));
+        "question_count, exam_settings, show_wrong_list, time_limit_minutes, attempts) SELECT ?, "
+        "coalesce(max(version), 0) + 1, now(), ?, ?, ?, ?, ?, ? FROM public.test_versions WHERE "
+        "test_id = ? RETURNING id, version"));
     v.addBindValue(testId);
     v.addBindValue(textValue(test.sha256));
     v.addBindValue(static_cast<int>(test.questions.size()));
     v.addBindValue(textValue(test.examSettings));
     v.addBindValue(test.showWrongList);
+    v.addBindValue(test.timeLimitMinutes);
+    v.addBindValue(test.attempts);
     v.addBindValue(testId);
     if (!v.exec() || !v.next())
         return abort(v);
@@ -192,7 +205,8 @@ std::optional<std::vector<RoomRow>> ClassroomServer::room(qint64 testId) {
     QSqlQuery q(m_store->database());
     q.prepare(QStringLiteral(
         "SELECT run_id, version, pupil_name, computer, login, answered, question_count, "
-        "finished_utc IS NOT NULL, coalesce(mark, 0), started_utc FROM public.examora_room "
+        "finished_utc IS NOT NULL, coalesce(mark, 0), started_utc, coalesce(run_end, '') FROM "
+        "public.examora_room "
         "WHERE test_id = ? ORDER BY started_utc, run_id"));
     q.addBindValue(testId);
     if (!q.exec()) {
@@ -212,6 +226,7 @@ std::optional<std::vector<RoomRow>> ClassroomServer::room(qint64 testId) {
         r.finished = q.value(7).toBool();
         r.mark = q.value(8).toInt();
         r.startedUtc = q.value(9).toDateTime().toUTC();
+        r.end = RunEndFromText(q.value(10).toString());
     }
     return rows;
 }
@@ -264,6 +279,21 @@ std::optional<StartedRun> ClassroomServer::startRun(const QUuid& runId, qint64 t
         return std::nullopt;
     }
     return run;
+}
+
+std::optional<std::vector<std::pair<int, int>>> ClassroomServer::runAnswers(const QUuid& runId) {
+    QSqlQuery q(m_store->database());
+    q.prepare(
+        QStringLiteral("SELECT question_number, button FROM examora.run_answers(CAST(? AS uuid))"));
+    q.addBindValue(idText(runId));
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    std::vector<std::pair<int, int>> answers;
+    while (q.next())
+        answers.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+    return answers;
 }
 
 } // namespace examora

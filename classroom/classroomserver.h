@@ -8,13 +8,16 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace examora {
 
-// The server's functions that a pupil's program calls through the journal's outbox.
+// The server's functions that a pupil's program calls through the journal's outbox. The finish
+// call takes the run and whether it ended before its last answer.
 inline constexpr char kAnswerFunction[] = "examora.answer";
 inline constexpr char kFinishFunction[] = "examora.finish_run";
 // The channel the server's functions notify; the payload is the published test's id.
@@ -44,7 +47,10 @@ struct ServerResult {
     int questionCount = 0;
     int mark = 0;
     int maxMark = 20;
-    QString wrongList; // one entry per line, each ending in CR LF
+    QString wrongList;             // one entry per line, each ending in CR LF
+    RunEnd end = RunEnd::Finished; // as the server judged it
+    // The right buttons of each question answered wrongly (none when the list is withheld).
+    std::map<int, std::vector<int>> wrongKeys;
 };
 
 // One pupil in the room.
@@ -59,6 +65,7 @@ struct RoomRow {
     bool finished = false;
     int mark = 0;
     QDateTime startedUtc;
+    RunEnd end = RunEnd::Finished; // of a finished run
 };
 
 // The finish call's answer as the server gave it (a JSON array of one row).
@@ -85,6 +92,9 @@ class ClassroomServer {
     std::optional<std::vector<PublishedTestInfo>> openTests();
     std::optional<StartedRun> startRun(const QUuid& runId, qint64 testId, const QString& pupil,
                                        const QString& computer);
+    // The answers the server holds for one of this login's runs: question and button in the
+    // test's own numbering, in the order they came.
+    std::optional<std::vector<std::pair<int, int>>> runAnswers(const QUuid& runId);
 
   private:
     explicit ClassroomServer(std::unique_ptr<JournalStore> store);

@@ -91,6 +91,7 @@ std::optional<TestToPublish> ReadTestToPublish(const QString& path, QString* err
     if (exam.found) {
         test.examSettings = QString::fromStdString(FormatExamSettings(exam.settings));
         test.showWrongList = exam.settings.showWrongList;
+        test.timeLimitMinutes = exam.settings.timeLimitMinutes;
     }
 
     TestRun run;

@@ -29,8 +29,14 @@ struct TestToPublish {
     // Off in the exam settings: the server keeps the right answers of the wrong list to itself,
     // so that a first run answered anyhow does not give away the key for the next.
     bool showWrongList = true;
+    // From the exam settings: the server judges by it whether a run ended early ran out of time.
+    int timeLimitMinutes = 0;
+    int attempts = 0; // runs each pupil may take; 0: as many as they like
     std::vector<PublishedQuestion> questions;
 };
+
+// More attempts than this is no limit a teacher means.
+inline constexpr int kMaxAttempts = 100;
 
 // Reads a test file the way a run walks it, so that the questions, the key and the wrong-list
 // entries are exactly what the program shows for a local run. nullopt with a Russian reason.

@@ -45,6 +45,12 @@ int main(int argc, char** argv) {
         QStringLiteral("class"),
         QStringLiteral("Только для класса: имя его роли на сервере (по умолчанию для всех)."),
         QStringLiteral("КЛАСС"));
+    const QCommandLineOption attempts(
+        QStringLiteral("attempts"),
+        QStringLiteral("Сколько раз каждый ученик может пройти тест, от 1 до %1 (по умолчанию "
+                       "без ограничения).")
+            .arg(kMaxAttempts),
+        QStringLiteral("ЧИСЛО"));
     const QCommandLineOption service(QStringLiteral("service"),
                                      QStringLiteral("Служба из pg_service.conf."),
                                      QStringLiteral("СЛУЖБА"));
@@ -58,7 +64,8 @@ int main(int argc, char** argv) {
                                   QStringLiteral("ПОЛЬЗОВАТЕЛЬ"));
     const QCommandLineOption versionOption(QStringLiteral("version"),
                                            QStringLiteral("Показать версию программы."));
-    parser.addOptions({help, versionOption, title, audience, service, host, port, database, user});
+    parser.addOptions(
+        {help, versionOption, title, audience, attempts, service, host, port, database, user});
     parser.addPositionalArgument(QStringLiteral("ФАЙЛ"), QStringLiteral("Тест (.exm)."));
     if (!parser.parse(QCoreApplication::arguments())) {
         say(stderr, QStringLiteral("examora-publish: неизвестный или неполный параметр (%1)\n")
@@ -91,6 +98,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    int attemptCount = 0;
+    if (parser.isSet(attempts)) {
+        bool attemptsOk = false;
+        attemptCount = parser.value(attempts).toInt(&attemptsOk);
+        if (!attemptsOk || attemptCount < 1 || attemptCount > kMaxAttempts) {
+            say(stderr, QStringLiteral("examora-publish: число попыток «%1» не от 1 до %2")
+                            .arg(parser.value(attempts))
+                            .arg(kMaxAttempts));
+            return 2;
+        }
+    }
+
     QString error;
     auto test = ReadTestToPublish(parser.positionalArguments().constFirst(), &error);
     if (!test) {
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(title))
         test->title = parser.value(title);
     test->audience = parser.value(audience);
+    test->attempts = attemptCount;
     auto connection = ClassroomServer::Open(server, &error);
     if (!connection) {
         say(stderr, QStringLiteral("examora-publish: ") + error);

@@ -163,25 +163,37 @@ AnswerOutcome TestRun::RecordAnswer(int choice, const std::string& shownQuestion
     return AnswerOutcome::Accepted;
 }
 
-void TestRun::FillInRightAnswers(int slot) {
-    if (slot < 1 || slot > static_cast<int>(wrongAnswers.size())) {
-        return;
-    }
-    std::string& text = wrongAnswers[static_cast<std::size_t>(slot - 1)];
-    for (std::string& line : answerLines) {
-        if (line.find(CorrectMark) == std::string::npos) {
-            continue;
-        }
+std::string WrongListEntry(std::string shownQuestion, const std::vector<std::string>& rightLines) {
+    for (std::string line : rightLines) {
         std::replace(line.begin(), line.end(), CorrectMark, '(');
         std::replace(line.begin(), line.end(), '.', ')');
         line = UpperCp1251(line);
 
-        if (text.find("...") == std::string::npos) {
-            text.append(line);
+        if (shownQuestion.find("...") == std::string::npos) {
+            shownQuestion.append(line);
         } else {
-            text = FillGaps(text, line);
+            shownQuestion = FillGaps(shownQuestion, line);
         }
     }
+    return shownQuestion;
+}
+
+void TestRun::FillInRightAnswers(int slot) {
+    if (slot < 1 || slot > static_cast<int>(wrongAnswers.size())) {
+        return;
+    }
+    std::vector<std::string> right;
+    for (std::string& line : answerLines) {
+        if (line.find(CorrectMark) != std::string::npos) {
+            right.push_back(line);
+            // The lines filled in are not marked any more, as the block shown has them.
+            std::replace(line.begin(), line.end(), CorrectMark, '(');
+            std::replace(line.begin(), line.end(), '.', ')');
+            line = UpperCp1251(line);
+        }
+    }
+    std::string& text = wrongAnswers[static_cast<std::size_t>(slot - 1)];
+    text = WrongListEntry(std::move(text), right);
 }
 
 int MarkFor(int correctCount, int questionCount, int maxMark) {

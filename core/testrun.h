@@ -42,6 +42,10 @@ inline constexpr std::size_t kMaxFilledLength = std::size_t{256} << 20;
 std::string FillGaps(std::string_view text, std::string_view answer,
                      std::size_t maxLength = kMaxFilledLength);
 
+// The wrong-list entry of a question shown as shownQuestion: its marked answer lines (as shown,
+// CorrectMark included, in the order of their buttons) filled into its gaps, or after it.
+std::string WrongListEntry(std::string shownQuestion, const std::vector<std::string>& rightLines);
+
 enum class AnswerOutcome { Accepted, NoTest, TestOver, FileError };
 
 // How a new run is ordered; the default keeps the file's order.

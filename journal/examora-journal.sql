@@ -161,10 +161,19 @@ CREATE TABLE IF NOT EXISTS public.run_answers (
 
 CREATE INDEX IF NOT EXISTS runs_by_version ON public.runs (version_id);
 
+-- Exam rules on a server test: the time limit the server judges an early end by, how a run
+-- ended and how many runs a pupil may take.
+ALTER TABLE public.test_versions ADD COLUMN IF NOT EXISTS time_limit_minutes integer NOT NULL DEFAULT 0;
+ALTER TABLE public.test_versions ADD COLUMN IF NOT EXISTS attempts integer NOT NULL DEFAULT 0 CHECK (attempts >= 0);
+UPDATE public.test_versions
+SET time_limit_minutes = substring(exam_settings FROM 'TimeLimitMinutes=([0-9]+)')::integer
+WHERE time_limit_minutes = 0 AND exam_settings ~ 'TimeLimitMinutes=[0-9]+';
+ALTER TABLE public.runs ADD COLUMN IF NOT EXISTS run_end text;
+
 CREATE OR REPLACE VIEW public.examora_room AS
     SELECT v.test_id, v.version, x.id AS run_id, x.pupil_name, x.computer, x.login,
            (SELECT count(*) FROM public.run_answers a WHERE a.run_id = x.id)::integer AS answered,
-           v.question_count, x.started_utc, x.finished_utc, x.correct_count, x.mark
+           v.question_count, x.started_utc, x.finished_utc, x.correct_count, x.mark, x.run_end
     FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id;
 
 CREATE OR REPLACE FUNCTION examora.may_take(p_audience text) RETURNS boolean
@@ -193,23 +202,38 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 #variable_conflict use_column
 DECLARE
     v_version bigint;
+    v_attempts integer;
     v_login text;
+    v_pupil text := left(coalesce(p_pupil, ''), 200);
 BEGIN
-    SELECT v.id INTO v_version
+    SELECT v.id, v.attempts INTO v_version, v_attempts
     FROM public.published_tests t JOIN public.test_versions v ON v.test_id = t.id
     WHERE t.id = p_test AND t.is_open AND examora.may_take(t.audience)
     ORDER BY v.version DESC LIMIT 1;
-    IF FOUND THEN
+    IF FOUND AND NOT EXISTS (SELECT 1 FROM public.runs x WHERE x.id = p_run) THEN
+        -- A pupil is the login with the name typed; their starts of one test are counted one
+        -- at a time, so that two at once cannot both take the last attempt.
+        IF v_attempts > 0 THEN
+            PERFORM pg_catalog.pg_advisory_xact_lock(p_test::integer,
+                pg_catalog.hashtext(session_user || '/' || lower(v_pupil)));
+            IF (SELECT count(*) FROM public.runs x JOIN public.test_versions w
+                ON w.id = x.version_id WHERE w.test_id = p_test AND x.login = session_user
+                AND lower(x.pupil_name) = lower(v_pupil)) >= v_attempts THEN
+                RAISE EXCEPTION 'Попытки пройти этот тест закончились: их было %.', v_attempts
+                    USING ERRCODE = 'P0001';
+            END IF;
+        END IF;
         INSERT INTO public.runs (id, version_id, login, computer, pupil_name, started_utc,
                                  max_mark, marked_times)
-        VALUES (p_run, v_version, session_user, left(coalesce(p_computer, ''), 200),
-                left(coalesce(p_pupil, ''), 200), now(), 20, 0)
+        VALUES (p_run, v_version, session_user, left(coalesce(p_computer, ''), 200), v_pupil,
+                now(), 20, 0)
         ON CONFLICT (id) DO NOTHING;
         IF FOUND THEN
             PERFORM pg_catalog.pg_notify('examora_room', p_test::text);
         END IF;
     END IF;
-    -- A run already begun (the same request sent again) keeps its version, even when closed.
+    -- A run already begun (the same request sent again, or a run taken up after a restart)
+    -- keeps its version, even when closed, and is no new attempt.
     SELECT x.version_id, x.login INTO v_version, v_login FROM public.runs x WHERE x.id = p_run;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Тест закрыт или недоступен этому пользователю.' USING ERRCODE = 'P0001';
@@ -305,6 +329,92 @@ BEGIN
 END
 $f$;
 
+CREATE OR REPLACE FUNCTION examora.run_answers(p_run uuid)
+RETURNS TABLE (question_number integer, button integer)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+BEGIN
+    -- The pupil's own answers, with nothing of whether they were right.
+    IF NOT EXISTS (SELECT 1 FROM public.runs x WHERE x.id = p_run AND x.login = session_user) THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    RETURN QUERY
+        SELECT a.question_number, a.button FROM public.run_answers a
+        WHERE a.run_id = p_run ORDER BY a.answered_utc, a.question_number;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION examora.finish_run(p_run uuid, p_ended_early boolean)
+RETURNS TABLE (correct_count integer, question_count integer, mark integer, max_mark integer,
+               wrong_list text, run_end text, wrong_keys text)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+#variable_conflict use_column
+DECLARE
+    r record;
+    v_answered integer;
+    v_correct integer;
+    v_wrong text;
+    v_end text := 'finished';
+BEGIN
+    SELECT x.login, x.finished_utc, x.started_utc, x.version_id, v.question_count AS n,
+           v.test_id, v.time_limit_minutes AS limit_minutes INTO r
+    FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
+    WHERE x.id = p_run FOR UPDATE OF x;
+    IF NOT FOUND OR r.login <> session_user THEN
+        RAISE EXCEPTION 'Прогон не найден.' USING ERRCODE = '42501';
+    END IF;
+    -- Marked once: the same request sent again reads the stored result.
+    IF r.finished_utc IS NULL THEN
+        SELECT count(*) INTO v_answered FROM public.run_answers a WHERE a.run_id = p_run;
+        IF v_answered < r.n AND NOT p_ended_early THEN
+            RAISE EXCEPTION 'На сервере ответы не на все вопросы (% из %).', v_answered, r.n
+                USING ERRCODE = 'P0001';
+        END IF;
+        -- Ended early: the questions not answered count as wrong. Whether the time was up is
+        -- this server's clock's word, not the pupil's computer's.
+        IF v_answered < r.n THEN
+            v_end := CASE WHEN r.limit_minutes > 0 AND now() >= r.started_utc
+                               + make_interval(mins => r.limit_minutes)
+                          THEN 'time_up' ELSE 'stopped' END;
+        END IF;
+        UPDATE public.run_answers a SET is_right = (a.button = ANY (k.right_buttons))
+        FROM examora_key.answer_key k
+        WHERE a.run_id = p_run AND k.version_id = r.version_id
+          AND k.question_number = a.question_number;
+        SELECT count(*) FILTER (WHERE a.is_right),
+               coalesce(string_agg(k.wrong_entry || E'\r\n', '' ORDER BY a.question_number)
+                            FILTER (WHERE NOT a.is_right), '')
+        INTO v_correct, v_wrong
+        FROM public.run_answers a JOIN examora_key.answer_key k
+          ON k.version_id = r.version_id AND k.question_number = a.question_number
+        WHERE a.run_id = p_run;
+        -- The program's own rule: the share of right answers times 20, cut to a whole mark.
+        UPDATE public.runs x
+        SET finished_utc = now(), correct_count = v_correct,
+            mark = least(floor(v_correct::float8 / r.n::float8 * 20.0), 20)::integer,
+            wrong_list = v_wrong, marked_times = x.marked_times + 1, run_end = v_end
+        WHERE x.id = p_run;
+        PERFORM pg_catalog.pg_notify('examora_room', r.test_id::text);
+    END IF;
+    RETURN QUERY
+        SELECT x.correct_count, v.question_count, x.mark, x.max_mark,
+               CASE WHEN v.show_wrong_list THEN x.wrong_list ELSE '' END,
+               coalesce(x.run_end, 'finished'),
+               -- The right buttons of the questions answered wrongly, which the wrong list
+               -- shows anyway, for the pupil's window to write that list in its own order.
+               CASE WHEN v.show_wrong_list THEN (
+                   SELECT coalesce(string_agg(a.question_number::text || ':'
+                                                  || array_to_string(k.right_buttons, ','),
+                                              ';' ORDER BY a.question_number), '')
+                   FROM public.run_answers a JOIN examora_key.answer_key k
+                     ON k.version_id = x.version_id AND k.question_number = a.question_number
+                   WHERE a.run_id = p_run AND NOT a.is_right) ELSE '' END
+        FROM public.runs x JOIN public.test_versions v ON v.id = x.version_id
+        WHERE x.id = p_run;
+END
+$f$;
+
+
 REVOKE ALL ON public.published_tests, public.test_versions, public.test_questions, public.runs,
     public.run_answers, public.examora_room, examora_key.answer_key FROM PUBLIC;
 
@@ -334,5 +444,14 @@ ALTER FUNCTION examora.start_run(uuid, bigint, text, text) OWNER TO examora_teac
 ALTER FUNCTION examora.answer(uuid, integer, integer) OWNER TO examora_teachers;
 
 ALTER FUNCTION examora.finish_run(uuid) OWNER TO examora_teachers;
+
+REVOKE ALL ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean) FROM PUBLIC;
+
+GRANT EXECUTE ON FUNCTION examora.run_answers(uuid), examora.finish_run(uuid, boolean)
+    TO examora_pupils, examora_teachers;
+
+ALTER FUNCTION examora.run_answers(uuid) OWNER TO examora_teachers;
+
+ALTER FUNCTION examora.finish_run(uuid, boolean) OWNER TO examora_teachers;
 
 COMMIT;

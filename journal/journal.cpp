@@ -57,7 +57,7 @@ void Journal::releaseRun(const QUuid& id) {
     m_runLocks.erase(id);
 }
 
-bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
+bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest) {
     if (!m_runLocks.count(record.id)) {
         auto lock = std::make_unique<QLockFile>(runLockPath(record.id));
         lock->setStaleLockTime(0);
@@ -69,7 +69,7 @@ bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
         if (!m_local)
             return false;
     }
-    if (!m_local->keepOpenRun(record, usedMs)) {
+    if (!m_local->keepOpenRun(record, usedMs, serverTest)) {
         m_localError = m_local->lastFailure();
         return false;
     }
@@ -228,7 +228,7 @@ void Journal::sendNow() {
         QMetaObject::invokeMethod(m_sender, &JournalSender::deliver, Qt::QueuedConnection);
 }
 
-bool Journal::writeLocal(const JournalRecord& record) {
+bool Journal::writeLocal(const Unwritten& entry) {
     if (!m_local) {
         LocalFault fault = LocalFault::None;
         m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
@@ -238,7 +238,8 @@ bool Journal::writeLocal(const JournalRecord& record) {
             return false;
         }
     }
-    if (m_local->insert(record, m_config.useServer) == InsertOutcome::Failed) {
+    if (m_local->insert(entry.record, m_config.useServer && entry.forServer) ==
+        InsertOutcome::Failed) {
         m_localError = m_local->lastFailure();
         // A write that meets damage asks for the verdict; it never moves the file itself.
         if (m_local->lastFailureIsDamage())
@@ -263,12 +264,12 @@ bool Journal::flushMemory() {
     return m_memory.empty();
 }
 
-Journal::Outcome Journal::record(const JournalRecord& record) {
+Journal::Outcome Journal::record(const JournalRecord& record, bool forServer) {
     Outcome out;
     releaseRun(record.id);
     // Older records first, so the journal keeps their order.
-    if (flushMemory() && writeLocal(record)) {
-        if (m_config.useServer) {
+    if (flushMemory() && writeLocal({record, forServer})) {
+        if (m_config.useServer && forServer) {
             out.place = Place::Outbox;
             // What the sender last found: a server known to be away is said to be so.
             out.line = m_serverError.isEmpty()
@@ -284,7 +285,7 @@ Journal::Outcome Journal::record(const JournalRecord& record) {
         }
         return out;
     }
-    m_memory.push_back(record);
+    m_memory.push_back({record, forServer});
     if (!m_memoryRetry->isActive())
         m_memoryRetry->start();
     out.place = Place::Memory;
@@ -302,6 +303,14 @@ qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
         if (!m_local)
             return 0;
     }
+    // To the server at once while it is committed here: the answer does not wait for the disk,
+    // and a crash between the two leaves it in one place or both, where the server counts it
+    // once and a run taken up again finds it.
+    if (m_sender)
+        QMetaObject::invokeMethod(
+            m_sender,
+            [sender = m_sender, function, arguments] { sender->sendAhead(function, arguments); },
+            Qt::QueuedConnection);
     const qint64 seq = m_local->queueCall(function, arguments, label);
     if (seq == 0)
         m_localError = m_local->lastFailure();

@@ -61,7 +61,8 @@ class Journal : public QObject {
     // Written in one short local transaction; when that fails (another program's lock, a full
     // disk, a file that cannot be opened) the record waits in memory and is written at the
     // next chance.
-    Outcome record(const JournalRecord& record);
+    // forServer false: the record stays on this computer (a run the server holds already).
+    Outcome record(const JournalRecord& record, bool forServer = true);
     // Tries again to write what waits in memory; true when nothing is left there.
     bool flushMemory();
     int unwrittenCount() const { return static_cast<int>(m_memory.size()); }
@@ -84,12 +85,16 @@ class Journal : public QObject {
     // not be written (the run goes on, only going on with it after a crash is lost). While the
     // run is kept, this program holds a lock on it, so that a second Examora of the same user
     // does not offer it as left over.
-    bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
+    // serverTest: the published test of a server run, whose answers are in the outbox.
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest = 0);
     // A run an earlier start left unfinished (a crash, a kill, the power gone), oldest first;
     // this program then holds it. nullopt when there is none.
     std::optional<OpenRun> leftOverRun();
     // Gives a kept run up; its record, if any, is written with record().
     void dropOpenRun(const QUuid& id);
+    // Lets go of a left-over run this program could not go on with now, so that it is offered
+    // again later.
+    void releaseOpenRun(const QUuid& id) { releaseRun(id); }
 
     // Puts a call of the server's function into the local outbox and asks the sender to make
     // it; the calls are made in the order queued. 0 when the local journal cannot take it.
@@ -112,7 +117,11 @@ class Journal : public QObject {
     void openLocal();
     void startSender();
     void stopSender();
-    bool writeLocal(const JournalRecord& record);
+    struct Unwritten {
+        JournalRecord record;
+        bool forServer = true;
+    };
+    bool writeLocal(const Unwritten& entry);
     QString runLockPath(const QUuid& id) const;
     void releaseRun(const QUuid& id);
     void checkIfDue();
@@ -122,7 +131,7 @@ class Journal : public QObject {
 
     Config m_config;
     std::unique_ptr<JournalStore> m_local;
-    std::deque<JournalRecord> m_memory;
+    std::deque<Unwritten> m_memory;
     JournalError m_localError;
     QString m_notice, m_noticeDetails;
     JournalThread* m_thread = nullptr;

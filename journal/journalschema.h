@@ -13,9 +13,11 @@ enum class Dialect { Sqlite, Postgres };
 // one was written by a newer program and is left alone.
 inline constexpr int kJournalSchemaVersion = 6;
 // The steps that brought something a part of the program relies on: exam mode's columns and
-// table of runs in progress; then tests held by the class server and the local server calls.
+// table of runs in progress; then tests held by the class server and the local server calls;
+// then the exam rules and the attempts of a server test.
 inline constexpr int kExamSchemaVersion = 3;
 inline constexpr int kClassroomSchemaVersion = 4;
+inline constexpr int kServerExamSchemaVersion = 5;
 // The window's texts ordered as a Russian reader expects, their indexes with them.
 inline constexpr int kRussianOrderSchemaVersion = 6;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journalsender.h"
 
+#include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -29,7 +30,15 @@ bool JournalSender::interrupted() const {
     return QThread::currentThread()->isInterruptionRequested();
 }
 
+namespace {
+QString aheadKey(const QString& function, const QJsonArray& arguments) {
+    return function + QLatin1Char('/') +
+           QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
 void JournalSender::retryLater() {
+    m_clear = false;
     if (interrupted())
         return;
     if (!m_retry) {
@@ -78,6 +87,9 @@ void JournalSender::deliver() {
         }
         if (ids->empty() && calls->empty()) {
             m_failures = 0;
+            m_clear = true;
+            // Whatever is left was made ahead of a row that was then made as usual.
+            m_ahead.clear();
             emit status(0, JournalError());
             return;
         }
@@ -89,6 +101,23 @@ void JournalSender::deliver() {
         if (!deliverRecords(*ids) || !deliverCalls(*calls))
             return;
     }
+}
+
+void JournalSender::sendAhead(const QString& function, const QJsonArray& arguments) {
+    // A connection is made by the passes; one lost here leaves the call to them.
+    if (interrupted() || !m_clear || !m_remote)
+        return;
+    ServerCall call;
+    call.function = function;
+    call.arguments = arguments;
+    QString reply;
+    const CallOutcome outcome = m_remote->makeCall(call, &reply);
+    if (outcome == CallOutcome::Lost) {
+        m_remote.reset();
+        m_clear = false;
+        return;
+    }
+    m_ahead[aheadKey(function, arguments)] = {outcome, reply};
 }
 
 bool JournalSender::deliverRecords(const std::vector<QUuid>& ids) {
@@ -127,7 +156,14 @@ bool JournalSender::deliverCalls(const std::vector<ServerCall>& calls) {
         if (interrupted())
             return false;
         QString reply;
-        const CallOutcome outcome = m_remote->makeCall(call, &reply);
+        CallOutcome outcome;
+        if (const auto ahead = m_ahead.find(aheadKey(call.function, call.arguments));
+            ahead != m_ahead.end()) {
+            std::tie(outcome, reply) = ahead->second;
+            m_ahead.erase(ahead);
+        } else {
+            outcome = m_remote->makeCall(call, &reply);
+        }
         if (outcome == CallOutcome::Lost) {
             m_remote.reset();
             emit status(m_local->outboxCount(),

@@ -4,10 +4,13 @@
 #include "journalstore.h"
 #include "serversettings.h"
 
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <map>
 #include <memory>
+#include <utility>
 
 class QTimer;
 
@@ -30,6 +33,11 @@ class JournalSender : public QObject {
   public slots:
     // One pass over the outbox; on failure it tries again later by itself.
     void deliver();
+    // A call the window is committing to the outbox at this moment: made at once when nothing
+    // older waits, so that it does not wait for the local disk. Its row, once committed, takes
+    // this answer instead of being made again; the server takes a call made twice as once, so a
+    // row committed before this runs only costs a second call.
+    void sendAhead(const QString& function, const QJsonArray& arguments);
 
   signals:
     void delivered(const QUuid& id);
@@ -52,6 +60,11 @@ class JournalSender : public QObject {
     std::unique_ptr<JournalStore> m_remote;
     QTimer* m_retry = nullptr;
     int m_failures = 0; // passes failed in a row
+    // The last pass left nothing waiting and nothing has failed since: a call made now is in
+    // its order.
+    bool m_clear = false;
+    // Calls made ahead of their row, by function and arguments: what the server said.
+    std::map<QString, std::pair<CallOutcome, QString>> m_ahead;
 };
 
 } // namespace examora

@@ -289,7 +289,7 @@ int ReadRecordColumns(const QSqlQuery& q, JournalRecord& r, bool withExam) {
 namespace {
 
 // A run in progress, kept whole in one row: it is only ever read back whole, by this computer.
-QString openRunText(const JournalRecord& r) {
+QString openRunText(const JournalRecord& r, qint64 serverTest) {
     QJsonArray answers;
     for (const JournalAnswer& a : r.answers)
         answers.append(
@@ -316,11 +316,12 @@ QString openRunText(const JournalRecord& r) {
         {QStringLiteral("examSettings"), r.examSettings},
         {QStringLiteral("orderSeed"), r.orderSeed},
         {QStringLiteral("answers"), answers},
+        {QStringLiteral("serverTest"), serverTest},
     };
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-std::optional<JournalRecord> openRunRecord(const QString& text) {
+std::optional<JournalRecord> openRunRecord(const QString& text, qint64* serverTest) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return std::nullopt;
@@ -350,6 +351,7 @@ std::optional<JournalRecord> openRunRecord(const QString& text) {
     r.end = RunEndFromText(str("end"));
     r.examSettings = str("examSettings");
     r.orderSeed = str("orderSeed");
+    *serverTest = o.value(QLatin1String("serverTest")).toInteger();
     for (const auto& v : o.value(QLatin1String("answers")).toArray()) {
         const QJsonArray a = v.toArray();
         r.answers.push_back(
@@ -1145,14 +1147,14 @@ bool JournalStore::dropFromOutbox(const QUuid& id) {
     return q.exec() || fail(q);
 }
 
-bool JournalStore::keepOpenRun(const JournalRecord& record, qint64 usedMs) {
+bool JournalStore::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO open_runs (id, used_ms, record) VALUES (?, ?, ?) "
                              "ON CONFLICT (id) DO UPDATE SET used_ms = excluded.used_ms, "
                              "record = excluded.record"));
     q.addBindValue(idText(record.id));
     q.addBindValue(usedMs);
-    q.addBindValue(openRunText(record));
+    q.addBindValue(openRunText(record, serverTest));
     return q.exec() || fail(q);
 }
 
@@ -1165,8 +1167,9 @@ std::optional<std::vector<OpenRun>> JournalStore::openRuns() {
     std::vector<OpenRun> runs;
     while (q.next()) {
         // A row this program cannot read is no run it could go on with.
-        if (auto record = openRunRecord(q.value(1).toString()))
-            runs.push_back({std::move(*record), q.value(0).toLongLong()});
+        qint64 serverTest = 0;
+        if (auto record = openRunRecord(q.value(1).toString(), &serverTest))
+            runs.push_back({std::move(*record), q.value(0).toLongLong(), serverTest});
     }
     return runs;
 }
@@ -1182,9 +1185,10 @@ namespace {
 // The server's own refusal (raised by the function, rights, bad data) stays refused however
 // often it is sent; anything else may be the connection.
 CallOutcome callFailure(const QSqlError& e, QString* reply) {
-    // The functions' refusals are Russian already: without libpq's frame around them.
+    // The functions' refusals are Russian already: without libpq's frame around them, nor the
+    // server's English CONTEXT lines.
     static const QRegularExpression decoration(
-        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*\\([0-9A-Z]{5}\\)$"));
+        QStringLiteral("^(ERROR|FATAL):\\s*|\\s*CONTEXT:.*$|\\s*\\([0-9A-Z]{5}\\)$"));
     *reply = describe(e).remove(decoration);
     const QString state = e.nativeErrorCode();
     for (const char* kind : {"P0", "42", "22", "23"})
@@ -1271,6 +1275,25 @@ std::optional<std::vector<ServerCall>> JournalStore::unshownReplies(const QStrin
     q.prepare(QLatin1String(kSelectCalls) +
               QStringLiteral("WHERE function = ? AND state <> 0 AND shown = 0 ORDER BY seq"));
     q.addBindValue(function);
+    auto calls = readCalls(q);
+    if (!calls)
+        fail(q);
+    return calls;
+}
+
+std::optional<std::vector<ServerCall>> JournalStore::callsFor(const QString& function,
+                                                              const QString& firstArgument) {
+    QSqlQuery q(m_db);
+    // The arguments are our own compact JSON: the first one opens the text.
+    q.prepare(QLatin1String(kSelectCalls) +
+              QStringLiteral("WHERE function = ? AND substr(arguments, 1, ?) = ? ORDER BY seq"));
+    const QString opening =
+        QString::fromUtf8(QJsonDocument(QJsonArray{firstArgument}).toJson(QJsonDocument::Compact))
+            .chopped(1) +
+        QLatin1Char(',');
+    q.addBindValue(function);
+    q.addBindValue(opening.size());
+    q.addBindValue(opening);
     auto calls = readCalls(q);
     if (!calls)
         fail(q);

@@ -27,6 +27,7 @@ enum class InsertOutcome { Inserted, AlreadyStored, Failed };
 struct OpenRun {
     JournalRecord record;
     qint64 usedMs = 0;
+    qint64 serverTest = 0; // the published test of a server run; 0 for a test from a file
 };
 
 // A failure as the user is told it: one Russian line saying what happened and what to do, and
@@ -151,7 +152,7 @@ class JournalStore {
 
     // Runs in progress, local journal only: kept after each answer (replacing the one of the
     // same id), read back at the next start after a crash, dropped when given up.
-    bool keepOpenRun(const JournalRecord& record, qint64 usedMs);
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest = 0);
     std::optional<std::vector<OpenRun>> openRuns();
     bool dropOpenRun(const QUuid& id);
 
@@ -164,6 +165,10 @@ class JournalStore {
     bool settleCall(qint64 seq, ServerCall::State state, const QString& reply);
     // Calls of function the server has answered or refused and the window not yet shown.
     std::optional<std::vector<ServerCall>> unshownReplies(const QString& function);
+    // Every call of function whose first argument is firstArgument (a text), in the order
+    // queued, whatever became of it.
+    std::optional<std::vector<ServerCall>> callsFor(const QString& function,
+                                                    const QString& firstArgument);
     bool markShown(qint64 seq);
     // On the server: makes the call. Lost means it may not have reached the server (the
     // connection, not the server's refusal); *reply is what Answered or Refused carry.

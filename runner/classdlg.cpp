@@ -161,15 +161,22 @@ void CClassDlg::showRoom(const std::vector<RoomRow>& rows) {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const RoomRow& row = rows[static_cast<std::size_t>(r)];
         finished += row.finished;
-        // The question reached: the one after the last answer, until all are answered.
+        // The question reached: the one after the last answer, until all are answered or the
+        // run ended early.
         const int reached = std::min(row.answered + 1, row.questionCount);
+        const bool whole = row.finished && row.end == RunEnd::Finished;
+        QString done = QStringLiteral("нет");
+        if (row.finished)
+            done = row.end == RunEnd::TimeUp    ? QStringLiteral("время вышло")
+                   : row.end == RunEnd::Stopped ? QStringLiteral("прерван")
+                                                : QStringLiteral("да");
         setRow(m_room, r,
                {row.pupilName.isEmpty() ? QStringLiteral("(без имени)") : row.pupilName,
                 row.computer, row.login,
-                row.finished ? QStringLiteral("все %1").arg(row.questionCount)
-                             : QStringLiteral("%1 из %2").arg(reached).arg(row.questionCount),
-                row.finished ? QStringLiteral("да") : QStringLiteral("нет"),
-                row.finished ? QString::number(row.mark) : QString()});
+                whole          ? QStringLiteral("все %1").arg(row.questionCount)
+                : row.finished ? QStringLiteral("%1 из %2").arg(row.answered).arg(row.questionCount)
+                               : QStringLiteral("%1 из %2").arg(reached).arg(row.questionCount),
+                done, row.finished ? QString::number(row.mark) : QString()});
     }
     m_room->resizeColumnsToContents();
     m_roomStatus->setText(QStringLiteral("Учеников: %1, завершили: %2. Список обновляется сам.")

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace examora {
@@ -24,6 +25,11 @@ CPublishDlg::CPublishDlg(const ServerSettings& server, TestToPublish test, QWidg
                  new QLabel(QString::number(m_test.questions.size()), this));
     m_title = new QLineEdit(m_test.title, this);
     form->addRow(QStringLiteral("&Название:"), m_title);
+    m_attempts = new QSpinBox(this);
+    m_attempts->setRange(0, kMaxAttempts);
+    m_attempts->setSpecialValueText(QStringLiteral("без ограничения"));
+    m_attempts->setValue(m_test.attempts);
+    form->addRow(QStringLiteral("&Попыток у ученика:"), m_attempts);
     layout->addLayout(form);
     m_everyone = new QRadioButton(QStringLiteral("Для &всех учеников"), this);
     m_onlyClass = new QRadioButton(QStringLiteral("Только для &класса:"), this);
@@ -72,6 +78,7 @@ void CPublishDlg::publish() {
     }
     m_test.title = title;
     m_test.audience = audience;
+    m_test.attempts = m_attempts->value();
     m_publish->setEnabled(false);
     m_status->setText(QStringLiteral("Тест передаётся на сервер..."));
     RunServerTask(

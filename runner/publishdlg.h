@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace examora {
 
@@ -24,6 +25,7 @@ class CPublishDlg : public QDialog {
     QLineEdit* titleEdit() const { return m_title; }
     QRadioButton* everyoneButton() const { return m_everyone; }
     QLineEdit* classEdit() const { return m_class; }
+    QSpinBox* attemptsBox() const { return m_attempts; }
     QPushButton* publishButton() const { return m_publish; }
     QLabel* status() const { return m_status; }
     // The version the server gave, once published.
@@ -41,6 +43,7 @@ class CPublishDlg : public QDialog {
     QRadioButton* m_everyone;
     QRadioButton* m_onlyClass;
     QLineEdit* m_class;
+    QSpinBox* m_attempts;
     QPushButton* m_publish;
     QPushButton* m_close;
     QLabel* m_status;

@@ -6,10 +6,13 @@
 
 #include "classdlg.h"
 #include "journal.h"
+#include "journalentry.h"
 #include "publishdlg.h"
+#include "schoolmark.h"
 #include "servertask.h"
 #include "servertestdlg.h"
 #include "services.h"
+#include "testfile.h"
 #include "testfileoptions.h"
 #include "textcodec.h"
 
@@ -20,6 +23,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace examora {
 namespace {
@@ -95,7 +99,7 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
          pupilName](ClassroomServer* server, const QString& error) -> ServerReply {
             auto run = server ? server->startRun(runId, testId, pupil, computer) : std::nullopt;
             const QString why = server ? server->lastError() : error;
-            return [this, run = std::move(run), why, runId, title, pupilName] {
+            return [this, run = std::move(run), why, runId, testId, title, pupilName] {
                 if (!run) {
                     ShowWarning(window(),
                                 QStringLiteral("Тест «%1» с сервера не начат: %2\n\nТесты "
@@ -115,7 +119,9 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(path, title, pupilName, ServerRun{runId, title});
+                OpenTestFile(
+                    path, title, pupilName,
+                    ServerRun{runId, testId, title, run->examSettings, 0, false, run->questions});
             };
         });
 }
@@ -139,14 +145,20 @@ void CRunnerDlg::SendServerAnswer() {
 }
 
 bool CRunnerDlg::QueueServerFinish() {
+    // Ended before its last answer (the time up, or left), the run is marked as it stands.
+    const bool endedEarly = static_cast<int>(m_run.answerFacts.size()) < m_run.questionCount;
     if (m_serverRun->finishCall == 0)
         m_serverRun->finishCall = m_journal->queueCall(
-            QString::fromLatin1(kFinishFunction), {m_serverRun->id.toString(QUuid::WithoutBraces)},
-            m_serverRun->title);
-    if (m_serverRun->finishCall == 0)
+            QString::fromLatin1(kFinishFunction),
+            {m_serverRun->id.toString(QUuid::WithoutBraces), endedEarly}, m_serverRun->title);
+    if (m_serverRun->finishCall == 0) {
         ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
-    return m_serverRun->finishCall != 0;
+        return false;
+    }
+    // Asked for its mark, the run is no longer one to go on with after a restart.
+    m_journal->dropOpenRun(m_serverRun->id);
+    return true;
 }
 
 void CRunnerDlg::ShowServerResult() {
@@ -160,9 +172,10 @@ void CRunnerDlg::ShowServerResult() {
             return;
         call = m_journal->local()->call(m_serverRun->finishCall);
     }
-    const auto result = call && call->state == ServerCall::State::Answered
-                            ? ParseServerResult(call->reply)
-                            : std::nullopt;
+    const auto reply = call && call->state == ServerCall::State::Answered
+                           ? ParseServerResult(call->reply)
+                           : std::nullopt;
+    const auto result = reply ? std::optional(AsShown(*reply)) : std::nullopt;
     if (!result) {
         if (call && call->state == ServerCall::State::Refused)
             m_journal->local()->markShown(call->seq);
@@ -171,7 +184,203 @@ void CRunnerDlg::ShowServerResult() {
         return;
     }
     m_journal->local()->markShown(m_serverRun->finishCall);
+    RecordServerRun(*result);
+    // The counter shows the server's figure now that the run is marked.
+    m_run.correctCount = result->correctCount;
+    UpdateData(false);
     ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
+}
+
+ServerResult CRunnerDlg::AsShown(const ServerResult& result) const {
+    if (!m_serverRun || !m_run.order.IsShuffled() || result.wrongKeys.empty())
+        return result;
+    // Each answer of the unmarked copy is in its wrong list, as the pupil saw the question.
+    ServerResult shown = result;
+    shown.wrongList.clear();
+    const std::size_t given = std::min(m_run.answerFacts.size(), m_run.wrongAnswers.size());
+    for (std::size_t i = 0; i < given; ++i) {
+        const int number = m_run.answerFacts[i].questionNumber;
+        const auto key = result.wrongKeys.find(number);
+        if (key == result.wrongKeys.end() || number < 1 ||
+            number > static_cast<int>(m_serverRun->questions.size()))
+            continue;
+        const PublishedQuestion& question =
+            m_serverRun->questions[static_cast<std::size_t>(number - 1)];
+        const std::array<int, 4> behind = m_run.order.AnswersOf(number - 1);
+        std::vector<std::string> right;
+        for (std::size_t button = 0; button < behind.size(); ++button) {
+            const int answer = behind[button];
+            if (std::find(key->second.begin(), key->second.end(), answer + 1) == key->second.end())
+                continue;
+            const std::string line = ToCp1251(question.answers[static_cast<std::size_t>(answer)]);
+            right.push_back(std::string(1, CorrectMark) +
+                            (m_run.order.ShufflesAnswers()
+                                 ? std::to_string(button + 1) + ". " + SplitAnswerLine(line).text
+                                 : line));
+        }
+        shown.wrongList +=
+            FromCp1251(WrongListEntry(m_run.wrongAnswers[i], right)) + QStringLiteral("\r\n");
+    }
+    return shown;
+}
+
+void CRunnerDlg::RecordServerRun(const ServerResult& result) {
+    if (!m_journal || !m_serverRun || m_serverRun->recorded)
+        return;
+    m_serverRun->recorded = true;
+    RunResult figures;
+    figures.correctCount = result.correctCount;
+    figures.questionCount = result.questionCount;
+    figures.mark = result.mark;
+    figures.maxMark = result.maxMark;
+    figures.wrongListText = ToCp1251(result.wrongList);
+    JournalRecord record = MakeJournalRecord(m_run, figures, m_runStarted,
+                                             QDateTime::currentDateTime(), m_strPupilName);
+    record.id = m_serverRun->id;
+    record.testFileName = m_serverRun->title;
+    // The copy the run read is gone with the run; the server keeps the test.
+    record.testPath.clear();
+    record.testSha256.clear();
+    // What the results dialog shows and nothing of the key: no answer says here whether it was
+    // right, so the record carries none, nor the order they were shown in.
+    record.answers.clear();
+    record.orderSeed.clear();
+    record.end = result.end;
+    if (m_exam)
+        record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
+    // The server holds the run itself: this one stays here.
+    m_journal->record(record, false);
+}
+
+std::vector<std::pair<int, int>> CRunnerDlg::QueuedServerAnswers(const QUuid& run) const {
+    std::vector<std::pair<int, int>> answers;
+    const QString id = run.toString(QUuid::WithoutBraces);
+    const auto calls = m_journal->local()
+                           ? m_journal->local()->callsFor(QString::fromLatin1(kAnswerFunction), id)
+                           : std::nullopt;
+    for (const ServerCall& call : calls.value_or(std::vector<ServerCall>{}))
+        if (call.arguments.size() == 3 && call.arguments.at(0).toString() == id)
+            answers.emplace_back(call.arguments.at(1).toInt(), call.arguments.at(2).toInt());
+    return answers;
+}
+
+void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
+    const QUuid id = left.record.id;
+    const qint64 testId = left.serverTest;
+    const QString pupil = left.record.pupilName;
+    const QString computer = left.record.computer;
+    // The same run begun again: the server gives the questions of the version it is on, even
+    // when the test is closed meanwhile, and counts no new attempt.
+    RunServerTask(
+        window(), m_settings.server,
+        [this, left, id, testId, pupil, computer](ClassroomServer* server,
+                                                  const QString& error) -> ServerReply {
+            auto run = server ? server->startRun(id, testId, pupil, computer) : std::nullopt;
+            const auto onServer = run ? server->runAnswers(id) : std::nullopt;
+            const bool reached = server != nullptr;
+            const QString why = server ? server->lastError() : error;
+            return [this, left, run = std::move(run), onServer, reached, why] {
+                const QString title = left.record.testFileName;
+                if (!run && !reached) {
+                    // Offered again at "Начало" or at the next start.
+                    m_journal->releaseOpenRun(left.record.id);
+                    ShowWarning(window(),
+                                QStringLiteral("Тест «%1» с сервера пока нельзя продолжить: %2\n\n"
+                                               "Ответы сохранены на этом компьютере; продолжить "
+                                               "тест можно будет кнопкой «Начало» или при "
+                                               "следующем запуске.")
+                                    .arg(title, why));
+                    return;
+                }
+                if (run && onServer && ResumeServerRun(left, *run, *onServer))
+                    return;
+                GiveUpServerRun(left);
+                ShowWarning(window(),
+                            QStringLiteral("Тест «%1» с сервера нельзя продолжить%2. Данные "
+                                           "ответы переданы на сервер, он выставит оценку за них.")
+                                .arg(title, run ? QString() : QStringLiteral(": ") + why));
+            };
+        });
+}
+
+bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
+                                 const std::vector<std::pair<int, int>>& onServer) {
+    const JournalRecord& r = left.record;
+    std::optional<ExamSettings> exam;
+    if (!r.examSettings.isEmpty()) {
+        exam = ParseExamSettings(r.examSettings.toStdString());
+        if (!exam)
+            return false;
+    }
+    bool seedRead = r.orderSeed.isEmpty();
+    const std::uint64_t seed = r.orderSeed.toULongLong(&seedRead, 16);
+    if (!seedRead && !r.orderSeed.isEmpty())
+        return false;
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("server-test.exm"));
+    QString failure;
+    if (!dir->isValid() || !WriteUnmarkedTest(path, started.questions, &failure))
+        return false;
+    TestRun run;
+    const bool shuffled = exam && !r.orderSeed.isEmpty();
+    if (run.OpenTest(NativePath(path), ToCp1251(r.testFileName),
+                     {shuffled && exam->shuffleQuestions, shuffled && exam->shuffleAnswers, seed}))
+        return false;
+    // Every answer the outbox holds for the run, then any the server has beyond them, pressed
+    // again on the button the same order shows it on; an answer that does not fit the order
+    // means this is not the run kept.
+    std::vector<std::pair<int, int>> answers = QueuedServerAnswers(r.id);
+    for (const auto& answer : onServer)
+        if (std::none_of(answers.begin(), answers.end(),
+                         [&answer](const auto& a) { return a.first == answer.first; }))
+            answers.push_back(answer);
+    for (const auto& [question, button] : answers) {
+        const int block = run.order.BlockAt(static_cast<int>(run.answerFacts.size()));
+        const std::array<int, 4> behind = run.order.AnswersOf(block);
+        const auto at = std::find(behind.begin(), behind.end(), button - 1);
+        if (block != question - 1 || at == behind.end() ||
+            run.RecordAnswer(static_cast<int>(at - behind.begin()), run.questionText) !=
+                AnswerOutcome::Accepted)
+            return false;
+    }
+    m_serverTestDir = std::move(dir);
+    m_run = std::move(run);
+    m_exam = exam;
+    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName,   started.examSettings,
+                            0,    false,           started.questions};
+    // A request for the mark queued before the program ended is the one to wait for.
+    if (const auto finish = m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction),
+                                                         r.id.toString(QUuid::WithoutBraces));
+        finish && !finish->empty())
+        m_serverRun->finishCall = finish->front().seq;
+    m_runId = r.id;
+    m_runStarted = r.startedUtc.toOffsetFromUtc(r.startedOffset);
+    m_strPupilName = r.pupilName;
+    m_bRunRecorded = false;
+    m_strJournalLine.clear();
+    m_lastRecordId = QUuid();
+    if (m_exam)
+        StartExamRun(left.usedMs);
+    else
+        KeepServerRun(left.usedMs);
+    if (m_run.IsOver())
+        QueueServerFinish();
+    ShowExamView();
+    UpdateData(false);
+    return true;
+}
+
+void CRunnerDlg::GiveUpServerRun(const OpenRun& left) {
+    // The server marks what it was given, the rest counted wrong; the mark is shown once it is
+    // in, as for a run whose window was closed while it waited.
+    const QString id = left.record.id.toString(QUuid::WithoutBraces);
+    const auto queued = m_journal->local()
+                            ? m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction), id)
+                            : std::nullopt;
+    if (!queued || queued->empty())
+        m_journal->queueCall(QString::fromLatin1(kFinishFunction), {id, true},
+                             left.record.testFileName);
+    m_journal->dropOpenRun(left.record.id);
 }
 
 void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {
@@ -180,6 +389,9 @@ void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journ
     m_dlgResults.m_nMaxMark = result.maxMark;
     m_dlgResults.m_strWrongList = ToCp1251(result.wrongList);
     m_dlgResults.m_nMark = result.mark;
+    // The school mark by this computer's thresholds, as for a local run.
+    m_dlgResults.m_nSchoolMark =
+        SchoolMark(result.correctCount, result.questionCount, m_settings.marks);
     m_dlgResults.m_strJournalLine = journalLine;
     m_dlgResults.DoModal(window());
 }
@@ -189,13 +401,16 @@ void CRunnerDlg::ShowEarlierServerMarks() {
         return;
     const auto replies = m_journal->local()->unshownReplies(QString::fromLatin1(kFinishFunction));
     for (const ServerCall& call : replies.value_or(std::vector<ServerCall>{})) {
-        // This run's own mark is shown by its "Результаты".
-        if (m_serverRun && call.seq == m_serverRun->finishCall)
-            continue;
-        m_journal->local()->markShown(call.seq);
         const auto result = call.state == ServerCall::State::Answered
                                 ? ParseServerResult(call.reply)
                                 : std::nullopt;
+        // This run's own mark is shown by its "Результаты"; it is in the journal at once.
+        if (m_serverRun && call.seq == m_serverRun->finishCall) {
+            if (result)
+                RecordServerRun(AsShown(*result));
+            continue;
+        }
+        m_journal->local()->markShown(call.seq);
         if (result)
             ShowServerMark(*result,
                            QStringLiteral("Оценка с сервера за тест «%1»").arg(call.label));

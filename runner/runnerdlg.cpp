@@ -100,6 +100,7 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     };
     m_clockTimer.setInterval(250);
+    m_strHiddenCounter = ToCp1251(QStringLiteral("—"));
     QObject::connect(&m_clockTimer, &QTimer::timeout, [this] { OnClockTick(); });
 
     // The teacher's commands would show a test's marked answers or change the rules: none of
@@ -132,19 +133,19 @@ CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
     OnCommand(ID_HELP_CONTENTS, [this] { OnHelp(); });
     OnCommand(ID_SUPPORT, [this] { ShowSupport(); });
     OnCommand(ID_APP_ABOUT, [this] { ShowAbout(); });
-    // With a teacher's password set, the settings and the journal (and with it the deleting of
-    // records) open only with it.
-    OnCommand(ID_SETTINGS, notInExam([this] {
-                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
-                      ShowSettings();
-              }));
-    OnCommand(ID_JOURNAL, notInExam([this] {
-                  if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
-                      ShowJournal();
-              }));
-    // Publishing reads a test's key, the class window shows the pupils' marks.
-    OnCommand(ID_PUBLISH_TEST, notInExam([this] { ShowPublish(); }));
-    OnCommand(ID_CLASSROOM, notInExam([this] { ShowClassroom(); }));
+    // With a teacher's password set, the settings, the journal (and with it the deleting of
+    // records), publishing (it reads a test's key) and the class window (the pupils' marks)
+    // open only with it.
+    auto teacherOnly = [this, notInExam](std::function<void()> command) {
+        return notInExam([this, command = std::move(command)] {
+            if (AskTeacherPassword(window(), m_settings.teacherPasswordHash))
+                command();
+        });
+    };
+    OnCommand(ID_SETTINGS, teacherOnly([this] { ShowSettings(); }));
+    OnCommand(ID_JOURNAL, teacherOnly([this] { ShowJournal(); }));
+    OnCommand(ID_PUBLISH_TEST, teacherOnly([this] { ShowPublish(); }));
+    OnCommand(ID_CLASSROOM, teacherOnly([this] { ShowClassroom(); }));
 }
 
 void CRunnerDlg::DoDataExchange(DataExchange& dx) {
@@ -153,7 +154,9 @@ void CRunnerDlg::DoDataExchange(DataExchange& dx) {
     dx.control(IDC_START, m_btnStart);
     dx.text(IDC_ANSWERS, m_run.answersText);
     dx.text(IDC_INFO, m_run.infoText);
-    if (m_exam && m_exam->hideCounters && ExamRunGoesOn())
+    // A server run's copy has no right answers to count: the server's figure comes at the end.
+    const bool going = !m_run.testPath.empty() && !m_run.IsOver();
+    if (going && (m_serverRun || (m_exam && m_exam->hideCounters)))
         dx.text(IDC_CORRECT, m_strHiddenCounter);
     else
         dx.text(IDC_CORRECT, m_run.correctCount);
@@ -218,6 +221,9 @@ void CRunnerDlg::OnSysCommand(unsigned command) {
 void CRunnerDlg::OnOpenFile() {
     if (ExamRunGoesOn() && !AskLeaveExamRun(QStringLiteral("Тест не завершен. Начать новый тест?")))
         return;
+    // A run that could not be taken up at the start (its server away then) is offered again.
+    if (m_journal && OfferLeftOverRun())
+        return;
     QString pupilName;
     if (!AskPupilName(pupilName))
         return;
@@ -240,10 +246,11 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
     file.fileName = fileName;
     if (!OfferCp1251Copy(window(), file))
         return;
-    // A server test is marked by the server from the answers sent; the exam machinery here
-    // would keep and record it as a local run of its unmarked copy.
+    // A server test brings the rules it was published with; its answers go to the server in the
+    // test's own numbering, whatever order this run shows.
     std::optional<ExamSettings> exam;
-    if (!serverRun && !ExamSettingsFor(file.path, exam)) {
+    if (serverRun ? !ServerExamSettings(serverRun->examSettings, exam)
+                  : !ExamSettingsFor(file.path, exam)) {
         if (ExamInForce())
             ForgetRun();
         return;
@@ -261,8 +268,11 @@ void CRunnerDlg::OpenTestFile(const QString& path, const QString& fileName,
     StartJournalRun(pupilName);
     m_exam = exam;
     if (m_exam) {
-        m_runId = NewRecordId();
+        m_runId = m_serverRun ? m_serverRun->id : NewRecordId();
         StartExamRun(0);
+    } else if (m_serverRun) {
+        m_runId = m_serverRun->id;
+        KeepServerRun(0);
     }
     ShowExamView();
     UpdateData(false);
@@ -279,6 +289,8 @@ void CRunnerDlg::OnAnswer(int choice) {
         SendServerAnswer();
         if (m_exam)
             OnExamAnswered();
+        else if (m_serverRun && !m_run.IsOver())
+            KeepExamRun();
         UpdateData(false);
         break;
     case AnswerOutcome::NoTest:

@@ -65,8 +65,12 @@ class CRunnerDlg : public Dialog {
     // A run of a test held by the class server.
     struct ServerRun {
         QUuid id;
+        qint64 testId = 0;
         QString title;
-        qint64 finishCall = 0; // the queued request for the mark, once asked
+        QString examSettings;                     // of the version the run is on, as published
+        qint64 finishCall = 0;                    // the queued request for the mark, once asked
+        bool recorded = false;                    // its mark is in this computer's journal
+        std::vector<PublishedQuestion> questions; // as received, without the key
     };
 
     void OnOpenFile();
@@ -101,8 +105,15 @@ class CRunnerDlg : public Dialog {
     // The exam settings for the test at path; false when they or the test cannot be read, which
     // has been said.
     bool ExamSettingsFor(const QString& path, std::optional<ExamSettings>& exam);
+    // A test's own rules (or none) as this computer gives them: in exam mode never weaker.
+    std::optional<ExamSettings> WithComputerRules(const std::optional<ExamSettings>& own) const;
+    // The rules a server test was published with (text); false when they cannot be read, which
+    // has been said.
+    bool ServerExamSettings(const QString& text, std::optional<ExamSettings>& exam);
     void StartExamRun(qint64 usedMs);
     void KeepExamRun();
+    // A server run outside exam mode is kept as well, for its answers to go on after a restart.
+    void KeepServerRun(qint64 usedMs);
     // The run ends before its last answer; recorded so, with what was answered.
     void EndExamRun(RunEnd end);
     void OnExamAnswered();
@@ -124,6 +135,21 @@ class CRunnerDlg : public Dialog {
     void SendServerAnswer();
     bool QueueServerFinish();
     void ShowServerResult();
+    // The server's figures of this run into this computer's journal, once.
+    void RecordServerRun(const ServerResult& result);
+    // The server lists the wrong answers in the test's own order; a shuffled run shows them as
+    // the pupil saw them, the way a local run does.
+    ServerResult AsShown(const ServerResult& result) const;
+    // A server run a restart cut short: taken up with the questions from the server and the
+    // answers from the outbox, or given up, when the server marks what was answered.
+    void ContinueServerRun(const OpenRun& left);
+    // onServer: the answers the server holds; one it has and the outbox not (sent ahead of its
+    // local commit when the program ended) counts as given.
+    bool ResumeServerRun(const OpenRun& left, const StartedRun& started,
+                         const std::vector<std::pair<int, int>>& onServer);
+    void GiveUpServerRun(const OpenRun& left);
+    // The run's answers as queued for the server, in the test's own numbering.
+    std::vector<std::pair<int, int>> QueuedServerAnswers(const QUuid& run) const;
     // Marks of earlier runs that came in after their window was gone (the program closed
     // while it waited): shown once each.
     void ShowEarlierServerMarks();

@@ -59,13 +59,34 @@ bool CRunnerDlg::ExamSettingsFor(const QString& path, std::optional<ExamSettings
                 .arg(where, QString::fromStdString(formats::ExamSettingsFaultText(*read.fault))));
         return false;
     }
-    if (read.found && m_settings.examMode)
-        exam = ExamSettings::Stricter(read.settings, ExamSettings::ForAnyTest());
-    else if (read.found)
-        exam = read.settings;
-    else if (m_settings.examMode)
-        exam = ExamSettings::ForAnyTest();
+    exam = WithComputerRules(read.found ? std::optional(read.settings) : std::nullopt);
     return true;
+}
+
+bool CRunnerDlg::ServerExamSettings(const QString& text, std::optional<ExamSettings>& exam) {
+    std::optional<ExamSettings> own;
+    if (!text.isEmpty()) {
+        ExamSettingsFault fault;
+        own = ParseExamSettings(text.toStdString(), &fault);
+        if (!own) {
+            ShowWarning(window(),
+                        QStringLiteral("Настройки экзамена теста с сервера не читаются (строка "
+                                       "%1): %2. Тест не открыт.")
+                            .arg(fault.line)
+                            .arg(QString::fromStdString(formats::ExamSettingsFaultText(fault))));
+            return false;
+        }
+    }
+    exam = WithComputerRules(own);
+    return true;
+}
+
+std::optional<ExamSettings>
+CRunnerDlg::WithComputerRules(const std::optional<ExamSettings>& own) const {
+    if (!m_settings.examMode)
+        return own;
+    return own ? ExamSettings::Stricter(*own, ExamSettings::ForAnyTest())
+               : ExamSettings::ForAnyTest();
 }
 
 qint64 CRunnerDlg::UsedMs() const {
@@ -76,7 +97,6 @@ void CRunnerDlg::StartExamRun(qint64 usedMs) {
     m_usedBefore = usedMs;
     m_clockStart = m_clock();
     m_keptAtUsed = usedMs;
-    m_strHiddenCounter = ToCp1251(QStringLiteral("—"));
     if (m_exam->timeLimitMinutes > 0) {
         m_strTimeLeft = ToCp1251(timeLeftText(m_exam->timeLimitMinutes * 60000LL - usedMs));
         m_clockTimer.start();
@@ -89,16 +109,27 @@ JournalRecord CRunnerDlg::RecordSoFar(RunEnd end) const {
                                              QDateTime::currentDateTime(), m_strPupilName);
     record.id = m_runId;
     record.end = end;
-    record.examSettings = examText(*m_exam);
+    if (m_exam)
+        record.examSettings = examText(*m_exam);
+    if (m_serverRun)
+        record.testFileName = m_serverRun->title;
     return record;
 }
 
 void CRunnerDlg::KeepExamRun() {
     if (!m_journal)
         return;
-    // Found at the next start, it is a run a crash cut short.
+    // Found at the next start, it is a run a crash cut short. A server run's answers are in the
+    // outbox: what is kept is where the run stood, never a record of its unmarked copy.
     m_keptAtUsed = UsedMs();
-    m_journal->keepOpenRun(RecordSoFar(RunEnd::Interrupted), m_keptAtUsed);
+    m_journal->keepOpenRun(RecordSoFar(RunEnd::Interrupted), m_keptAtUsed,
+                           m_serverRun ? m_serverRun->testId : 0);
+}
+
+void CRunnerDlg::KeepServerRun(qint64 usedMs) {
+    m_usedBefore = usedMs;
+    m_clockStart = m_clock();
+    KeepExamRun();
 }
 
 void CRunnerDlg::OnExamAnswered() {
@@ -106,9 +137,11 @@ void CRunnerDlg::OnExamAnswered() {
         KeepExamRun();
         return;
     }
-    // Recorded with its last answer, whether or not the results are ever opened.
+    // Recorded with its last answer, whether or not the results are ever opened; a server run
+    // asked the server for its mark with that answer.
     m_clockTimer.stop();
-    RecordRun(*m_run.MakeResult(), RunEnd::Finished);
+    if (!m_serverRun)
+        RecordRun(*m_run.MakeResult(), RunEnd::Finished);
     ShowExamView();
 }
 
@@ -121,7 +154,11 @@ void CRunnerDlg::EndExamRun(RunEnd end) {
         m_strTimeLeft = ToCp1251(timeLeftText(0));
         m_run.infoText = ToCp1251(QStringLiteral("Время вышло! Тест завершен."));
     }
-    RecordRun(*m_run.MakeResult(), end);
+    // The server marks a server run as a local one is: what was not answered counts as wrong.
+    if (m_serverRun)
+        QueueServerFinish();
+    else
+        RecordRun(*m_run.MakeResult(), end);
     ShowExamView();
     UpdateData(false);
 }
@@ -217,12 +254,17 @@ bool CRunnerDlg::OfferLeftOverRun() {
         r.startedUtc.toOffsetFromUtc(r.startedOffset).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     const QString who =
         r.pupilName.isEmpty() ? QString() : QStringLiteral(", ученик: %1").arg(r.pupilName);
-    const QString text = QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
-                                        "вопросов: %4 из %5.\n\nПродолжить тест?")
-                             .arg(r.testFileName, started, who)
-                             .arg(r.answers.size())
-                             .arg(r.questionCount);
+    const QString text =
+        QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
+                       "вопросов: %4 из %5.\n\nПродолжить тест?")
+            .arg(r.testFileName, started, who)
+            .arg(left->serverTest != 0 ? QueuedServerAnswers(r.id).size() : r.answers.size())
+            .arg(r.questionCount);
     if (AskYesNo(window(), text, QStringLiteral("Examora"))) {
+        if (left->serverTest != 0) {
+            ContinueServerRun(*left);
+            return true;
+        }
         if (ContinueRun(*left))
             return true;
         ShowWarning(window(), QStringLiteral("Тест «%1» нельзя продолжить: файл теста изменился "
@@ -230,8 +272,11 @@ bool CRunnerDlg::OfferLeftOverRun() {
                                              "как незавершенный.")
                                   .arg(r.testFileName));
     }
-    // Given up: recorded as it stood, with what was answered.
-    m_journal->record(r);
+    // Given up: recorded as it stood, with what was answered; a server run by the server.
+    if (left->serverTest != 0)
+        GiveUpServerRun(*left);
+    else
+        m_journal->record(r);
     return false;
 }
 

@@ -70,7 +70,7 @@ int takePart(const QStringList& args) {
         QThread::msleep(static_cast<unsigned long>(pauseMs));
         QCoreApplication::processEvents();
     }
-    const qint64 finish = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+    const qint64 finish = journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false});
     if (finish == 0 || !journal.waitForDelivery(180000)) {
         std::fprintf(stderr, "not delivered: %s\n", qPrintable(journal.serverError()));
         return 1;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <map>
@@ -50,13 +51,14 @@ struct Classroom : ClassroomTest {
     }
     // Every answer and the finish through the pupil's outbox, as the main window sends them.
     std::optional<ServerResult> take(Journal& journal, const QUuid& run,
-                                     const std::vector<int>& buttons) {
+                                     const std::vector<int>& buttons, bool endedEarly = false) {
         const QString id = run.toString(QUuid::WithoutBraces);
         for (std::size_t i = 0; i < buttons.size(); ++i)
             EXPECT_GT(journal.queueCall(QString::fromLatin1(kAnswerFunction),
                                         {id, int(i) + 1, buttons[i]}),
                       0);
-        const qint64 finish = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+        const qint64 finish =
+            journal.queueCall(QString::fromLatin1(kFinishFunction), {id, endedEarly});
         EXPECT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
         const auto call = journal.local()->call(finish);
         if (!call || call->state != ServerCall::State::Answered) {
@@ -128,8 +130,8 @@ TEST_F(Classroom, AnswersSentTwiceAndAFinishAskedTwiceMarkOnce) {
         journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, q, 1});
         journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, q, 4});
     }
-    const qint64 first = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
-    const qint64 second = journal.queueCall(QString::fromLatin1(kFinishFunction), {id});
+    const qint64 first = journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false});
+    const qint64 second = journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false});
     const qint64 late = journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 1, 3});
     ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
     const auto a = ParseServerResult(journal.local()->call(first)->reply);
@@ -147,7 +149,7 @@ TEST_F(Classroom, AnswersSentTwiceAndAFinishAskedTwiceMarkOnce) {
     const QUuid early = QUuid::createUuid();
     ASSERT_TRUE(side->startRun(early, testId, QStringLiteral("Боря"), QStringLiteral("pc2")));
     const qint64 refused = journal.queueCall(QString::fromLatin1(kFinishFunction),
-                                             {early.toString(QUuid::WithoutBraces)});
+                                             {early.toString(QUuid::WithoutBraces), false});
     const qint64 after = journal.queueCall(QString::fromLatin1(kAnswerFunction),
                                            {early.toString(QUuid::WithoutBraces), 1, 1});
     ASSERT_TRUE(journal.waitForDelivery(30000));
@@ -199,6 +201,145 @@ TEST_F(Classroom, ANewVersionLeavesRunsOnTheirsAndAClosedTestLetsARunFinish) {
     EXPECT_EQ(side->openTests()->size(), 1u);
 }
 
+// A run whose time ran out, or that the pupil left, is marked as a local exam run counts it: what
+// was not answered is wrong. Whether the time was up is the server's clock's word.
+TEST_F(Classroom, ARunEndedEarlyIsMarkedAsALocalExamRunAndTheServerSaysHowItEnded) {
+    struct Case {
+        std::vector<int> buttons;
+        int limitMinutes;
+        int startedMinutesAgo;
+        RunEnd end;
+    };
+    const Case cases[] = {
+        {{1, 3}, 0, 30, RunEnd::Stopped},          // no limit: left by the pupil
+        {{1, 3, 2}, 1, 2, RunEnd::TimeUp},         // the limit passed on the server
+        {{1}, 5, 1, RunEnd::Stopped},              // left with time still to go
+        {{}, 1, 2, RunEnd::TimeUp},                // nothing answered at all
+        {{1, 3, 2, 1, 4}, 1, 2, RunEnd::Finished}, // every answer in: a whole run
+    };
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.buttons) + " limit " +
+                     std::to_string(c.limitMinutes));
+        TestToPublish test = readTest(testPath);
+        test.fileName = QStringLiteral("тест%1.exm").arg(++n);
+        test.timeLimitMinutes = c.limitMinutes;
+        testId = publish(test);
+        auto side = open(pupil);
+        ASSERT_TRUE(side);
+        const QUuid run = QUuid::createUuid();
+        ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+        ASSERT_TRUE(server.sql(database, QStringLiteral("UPDATE runs SET started_utc = now() - "
+                                                        "interval '%1 minutes' WHERE id = '%2'")
+                                             .arg(c.startedMinutesAgo)
+                                             .arg(run.toString(QUuid::WithoutBraces))));
+        const auto result = take(journal, run, c.buttons, true);
+        ASSERT_TRUE(result);
+
+        TestRun local;
+        ASSERT_FALSE(local.OpenTest(QFile::encodeName(testPath).toStdString(), "t.exm"));
+        for (const int b : c.buttons)
+            ASSERT_EQ(local.RecordAnswer(b - 1, local.questionText), AnswerOutcome::Accepted);
+        local.EndNow();
+        const RunResult expected = local.MakeCutShortResult();
+        EXPECT_EQ(result->correctCount, expected.correctCount);
+        EXPECT_EQ(result->questionCount, 5);
+        EXPECT_EQ(result->mark, expected.mark);
+        EXPECT_EQ(result->wrongList,
+                  QString::fromStdU16String(Cp1251ToUtf16(expected.wrongListText)));
+        EXPECT_EQ(result->end, c.end);
+        auto teacherSide = open(teacher);
+        const auto room = teacherSide->room(testId);
+        ASSERT_TRUE(room && room->size() == 1u);
+        EXPECT_TRUE(room->at(0).finished);
+        EXPECT_EQ(room->at(0).end, c.end);
+    }
+}
+
+// The attempts a teacher allows are counted by the server for each pupil (the login and the
+// name typed) over every version of the test; a run taken up again is no new attempt.
+TEST_F(Classroom, AttemptsAreCountedByTheServerForEachPupil) {
+    TestToPublish test = readTest(testPath);
+    test.attempts = 2;
+    testId = publish(test);
+    auto side = open(pupil);
+    auto other = open(otherPupil);
+    ASSERT_TRUE(side && other);
+    const QUuid first = QUuid::createUuid();
+    ASSERT_TRUE(side->startRun(first, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    ASSERT_TRUE(
+        side->startRun(QUuid::createUuid(), testId, QStringLiteral("Аня"), QStringLiteral("pc2")));
+    // Republished: the runs of version 1 still count.
+    EXPECT_EQ(publish(test, 2), testId);
+    for (const QString& name : {QStringLiteral("Аня"), QStringLiteral("АНЯ")}) {
+        EXPECT_FALSE(side->startRun(QUuid::createUuid(), testId, name, QStringLiteral("pc1")));
+        // The server's own words, without its English context.
+        EXPECT_EQ(side->lastError().toStdString(),
+                  "Попытки пройти этот тест закончились: их было 2.");
+    }
+    const auto again = side->startRun(first, testId, QStringLiteral("Аня"), QStringLiteral("pc1"));
+    ASSERT_TRUE(again) << side->lastError().toStdString();
+    EXPECT_EQ(again->version, 1);
+    EXPECT_TRUE(side->startRun(QUuid::createUuid(), testId, QStringLiteral("Боря"), QString()));
+    EXPECT_TRUE(other->startRun(QUuid::createUuid(), testId, QStringLiteral("Аня"), QString()));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs")), 4);
+
+    // Unlimited by default.
+    TestToPublish open = readTest(testPath);
+    open.fileName = QStringLiteral("без-ограничения.exm");
+    const qint64 unlimited = publish(open);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(
+            side->startRun(QUuid::createUuid(), unlimited, QStringLiteral("Аня"), QString()));
+}
+
+// An answer goes to the server while it is committed to the outbox, not after: with the local
+// file's write lock held by another program it still arrives, and the server then holds it for
+// a run taken up again. Only the run's own login reads its answers back.
+TEST_F(Classroom, AnAnswerReachesTheServerWithoutWaitingForTheLocalCommit) {
+    testId = publish(readTest(testPath));
+    auto side = open(pupil);
+    ASSERT_TRUE(side);
+    const QUuid run = QUuid::createUuid();
+    const QString id = run.toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    ASSERT_GT(journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 1, 2}), 0);
+    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        other.setDatabaseName(dir.filePath(QStringLiteral("local.sqlite")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        EXPECT_EQ(journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 2, 4}), 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return count(QStringLiteral("SELECT count(*) FROM run_answers WHERE "
+                                            "question_number = 2 AND button = 4")) == 1;
+            },
+            20000));
+        lock.exec(QStringLiteral("ROLLBACK"));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    EXPECT_EQ(side->runAnswers(run), (std::vector<std::pair<int, int>>{{1, 2}, {2, 4}}));
+    auto stranger = open(otherPupil);
+    ASSERT_TRUE(stranger);
+    EXPECT_FALSE(stranger->runAnswers(run));
+    EXPECT_EQ(stranger->lastError(), QStringLiteral("Прогон не найден."));
+    // The calls queued afterwards go in their order as always.
+    const qint64 third = journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, 3, 1});
+    ASSERT_TRUE(journal.waitForDelivery(30000));
+    EXPECT_EQ(journal.local()->call(third)->state, ServerCall::State::Answered);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 3);
+}
+
 // Exam settings without the wrong list: a run answered anyhow must not hand out the key.
 TEST_F(Classroom, WithTheWrongListHiddenTheServerKeepsTheRightAnswersToItself) {
     QFile exam(testPath + QStringLiteral(".exam"));
@@ -240,9 +381,10 @@ TEST_F(Classroom, ATestForOneClassIsOfferedOnlyToItsMembers) {
     EXPECT_TRUE(member->startRun(QUuid::createUuid(), testId, QString(), QString()));
 }
 
-// A journal from before exam mode, and one from before the published tests.
+// A journal from before exam mode, one from before the published tests, and one whose published
+// tests had no exam rules nor attempts yet.
 TEST_F(Classroom, AnOlderServerSchemaIsUpgradedOnlyByTheTeachersSide) {
-    for (const int from : {kExamSchemaVersion - 1, kExamSchemaVersion}) {
+    for (const int from : {kExamSchemaVersion - 1, kExamSchemaVersion, kClassroomSchemaVersion}) {
         SCOPED_TRACE(from);
         // A journal of that version, made by a teacher who owns the database.
         const QString older = server.createDatabase();
@@ -342,8 +484,14 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
          where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--title"),
                              QStringLiteral("Столицы"), testPath},
          0, QStringLiteral("Тест «Столицы» опубликован, версия 1, вопросов: 5.")},
-        {"again", where + QStringList{QStringLiteral("--user"), teacher, testPath}, 0,
-         QStringLiteral("версия 2")},
+        {"again, with three attempts",
+         where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--attempts"),
+                             QStringLiteral("3"), testPath},
+         0, QStringLiteral("версия 2")},
+        {"no attempts at all",
+         where + QStringList{QStringLiteral("--user"), teacher, QStringLiteral("--attempts"),
+                             QStringLiteral("0"), testPath},
+         2, QStringLiteral("число попыток «0» не от 1 до 100")},
         {"a pupil", where + QStringList{QStringLiteral("--user"), pupil, testPath}, 1,
          QStringLiteral("сервер не принял тест: у этого пользователя нет прав")},
         {"no such file",
@@ -372,6 +520,7 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
                                           "WHERE version = 1"),
                            &settingsText));
     EXPECT_TRUE(settingsText.contains(QStringLiteral("ShowWrongList=0")));
+    EXPECT_EQ(count(QStringLiteral("SELECT attempts FROM test_versions WHERE version = 2")), 3);
 }
 
 TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {

@@ -15,15 +15,25 @@
 #include "runnertesthelpers.h"
 #include "scriptedservices.h"
 #include "servertestdlg.h"
+#include "testrun.h"
+#include "textcodec.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
+#include <map>
+#include <set>
 
 namespace examora {
 namespace {
@@ -74,6 +84,8 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     {
         CPublishDlg publish(settings(teacher), *test);
         publish.titleEdit()->setText(QStringLiteral("Столицы"));
+        EXPECT_EQ(publish.attemptsBox()->text(), QStringLiteral("без ограничения"));
+        publish.attemptsBox()->setValue(1);
         QSignalSpy done(&publish, &CPublishDlg::finished);
         QTest::mouseClick(publish.publishButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return done.count() == 1; }, 20000));
@@ -109,10 +121,11 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
         },
         20000));
     EXPECT_EQ(room.roomTable()->item(0, 5)->text(), QStringLiteral("12"));
-    QString correct, mark, wrong, line;
+    QString correct, mark, wrong, line, schoolMark;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         correct = ControlText(d.control(IDC_RESULT_CORRECT));
         mark = ControlText(d.control(IDC_RESULT_MARK));
+        schoolMark = ControlText(d.control(IDC_RESULT_SCHOOL_MARK));
         wrong = ControlText(d.control(IDC_WRONG_LIST));
         d.SendCommand(IDOK);
     });
@@ -120,9 +133,21 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(correct, QStringLiteral("3"));
     EXPECT_EQ(mark, QStringLiteral("12"));
+    EXPECT_EQ(schoolMark, QStringLiteral("3")); // 60 % by the default thresholds
     EXPECT_TRUE(wrong.contains(QStringLiteral("Город на Неве?(2) САНКТ-ПЕТЕРБУРГ(4) ЛЕНИНГРАД")))
         << wrong.toStdString();
     EXPECT_TRUE(wrong.contains(QStringLiteral("Столица Атлантиды?"))) << wrong.toStdString();
+
+    // One attempt was allowed: the next start is refused in Russian, and nothing is shown of it.
+    services.expectWarning(QStringLiteral("Тест «Столицы» с сервера не начат: Попытки пройти этот "
+                                          "тест закончились: их было 1.\n\nТесты из файлов "
+                                          "работают как обычно."));
+    {
+        ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+        click(IDC_START);
+        ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 20000));
+    }
+    EXPECT_EQ(room.roomTable()->rowCount(), 1);
 
     // Closed from the window: no longer offered.
     room.testsTable()->selectRow(0);
@@ -177,9 +202,10 @@ TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextS
     EXPECT_TRUE(journal.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
 }
 
-// A computer in exam mode runs a server test as the server's: its unmarked copy is neither kept
-// as a run in progress nor recorded here with nothing right.
-TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
+// A computer in exam mode gives a server test the exam rules too: shuffled, the counter hidden;
+// the answers reach the server in the test's own numbering, and the server's figures are kept in
+// this computer's journal, without the answers' rightness.
+TEST_F(ClassroomWindows, OnAComputerInExamModeAServerTestIsShuffledAndTheServerMarksIt) {
     QString error;
     auto test = ReadTestToPublish(testPath, &error);
     ASSERT_TRUE(test) << error.toStdString();
@@ -190,20 +216,269 @@ TEST_F(ClassroomWindows, OnAComputerInExamModeTheServerStillMarksAServerTest) {
         click(IDC_START);
         ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
     }
-    click(IDC_ANSWER1);
-    EXPECT_TRUE(journal.local()->openRuns()->empty());
-    for (const int button : {3, 1, 1, 4})
-        click(IDC_ANSWER1 + button - 1);
-    QString mark;
+    ASSERT_TRUE(main.exam());
+    EXPECT_TRUE(main.exam()->shuffleQuestions && main.exam()->shuffleAnswers);
+    EXPECT_TRUE(main.run().order.IsShuffled());
+    const std::map<int, int> chosen = {{1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 4}}; // file's numbers
+    while (!main.run().IsOver()) {
+        EXPECT_EQ(ControlText(main.control(IDC_CORRECT)), QStringLiteral("—"));
+        const int block = main.run().order.BlockAt(static_cast<int>(main.run().answerFacts.size()));
+        const std::array<int, 4> behind = main.run().order.AnswersOf(block);
+        const int want = chosen.at(block + 1) - 1;
+        click(IDC_ANSWER1 +
+              static_cast<int>(std::find(behind.begin(), behind.end(), want) - behind.begin()));
+    }
+    for (const AnswerFact& fact : main.run().answerFacts)
+        EXPECT_EQ(fact.button, chosen.at(fact.questionNumber));
+    // The same order over the marked file, run here: the wrong list a local exam run shows.
+    TestRun local;
+    const RunOrder& order = main.run().order;
+    ASSERT_FALSE(local.OpenTest(QFile::encodeName(testPath).toStdString(), "t.exm",
+                                {true, true, order.seed()}));
+    for (const AnswerFact& fact : main.run().answerFacts) {
+        const std::array<int, 4> behind = order.AnswersOf(fact.questionNumber - 1);
+        ASSERT_EQ(local.RecordAnswer(
+                      static_cast<int>(std::find(behind.begin(), behind.end(), fact.button - 1) -
+                                       behind.begin()),
+                      local.questionText),
+                  AnswerOutcome::Accepted);
+    }
+    const QString asShown = FromCp1251(local.MakeResult()->wrongListText);
+    QString mark, wrong;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         mark = ControlText(d.control(IDC_RESULT_MARK));
+        wrong = ControlText(d.control(IDC_WRONG_LIST));
         d.SendCommand(IDOK);
     });
     click(IDC_RESULTS);
     EXPECT_TRUE(services.allAnswered());
     EXPECT_EQ(mark, QStringLiteral("12"));
+    // The field shows each line end as one.
+    EXPECT_EQ(wrong.toStdString(),
+              QString(asShown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
+    EXPECT_EQ(ControlText(main.control(IDC_CORRECT)), QStringLiteral("3"));
     EXPECT_TRUE(journal.local()->openRuns()->empty());
-    EXPECT_TRUE(journal.local()->list()->empty());
+    const auto records = journal.local()->list();
+    ASSERT_TRUE(records && records->size() == 1u);
+    const auto record = journal.local()->details(records->front().id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->testFileName, QStringLiteral("столицы"));
+    EXPECT_EQ(record->correctCount, 3);
+    EXPECT_EQ(record->mark, 12);
+    EXPECT_TRUE(record->answers.empty());
+    EXPECT_EQ(record->wrongList.toStdString(), asShown.toStdString());
+    // The server has the run: this record stays here.
+    EXPECT_EQ(journal.local()->outboxCount(), 0);
+}
+
+// A time limit published with the test: the clock runs out, the server marks what was answered
+// and judges by its own clock that the time was up.
+TEST_F(ClassroomWindows, AServerTestsTimeLimitEndsTheRunAndTheServerMarksWhatWasAnswered) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("HideCounters=1\r\nTimeLimitMinutes=1\r\n");
+    exam.close();
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    qint64 now = 0;
+    main.SetClock([&now] { return now; });
+    startPupil(settings(pupil));
+    {
+        ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+        click(IDC_START);
+        ASSERT_TRUE(WaitUntil([&] { return main.run().questionCount == 5; }, 20000));
+    }
+    EXPECT_EQ(ControlText(main.control(IDC_CURRENT_ANSWER)), QStringLiteral("1:00"));
+    EXPECT_FALSE(main.run().order.IsShuffled());
+    click(IDC_ANSWER1);     // right
+    click(IDC_ANSWER1 + 1); // wrong
+    // The server's clock must see the minute gone too.
+    ASSERT_TRUE(server.sql(database, QStringLiteral("UPDATE runs SET started_utc = now() - "
+                                                    "interval '2 minutes'")));
+    services.expectWarning(QStringLiteral("Время вышло! Просмотрите Ваш результат!"));
+    now = 60'000;
+    ASSERT_TRUE(WaitUntil([&] { return main.run().IsOver(); }, 20000));
+    EXPECT_TRUE(services.allAnswered());
+    QString figures, wrong;
+    services.expectModal(kResultsCaption, [&](Dialog& d) {
+        figures = ControlText(d.control(IDC_RESULT_CORRECT)) + ' ' +
+                  ControlText(d.control(IDC_RESULT_TOTAL)) + ' ' +
+                  ControlText(d.control(IDC_RESULT_MARK));
+        wrong = ControlText(d.control(IDC_WRONG_LIST));
+        d.SendCommand(IDOK);
+    });
+    click(IDC_RESULTS);
+    EXPECT_TRUE(services.allAnswered());
+    EXPECT_EQ(figures, QStringLiteral("1 5 4"));
+    EXPECT_TRUE(wrong.contains(QStringLiteral("Столица России"))) << wrong.toStdString();
+    EXPECT_FALSE(wrong.contains(QStringLiteral("Японии"))) << wrong.toStdString();
+    QString ended;
+    ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT run_end FROM runs"), &ended));
+    EXPECT_EQ(ended.trimmed(), QStringLiteral("time_up"));
+    const auto records = journal.local()->list();
+    ASSERT_TRUE(records && records->size() == 1u);
+    EXPECT_EQ(journal.local()->details(records->front().id)->end, RunEnd::TimeUp);
+}
+
+// A pupil's program killed in the middle of a server exam: the next start offers to go on, with
+// the same order, the answers given and the time used; going on or not, the server marks the run
+// once, and nothing given is lost or doubled.
+TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAsItStood) {
+    QFile exam(testPath + QStringLiteral(".exam"));
+    ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
+    exam.write("ShuffleQuestions=1\r\nShuffleAnswers=1\r\nTimeLimitMinutes=5\r\n");
+    exam.close();
+    QString error;
+    auto test = ReadTestToPublish(testPath, &error);
+    ASSERT_TRUE(test) << error.toStdString();
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    // The same choice as the helper's, in the file's numbering; three of them are right.
+    const std::map<int, int> chosen = {{1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 4}};
+    const std::set<int> rightOnes = {1, 2, 5};
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "going on" : "given up");
+        const QString local = dir.filePath(QStringLiteral("pupil.sqlite"));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(local + QLatin1String(suffix));
+        ASSERT_TRUE(server.sql(database, QStringLiteral("DELETE FROM runs")));
+        const ServerSettings s = settings(pupil);
+        QProcess helper;
+        helper.start(
+            QStringLiteral(EXAMORA_WINDOW_PUPIL),
+            {local, s.host, QString::number(s.port), s.database, s.user, QStringLiteral("2")});
+        QString said;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                helper.waitForReadyRead(50);
+                said += QString::fromUtf8(helper.readAllStandardOutput());
+                return said.contains(QLatin1Char('\n')) || helper.state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_TRUE(said.startsWith(QStringLiteral("ready ")))
+            << said.toStdString() << helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return count(QStringLiteral("SELECT count(*) FROM run_answers")) == 2; }, 20000));
+        helper.kill();
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        std::vector<AnswerFact> given;
+        for (const QString& pair :
+             said.trimmed().mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int q = pair.section(QLatin1Char(':'), 0, 0).toInt();
+            given.push_back({q, pair.section(QLatin1Char(':'), 1, 1).toInt(), false});
+        }
+        ASSERT_EQ(given.size(), 2u);
+
+        OpenRun left;
+        {
+            JournalError why;
+            auto kept = JournalStore::OpenLocal(local, &why);
+            ASSERT_TRUE(kept) << why.message.toStdString();
+            const auto runs = kept->openRuns();
+            ASSERT_TRUE(runs && runs->size() == 1u);
+            left = runs->front();
+        }
+        EXPECT_GT(left.serverTest, 0);
+        if (goOn) {
+            // As if the program ended between sending the last answer and committing it here:
+            // the server's copy of it is what the run goes on with.
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(local);
+            ASSERT_TRUE(raw.open());
+            QSqlQuery q(raw);
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM server_calls WHERE seq = (SELECT "
+                                              "max(seq) FROM server_calls)")));
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        const JournalRecord& r = left.record;
+        services.expectQuestion(
+            QStringLiteral("Тест «столицы» (начат %1) не был завершен: отвечено вопросов: %2 из "
+                           "5.\n\nПродолжить тест?")
+                .arg(r.startedUtc.toOffsetFromUtc(r.startedOffset)
+                         .toString(QStringLiteral("dd.MM.yyyy HH:mm")))
+                .arg(goOn ? 1 : 2),
+            QStringLiteral("Examora"), goOn);
+        qint64 now = 0;
+        CRunnerDlg again;
+        again.SetClock([&now] { return now; });
+        AppSettings pupilSettings;
+        pupilSettings.useServer = true;
+        pupilSettings.server = s;
+        Journal journal2;
+        Journal::Config config;
+        config.localPath = local;
+        config.useServer = true;
+        config.server = s;
+        ASSERT_EQ(journal2.open(config), QString());
+        if (!goOn) {
+            // The server marks the two answers given, the rest counted wrong.
+            const int right = static_cast<int>(
+                std::count_if(given.begin(), given.end(), [&](const AnswerFact& f) {
+                    return rightOnes.count(f.questionNumber) > 0;
+                }));
+            QString mark;
+            services.expectModal(kResultsCaption, [&](Dialog& d) {
+                mark = ControlText(d.control(IDC_RESULT_MARK));
+                d.SendCommand(IDOK);
+            });
+            again.SetSettings(pupilSettings);
+            again.SetJournal(&journal2);
+            again.Create();
+            again.window()->show();
+            ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 30000));
+            EXPECT_EQ(mark, QString::number(right * 4));
+            EXPECT_TRUE(journal2.local()->openRuns()->empty());
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 2);
+            QString ended;
+            ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT run_end FROM runs"), &ended));
+            EXPECT_EQ(ended.trimmed(), QStringLiteral("stopped"));
+            continue;
+        }
+        again.SetSettings(pupilSettings);
+        again.SetJournal(&journal2);
+        again.Create();
+        again.window()->show();
+        ASSERT_TRUE(WaitUntil([&] { return again.run().answerFacts.size() == 2u; }, 30000));
+        EXPECT_TRUE(services.allAnswered());
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(again.run().answerFacts[i].questionNumber, given[i].questionNumber);
+            EXPECT_EQ(again.run().answerFacts[i].button, given[i].button);
+        }
+        EXPECT_EQ(again.run().order.seed(), r.orderSeed.toULongLong(nullptr, 16));
+        // The time used before the kill is gone from the limit.
+        const qint64 leftMs = 5 * 60000 - left.usedMs;
+        const qint64 seconds = (leftMs + 999) / 1000;
+        EXPECT_EQ(
+            ControlText(again.control(IDC_CURRENT_ANSWER)),
+            QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+        while (!again.run().IsOver()) {
+            const int block =
+                again.run().order.BlockAt(static_cast<int>(again.run().answerFacts.size()));
+            const std::array<int, 4> behind = again.run().order.AnswersOf(block);
+            const int want = chosen.at(block + 1) - 1;
+            QTest::mouseClick(
+                again.control(IDC_ANSWER1 +
+                              static_cast<int>(std::find(behind.begin(), behind.end(), want) -
+                                               behind.begin())),
+                Qt::LeftButton);
+        }
+        QString mark;
+        services.expectModal(kResultsCaption, [&](Dialog& d) {
+            mark = ControlText(d.control(IDC_RESULT_MARK));
+            d.SendCommand(IDOK);
+        });
+        QTest::mouseClick(again.control(IDC_RESULTS), Qt::LeftButton);
+        EXPECT_TRUE(services.allAnswered());
+        EXPECT_EQ(mark, QStringLiteral("12"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM runs")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 5);
+        EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
+        EXPECT_TRUE(journal2.local()->openRuns()->empty());
+    }
 }
 
 TEST_F(ClassroomWindows, WithTheServerAwayStartSaysSoAndATestFromAFileRunsAsAlways) {

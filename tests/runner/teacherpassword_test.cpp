@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "appsettings.h"
+#include "classroomids.h"
 #include "commandids.h"
 #include "dataexchange.h"
 #include "journalids.h"
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace examora {
 namespace {
@@ -180,16 +182,19 @@ TEST_F(SettingsFiles, TheAdministratorsMarkThresholdsWinWholeAndAreLocked) {
     EXPECT_FALSE(loaded.MarksLocked());
 }
 
+// Counts which teacher's window each command reached.
 class ProbeRunner : public CRunnerDlg {
   public:
-    int settingsShown = 0, journalShown = 0;
+    std::map<int, int> shown;
 
   private:
-    void ShowSettings() override { ++settingsShown; }
-    void ShowJournal() override { ++journalShown; }
+    void ShowSettings() override { ++shown[ID_SETTINGS]; }
+    void ShowJournal() override { ++shown[ID_JOURNAL]; }
+    void ShowPublish() override { ++shown[ID_PUBLISH_TEST]; }
+    void ShowClassroom() override { ++shown[ID_CLASSROOM]; }
 };
 
-TEST(TeacherPasswordAsked, BeforeTheSettingsAndTheJournalAWrongOneOpensNothing) {
+TEST(TeacherPasswordAsked, BeforeEveryTeachersWindowAWrongOneOpensNothing) {
     test::ScriptedServices services;
     ProbeRunner main;
     AppSettings settings;
@@ -206,21 +211,24 @@ TEST(TeacherPasswordAsked, BeforeTheSettingsAndTheJournalAWrongOneOpensNothing) 
             d.SendCommand(IDOK);
         });
     };
-    for (int command : {ID_SETTINGS, ID_JOURNAL}) {
+    const int commands[] = {ID_SETTINGS, ID_JOURNAL, ID_PUBLISH_TEST, ID_CLASSROOM};
+    for (const int command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_NE(main.menuAction(command), nullptr);
         typed(QStringLiteral("угадал?"));
         services.expectWarning(QStringLiteral("Неверный пароль учителя."));
         main.menuAction(command)->trigger();
         services.expectModal(QStringLiteral("Examora ::: Пароль учителя"),
                              [](Dialog& d) { d.SendCommand(IDCANCEL); });
         main.menuAction(command)->trigger();
-        EXPECT_EQ(main.settingsShown + main.journalShown, 0);
+        EXPECT_TRUE(main.shown.empty());
     }
-    typed(kPassword);
-    main.menuAction(ID_SETTINGS)->trigger();
-    typed(kPassword);
-    main.menuAction(ID_JOURNAL)->trigger();
-    EXPECT_EQ(main.settingsShown, 1);
-    EXPECT_EQ(main.journalShown, 1);
+    for (const int command : commands) {
+        typed(kPassword);
+        main.menuAction(command)->trigger();
+        EXPECT_EQ(main.shown[command], 1);
+    }
+    EXPECT_EQ(main.shown.size(), 4u);
     EXPECT_TRUE(services.allAnswered());
 }
 
