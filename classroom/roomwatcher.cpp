@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "roomwatcher.h"
 
+#include "journalthread.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
@@ -32,13 +34,6 @@ class RoomListener : public QObject {
         m_alive->start();
         reconnect();
     }
-    void stop() {
-        m_stopped = true;
-        delete m_read;
-        delete m_alive;
-        m_read = m_alive = nullptr;
-        m_server.reset();
-    }
 
   signals:
     void changed(const std::vector<examora::RoomRow>& rows);
@@ -46,8 +41,6 @@ class RoomListener : public QObject {
 
   private:
     void reconnect() {
-        if (m_stopped)
-            return;
         QString error;
         m_server = ClassroomServer::Open(m_settings, &error);
         if (!m_server) {
@@ -96,16 +89,15 @@ class RoomListener : public QObject {
     std::unique_ptr<ClassroomServer> m_server;
     QTimer* m_read = nullptr;
     QTimer* m_alive = nullptr;
-    bool m_stopped = false;
 };
 
 RoomWatcher::RoomWatcher(const ServerSettings& server, qint64 testId, QObject* parent)
     : QObject(parent) {
     qRegisterMetaType<std::vector<RoomRow>>();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("room watcher"));
+    m_thread = new JournalThread(QStringLiteral("room watcher"));
     m_listener = new RoomListener(server, testId);
     m_listener->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     connect(m_listener, &RoomListener::changed, this, &RoomWatcher::changed);
     connect(m_listener, &RoomListener::status, this, &RoomWatcher::status);
     connect(m_thread, &QThread::started, m_listener, &RoomListener::start);
@@ -113,11 +105,9 @@ RoomWatcher::RoomWatcher(const ServerSettings& server, qint64 testId, QObject* p
 }
 
 RoomWatcher::~RoomWatcher() {
-    QMetaObject::invokeMethod(m_listener, &RoomListener::stop, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_listener;
-    delete m_thread;
+    disconnect(m_listener, nullptr, this, nullptr);
+    // Never waited for: the listener may be connecting to a server that does not answer.
+    m_thread->retire();
 }
 
 } // namespace examora

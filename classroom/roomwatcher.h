@@ -7,10 +7,9 @@
 #include <QObject>
 #include <vector>
 
-class QThread;
-
 namespace examora {
 
+class JournalThread;
 class RoomListener;
 
 // The live view of one published test's room for the teacher's window. A listener on its own
@@ -28,7 +27,7 @@ class RoomWatcher : public QObject {
     void status(const QString& error);
 
   private:
-    QThread* m_thread = nullptr;
+    JournalThread* m_thread = nullptr;
     RoomListener* m_listener = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "classdlg.h"
 
+#include "helpfile.h"
 #include "roomwatcher.h"
 #include "servertask.h"
 
@@ -36,6 +37,7 @@ void setRow(QTableWidget* table, int row, const QStringList& cells) {
 CClassDlg::CClassDlg(const ServerSettings& server, QWidget* parent)
     : QDialog(parent), m_server(server) {
     setWindowTitle(QStringLiteral("Класс"));
+    BindHelpKey(this, [] { return QStringLiteral("help_class.html"); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Тесты на сервере:"), this));
     m_tests = makeTable({QStringLiteral("Название"), QStringLiteral("Файл"),

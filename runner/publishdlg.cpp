@@ -2,6 +2,7 @@
 #include "publishdlg.h"
 
 #include "classroomserver.h"
+#include "helpfile.h"
 #include "servertask.h"
 
 #include <QFormLayout>
@@ -18,6 +19,7 @@ namespace examora {
 CPublishDlg::CPublishDlg(const ServerSettings& server, TestToPublish test, QWidget* parent)
     : QDialog(parent), m_server(server), m_test(std::move(test)) {
     setWindowTitle(QStringLiteral("Опубликовать тест"));
+    BindHelpKey(this, [] { return QStringLiteral("help_class.html"); });
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Файл:"), new QLabel(m_test.fileName, this));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "servertestdlg.h"
 
+#include "helpfile.h"
 #include "servertask.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@ namespace examora {
 
 CServerTestDlg::CServerTestDlg(const ServerSettings& server, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Начало"));
+    BindHelpKey(this, [] { return QStringLiteral("help_class.html"); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Тесты с сервера:"), this));
     m_list = new QListWidget(this);

@@ -4,10 +4,13 @@
 #include "cp1251.h"
 #include "journal.h"
 #include "journalschema.h"
+#include "journalthread.h"
 #include "publishedtest.h"
 #include "roomwatcher.h"
+#include "silentserver.h"
 #include "testrun.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -586,6 +589,27 @@ TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
         EXPECT_EQ(r.answered, 5);
         EXPECT_EQ(r.mark, marks[r.runId.toString(QUuid::WithoutBraces)]);
     }
+}
+
+// The class window lets its watcher go when it closes: never waiting for a server that took the
+// connection and says nothing, and the watcher's thread ends while the server is still silent.
+TEST(RoomWatcherEnd, LetGoWhileASilentServerHoldsItReturnsAtOnce) {
+    test::SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    ServerSettings server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = silent.port();
+    server.database = QStringLiteral("examora");
+    server.user = QStringLiteral("teacher");
+    auto watcher = std::make_unique<RoomWatcher>(server, 1);
+    WaitUntil([] { return false; }, 200); // its listener is inside the connect by now
+    QElapsedTimer clock;
+    clock.start();
+    watcher.reset();
+    // Milliseconds; waiting for the silent server would take its connect limit, seconds.
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(WaitForJournalThreads(3000));
+    silent.close();
 }
 
 } // namespace

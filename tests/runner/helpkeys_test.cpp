@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "builderdlg.h"
+#include "classdlg.h"
 #include "editordlg.h"
 #include "examsettingsdlg.h"
 #include "journaldlg.h"
 #include "journalstore.h"
+#include "publishdlg.h"
 #include "pupilnamedlg.h"
 #include "resultsdlg.h"
 #include "scriptedservices.h"
+#include "servertestdlg.h"
 #include "settingsdlg.h"
 #include "teacherpassword.h"
 
@@ -58,6 +61,25 @@ QWidget* showJournal(std::shared_ptr<void>& owner, const QString& folder, bool a
     return d->tabs()->currentWidget();
 }
 
+// A server no one listens on: the class server's windows then show their message at once.
+ServerSettings nobodyThere() {
+    ServerSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = 1;
+    s.database = QStringLiteral("examora");
+    s.user = QStringLiteral("teacher");
+    s.connectTimeoutSeconds = 1;
+    return s;
+}
+
+template <class D, class... Args>
+QWidget* showWindow(std::shared_ptr<void>& owner, Args&&... args) {
+    auto d = std::make_shared<D>(std::forward<Args>(args)...);
+    d->QWidget::show(); // not a dialog's own show() of the same name
+    owner = d;
+    return d.get();
+}
+
 class HelpKeys : public ::testing::TestWithParam<HelpKeyCase> {};
 
 // F1 opens the page of the window it is pressed in, not the pupil's page everywhere.
@@ -106,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                         return d->shuffleQuestionsBox();
                     },
                     "help_edit.html"},
+        HelpKeyCase{"Publish",
+                    [](auto& o, const QString&) {
+                        return showWindow<CPublishDlg>(o, nobodyThere(), TestToPublish{});
+                    },
+                    "help_class.html"},
+        HelpKeyCase{"ClassRoom",
+                    [](auto& o, const QString&) { return showWindow<CClassDlg>(o, nobodyThere()); },
+                    "help_class.html"},
+        HelpKeyCase{
+            "ServerTests",
+            [](auto& o, const QString&) { return showWindow<CServerTestDlg>(o, nobodyThere()); },
+            "help_class.html"},
         HelpKeyCase{"JournalRecords",
                     [](auto& o, const QString& f) { return showJournal(o, f, false); },
                     "help_journal.html"},
