@@ -69,13 +69,6 @@ int sampleOf(const JournalRecord& r) {
 
 // The filter works in SQL on the local journal: the rows, their order and their count.
 TEST_P(JournalFilters, ShowTheMatchingRowsNewestFirst) {
-#ifdef _WIN32
-    // That build's SQLite lies inside Qt's driver: its search folds Latin letters only, and
-    // finds other scripts as typed.
-    const QString& name = GetParam().filter.nameText;
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7F; }))
-        GTEST_SKIP() << "no folding of other scripts in the Windows build's search";
-#endif
     LocalJournal journal(days());
     ASSERT_TRUE(journal.store);
     const auto rows = journal.store->page(GetParam().filter, std::nullopt, 100);
