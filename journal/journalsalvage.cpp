@@ -2,6 +2,7 @@
 #include "journalsalvage.h"
 
 #include "journalstore.h"
+#include "nativefile.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -11,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <filesystem>
 #include <set>
 
 namespace examora {
@@ -119,11 +119,9 @@ QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces);
 }
 
+// Through the core's wide-character calls: Windows' narrow ones know only the ANSI code page.
 bool replaceFile(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(),
-                            QFile::encodeName(to).toStdString(), error);
-    return !error;
+    return native::ReplaceWith(from.toStdString(), to.toStdString()) == 0;
 }
 
 } // namespace

@@ -486,11 +486,7 @@ $f$)sql",
         const QStringList all = orders(QLatin1String(ShownTextOrder(d)));
         return redo + all.mid(0, 3);
     };
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
     static const QStringList sqlite6 = russianOrders(Dialect::Sqlite);
-#else
-    static const QStringList sqlite6;
-#endif
     static const QStringList postgres6 = QStringList{R"sql(DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'examora_ru'
@@ -579,11 +575,7 @@ bool mayUpgrade(QSqlDatabase& db, QString* error) {
 const char* ShownTextOrder(Dialect dialect) {
     if (dialect == Dialect::Postgres)
         return " COLLATE public.examora_ru";
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
     return " COLLATE examora_ru";
-#else
-    return " COLLATE NOCASE";
-#endif
 }
 
 int JournalSchemaVersion(QSqlDatabase& db, Dialect dialect, QString* error) {

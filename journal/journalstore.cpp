@@ -20,9 +20,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
 #include <sqlite3.h>
-#endif
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <fcntl.h>
@@ -161,7 +159,6 @@ QString notOwnFile(const QString& path) {
 }
 #endif
 
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
 // examora_key(text): SearchKey in SQL, so that a search of the local journal folds case in
 // every script and reads «ё» as «е» the way the window's own text does.
 void searchKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
@@ -195,7 +192,6 @@ bool addSqliteFunctions(QSqlDatabase& db) {
            sqlite3_create_collation_v2(connection, "examora_ru", SQLITE_UTF16, nullptr,
                                        &shownTextCollation, nullptr) == SQLITE_OK;
 }
-#endif
 
 // The table's and the export's columns of a record, for list() and page().
 const char kSummaryColumns[] = "id, finished_utc, finished_offset, test_file_name, question_count, "
@@ -555,13 +551,11 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
                           .arg(path));
     if (!s->m_db.open())
         return failed(s->m_db.lastError());
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
     if (!addSqliteFunctions(s->m_db))
         return refuse(LocalFault::CannotOpen,
                       QStringLiteral("Журнал «%1» не открывается: SQLite этой системы не "
                                      "принимает функцию поиска и порядок русских имён")
                           .arg(path));
-#endif
     QSqlQuery q(s->m_db);
     // Qt reads text as UTF-16: stored so, a large journal is read without converting.
     if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
@@ -597,10 +591,6 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
     return s;
 }
 
-bool JournalStore::ServerDriverAvailable() {
-    return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
-}
-
 IntegrityReport JournalStore::CheckLocalIntegrity(const QString& path) {
     IntegrityReport report;
     if (!notOwnFile(path).isEmpty()) {
@@ -620,9 +610,7 @@ IntegrityReport JournalStore::CheckLocalIntegrity(const QString& path) {
     };
     if (!s.m_db.open())
         return verdictOf(s.m_db.lastError());
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
     addSqliteFunctions(s.m_db);
-#endif
     QSqlQuery q(s.m_db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
         return verdictOf(q.lastError());
@@ -919,25 +907,11 @@ QString JournalStore::where(const JournalFilter& filter, QVariantList& values) c
     }
     const QString key = SearchKey(filter.nameText.trimmed());
     if (!key.isEmpty()) {
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
         const QString fold = sqlite ? QStringLiteral("examora_key(%1)")
                                     : QStringLiteral("translate(lower(%1), 'ё', 'е')");
-#else
-        // SQLite's own lower() folds Latin letters only: on both sides, so that the rest is
-        // found as typed.
-        const QString fold =
-            sqlite ? QStringLiteral("lower(%1)") : QStringLiteral("translate(lower(%1), 'ё', 'е')");
-        const QString typed = filter.nameText.trimmed();
-#endif
-#ifdef EXAMORA_SQLITE_SEARCH_KEY
         const QString find =
             sqlite ? QStringLiteral("instr(%1, ?) > 0") : QStringLiteral("strpos(%1, ?) > 0");
         const QString& sought = key;
-#else
-        const QString find = sqlite ? QStringLiteral("instr(%1, lower(?)) > 0")
-                                    : QStringLiteral("strpos(%1, ?) > 0");
-        const QString& sought = sqlite ? typed : key;
-#endif
         terms << QStringLiteral("(%1 OR %2)")
                      .arg(find.arg(fold.arg(QStringLiteral("pupil_name"))),
                           find.arg(fold.arg(QStringLiteral("login"))));

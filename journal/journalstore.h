@@ -90,9 +90,6 @@ class JournalStore {
     static std::unique_ptr<JournalStore> OpenLocal(const QString& path, JournalError* error,
                                                    LocalFault* fault = nullptr,
                                                    int busyTimeoutMs = kWorkerBusyMs);
-    // Whether this build can reach a server at all: Qt's PostgreSQL driver is a separate part,
-    // not in every installation (the Windows build has none).
-    static bool ServerDriverAvailable();
     // The class server. With createSchema false a missing schema is an error rather than made.
     // Every statement is bounded by the server's statement and lock time limits.
     static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server,

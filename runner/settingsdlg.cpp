@@ -91,14 +91,6 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent)
         place);
     note->setWordWrap(true);
     placeLayout->addWidget(note);
-    // Said plainly rather than left to a failed connection check.
-    m_localOnly =
-        new QLabel(QStringLiteral("В этой сборке Examora нет связи с сервером PostgreSQL: журнал "
-                                  "хранится только на этом компьютере."),
-                   place);
-    m_localOnly->setWordWrap(true);
-    m_localOnly->setVisible(!JournalStore::ServerDriverAvailable());
-    placeLayout->addWidget(m_localOnly);
     m_check = new QPushButton(QStringLiteral("Проверить соединение"), place);
     m_checkResult = new QLabel(place);
     m_checkResult->setWordWrap(true);
@@ -154,8 +146,7 @@ CSettingsDlg::CSettingsDlg(const AppSettings& settings, QWidget* parent)
     lockIfSet(teacher, settings.IsLocked(QStringLiteral("Teacher/PasswordHash")));
     lockIfSet(place, settings.JournalLocked());
     lockIfSet(marks, settings.MarksLocked());
-    m_server->setEnabled(JournalStore::ServerDriverAvailable());
-    (settings.useServer && m_server->isEnabled() ? m_server : m_local)->setChecked(true);
+    (settings.useServer ? m_server : m_local)->setChecked(true);
     m_host->setText(settings.server.host);
     m_port->setValue(settings.server.port);
     m_database->setText(settings.server.database);

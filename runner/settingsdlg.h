@@ -43,7 +43,6 @@ class CSettingsDlg : public QDialog {
     QLineEdit* serviceEdit() const { return m_service; }
     QPushButton* checkButton() const { return m_check; }
     QLabel* checkResult() const { return m_checkResult; }
-    QLabel* localOnlyNote() const { return m_localOnly; }
     // The least percent of right answers for a 3, a 4 and a 5.
     QSpinBox* markBox(int mark) const { return m_marks[mark - 3]; }
 
@@ -75,7 +74,6 @@ class CSettingsDlg : public QDialog {
     QLineEdit* m_service;
     QPushButton* m_check;
     QLabel* m_checkResult;
-    QLabel* m_localOnly;
     QSpinBox* m_marks[3];
     std::shared_ptr<ReplyChannel> m_replies; // the connection check's way back
 };

@@ -69,13 +69,6 @@ int sampleOf(const JournalRecord& r) {
 
 // The filter works in SQL on the local journal: the rows, their order and their count.
 TEST_P(JournalFilters, ShowTheMatchingRowsNewestFirst) {
-#ifdef _WIN32
-    // That build's SQLite lies inside Qt's driver: its search folds Latin letters only, and
-    // finds other scripts as typed.
-    const QString& name = GetParam().filter.nameText;
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7F; }))
-        GTEST_SKIP() << "no folding of other scripts in the Windows build's search";
-#endif
     LocalJournal journal(days());
     ASSERT_TRUE(journal.store);
     const auto rows = journal.store->page(GetParam().filter, std::nullopt, 100);
@@ -173,10 +166,6 @@ class JournalSorting : public ::testing::TestWithParam<SortCase> {};
 
 // A click on a header asks for a new reading in that column's order, which the store gives.
 TEST_P(JournalSorting, EveryColumnSortsByItsValueAndKeepsItThroughAFilter) {
-#ifdef _WIN32
-    if (GetParam().column == JournalModel::PupilColumn)
-        GTEST_SKIP() << "that build's SQLite orders «Ё» by its code point, before «А»";
-#endif
     std::vector<JournalRecord> records = days();
     for (JournalRecord& r : records) {
         const int n = sampleOf(r);
@@ -233,9 +222,6 @@ bool shownBefore(const QString& a, const QString& b) {
 // The texts' orders over names a Russian teacher lists in a known way, each order up and down,
 // read in pages of three so that every page starts after the last one's key.
 TEST(JournalRussianOrder, NamesComputersAndTestsAreListedAsARussianReaderExpects) {
-#ifdef _WIN32
-    GTEST_SKIP() << "that build's SQLite lies inside Qt's driver, which takes no collation of ours";
-#endif
     const QStringList& names = test::NamesInRussianOrder();
     std::vector<JournalRecord> records;
     for (qsizetype i = names.size(); i-- > 0;) { // written in reverse, so order is not rowid's

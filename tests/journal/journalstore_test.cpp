@@ -328,9 +328,6 @@ TEST_F(LocalJournalTest, OpeningReadsNoPageButTheHeaderAndChangesNothing) {
 }
 
 TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarriedOver) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
-#endif
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::vector<JournalRecord> records = fillJournal(path, 300);
     damagePageHolding(path, QStringLiteral("Иванов «150»; \"Ваня\"2.0"));
@@ -366,9 +363,6 @@ TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarrie
 }
 
 TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
-#endif
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         QFile f(path);
@@ -649,9 +643,6 @@ TEST_F(JournalFacadeTest, AJournalThatCannotBeMadeIsReportedAndRecordsWait) {
 }
 
 TEST_F(JournalFacadeTest, ANonDatabaseInItsPlaceIsCopiedAsideAndTheNoticeSaysWhere) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
-#endif
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -703,9 +694,6 @@ TEST_F(JournalFacadeTest, AnotherProgramsWriteLockNeverHoldsUpARecord) {
 }
 
 TEST_F(JournalFacadeTest, DamageFoundByTheBackgroundCheckIsSalvagedAndTold) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build cannot yet put a new journal in place of a damaged one";
-#endif
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     const std::vector<JournalRecord> records = fillJournal(path, 300);
     damagePageHolding(path, QStringLiteral("Иванов «200»; \"Ваня\"2.0"));

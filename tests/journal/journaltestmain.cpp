@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <gmock/gmock.h>
 
-#ifndef _WIN32 // no server tests on Windows, which has no PostgreSQL driver
 #include "pgserver.h"
-#endif
 
 namespace {
 // No journal thread outlives the tests: one still ending when the program does would meet the
@@ -17,9 +15,7 @@ class StopJournal : public testing::Environment {
   public:
     void TearDown() override {
         EXPECT_TRUE(examora::WaitForJournalThreads(20000)) << "a journal thread did not end";
-#ifndef _WIN32
         examora::test::PgServer::Shared().stop();
-#endif
     }
 };
 } // namespace

@@ -44,8 +44,6 @@ namespace examora {
 namespace {
 
 TEST(SettingsDlg, ShowsAndGivesBackTheSettingsAndSaysWhereThePasswordIs) {
-    if (!JournalStore::ServerDriverAvailable())
-        GTEST_SKIP() << "no PostgreSQL driver in this build";
     AppSettings in;
     in.askPupilName = true;
     in.useServer = true;
@@ -178,26 +176,7 @@ TEST(SettingsDlg, ValuesOutOfRangeAreRefusedWhenReadAndNamed) {
     AppSettings{}.Save();
 }
 
-// Without Qt's PostgreSQL driver (the Windows build) the window says the journal stays here and
-// offers no server; with it, the note is not there.
-TEST(SettingsDlg, SaysPlainlyWhenThisBuildKeepsTheJournalOnThisComputerOnly) {
-    AppSettings in;
-    in.useServer = true;
-    in.server.host = QStringLiteral("school-server");
-    CSettingsDlg dlg(in);
-    const bool driver = JournalStore::ServerDriverAvailable();
-    EXPECT_EQ(dlg.localOnlyNote()->isVisibleTo(&dlg), !driver);
-    EXPECT_TRUE(dlg.localOnlyNote()->text().contains(
-        QStringLiteral("журнал хранится только на этом компьютере")));
-    EXPECT_EQ(dlg.serverButton()->isEnabled(), driver);
-    EXPECT_EQ(dlg.settings().useServer, driver);
-    EXPECT_EQ(dlg.hostEdit()->isEnabled(), driver);
-    EXPECT_EQ(dlg.settings().server.host, in.server.host) << "the saved server is kept";
-}
-
 TEST(SettingsDlg, CheckingAServerThatIsAwaySaysSoWithoutABox) {
-    if (!JournalStore::ServerDriverAvailable())
-        GTEST_SKIP() << "no PostgreSQL driver in this build";
     test::ScriptedServices services;
     AppSettings in;
     in.useServer = true;
@@ -331,8 +310,6 @@ TEST_F(JournalDlgTest, TheDetailsOfAnExamRunSayItsRulesAndHowItEnded) {
 }
 
 TEST_F(JournalDlgTest, AJournalThatCannotBeReachedIsSaidInTheWindowWithoutABox) {
-    if (!JournalStore::ServerDriverAvailable())
-        GTEST_SKIP() << "no PostgreSQL driver in this build";
     ServerSettings away;
     away.host = QStringLiteral("127.0.0.1");
     away.port = 1; // nothing listens there
