@@ -46,9 +46,12 @@ ci:
 
 # The whole program for 64-bit Windows against Qt built from Debian's source (once, into a cache
 # outside the build folder: scripts/build-qt-windows), its tests run under Wine.
+# A build folder made against another Qt (its inputs changed) starts afresh: CMake keeps the
+# old Qt's paths otherwise.
 WIN_CONFIGURE = scripts/install-windows-deps && \
 	qt=$$(JOBS=$(JOBS) scripts/build-qt-windows) && \
-	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	fresh=$$(grep -qsx "Qt6_DIR:PATH=$$qt/lib/cmake/Qt6" $(WIN_BUILD)/CMakeCache.txt || echo --fresh) && \
+	cmake $$fresh -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DEXAMORA_WINDOWS_QT=$$qt \
 		-DCMAKE_PREFIX_PATH=$$qt -DEXAMORA_CORE_ONLY=OFF -DEXAMORA_WERROR=$(WERROR) >/dev/null
 test-windows:
