@@ -178,7 +178,8 @@ TEST(ChoiceNames, CheckBoxesAndComboBoxesAreReadByTheirCaption) {
                   ->text(QAccessible::Value)
                   .toStdString(),
               "Все тесты");
-    EXPECT_EQ(read(journal.periodBox()), std::pair(QAccessible::CheckBox, std::string("С")));
+    EXPECT_EQ(read(journal.periodBox()),
+              std::pair(QAccessible::CheckBox, std::string("Только за период")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryControlNamedTest, ::testing::Range(0, 6),
