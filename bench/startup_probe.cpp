@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Examora's start as a whole process, for timing from outside (/usr/bin/time): the program as
 // main() starts it, ended as soon as its window is up and its journal open.
-//   startup_probe             start, then end
-//   startup_probe --fill N    write a journal of N records where the program keeps it, and end
+//   startup_probe               start, then end
+//   startup_probe --fill N [V]  write a journal of N records where the program keeps it, of the
+//                               schema version V (an older program's) when given, and end
+//   startup_probe --stall       start, and end once no journal thread has run for half a second;
+//                               says the window's longest stall until then, when that was, and
+//                               the schema version the journal has at the end
 #include "commandline.h"
 #include "examoraapp.h"
 #include "journal.h"
 #include "journalstore.h"
 #include "journalthread.h"
 #include "qtservices.h"
+#include "sampledata.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -23,7 +31,7 @@ namespace {
 
 using namespace examora;
 
-int fill(int count) {
+int fill(int count, int version) {
     JournalError error;
     auto store = JournalStore::OpenLocal(Journal::DefaultLocalPath(), &error);
     if (!store || !store->beginBatch()) {
@@ -56,17 +64,72 @@ int fill(int count) {
             return 1;
         }
     }
-    return store->commitBatch() ? 0 : 1;
+    if (!store->commitBatch())
+        return 1;
+    store.reset();
+    if (version == kJournalSchemaVersion)
+        return 0;
+    const QString why = test::MakeJournalOlder(Journal::DefaultLocalPath(), version);
+    if (!why.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+    return why.isEmpty() ? 0 : 1;
 }
+
+int schemaVersion() {
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v"));
+        db.setDatabaseName(Journal::DefaultLocalPath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+            version = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v"));
+    return version;
+}
+
+// A timer on the window's thread every 10 ms: the longest gap between two ticks is the longest
+// the window was frozen. The window closes once no journal thread has run for half a second.
+struct StallWatch {
+    QTimer tick;
+    QElapsedTimer sinceStart, sinceTick;
+    qint64 longest = 0, longestAt = 0, doneAt = 0;
+    int quietTicks = 0;
+
+    StallWatch() {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [this] { onTick(); });
+        sinceStart.start();
+        sinceTick.start();
+        tick.start();
+    }
+    void onTick() {
+        if (const qint64 gap = sinceTick.restart(); gap > longest) {
+            longest = gap;
+            longestAt = sinceStart.elapsed();
+        }
+        quietTicks = RunningJournalThreads() == 0 ? quietTicks + 1 : 0;
+        if (quietTicks == 1)
+            doneAt = sinceStart.elapsed();
+        if (quietTicks < 50 && sinceStart.elapsed() < 600000)
+            return;
+        tick.stop();
+        if (QWidget* window = QApplication::activeModalWidget())
+            window->close();
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--fill") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--fill") == 0) {
         QApplication qt(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Examora"));
-        return fill(std::stoi(argv[2]));
+        return fill(std::stoi(argv[2]), argc == 4 ? std::stoi(argv[3]) : kJournalSchemaVersion);
     }
+    const bool stall = argc == 2 && std::strcmp(argv[1], "--stall") == 0;
     {
         // As main(): the command line is read before the windows' application object exists.
         QCoreApplication probe(argc, argv);
@@ -80,15 +143,25 @@ int main(int argc, char** argv) {
     setServices(&desktop);
     // The program queues the journal's opening before its window's loop runs; two turns of
     // that loop later the window has been shown and the journal opened, and it is closed.
-    QTimer::singleShot(0, [] {
+    std::unique_ptr<StallWatch> watch;
+    if (stall)
+        watch = std::make_unique<StallWatch>();
+    else
         QTimer::singleShot(0, [] {
-            QCoreApplication::processEvents();
-            if (QWidget* window = QApplication::activeModalWidget())
-                window->close();
+            QTimer::singleShot(0, [] {
+                QCoreApplication::processEvents();
+                if (QWidget* window = QApplication::activeModalWidget())
+                    window->close();
+            });
         });
-    });
     CExamoraApp app;
     const int status = app.InitInstance();
+    if (watch)
+        std::printf("longest stall of the window: %lld ms (ending at %lld ms); journal threads "
+                    "done at %lld ms; schema version %d\n",
+                    static_cast<long long>(watch->longest),
+                    static_cast<long long>(watch->longestAt), static_cast<long long>(watch->doneAt),
+                    schemaVersion());
     // As main() ends: a journal thread still at work is left behind.
     if (!WaitForJournalThreads(200)) {
         std::fflush(nullptr);

@@ -152,11 +152,22 @@ void Journal::openLocal() {
 
 QString Journal::open(const Config& config) {
     stopSender();
-    m_local.reset();
+    // The same file stays open. Closed here while the retired sender closes its own connection,
+    // the last of the two to close would fold the write-ahead log into the file under an
+    // exclusive lock, which on a busy disk outlasts the window's wait: the file would not open
+    // again and the next record would wait in memory.
+    const bool sameFile = m_local && config.localPath == m_config.localPath;
+    if (!sameFile)
+        m_local.reset();
     m_config = config;
     m_waiting = 0;
     m_serverError = {};
-    openLocal();
+    if (sameFile) {
+        m_notice.clear();
+        m_noticeDetails.clear();
+    } else {
+        openLocal();
+    }
     if (config.useServer)
         startSender();
     flushMemory();

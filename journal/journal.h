@@ -50,10 +50,10 @@ class Journal : public QObject {
     // Returns at once: a sender still talking to the server ends on its own thread.
     ~Journal() override;
 
-    // (Re)opens the local file and starts the sender for a server. Reads only the file's
-    // header; the whole-file check follows in the background when it is due. Returns what the
-    // user must be told (a damaged file saved and replaced, a journal that cannot be used),
-    // else empty; noticeDetails() has the driver's own text.
+    // Opens the local file (one already open stays so) and starts the sender for a server.
+    // Reads only the file's header; the whole-file check follows in the background when it is
+    // due. Returns what the user must be told (a damaged file saved and replaced, a journal that
+    // cannot be used), else empty; noticeDetails() has the driver's own text.
     QString open(const Config& config);
     const Config& config() const { return m_config; }
     QString noticeDetails() const { return m_noticeDetails; }

@@ -90,6 +90,11 @@ struct ServerTest : ::testing::Test {
             return -1;
         return out.trimmed().toInt();
     }
+    // Records and calls in the local outbox; -1 while the journal has no local connection, so
+    // that a test fails on it rather than crashing.
+    static int outboxOf(Journal& journal) {
+        return journal.local() ? journal.local()->outboxCount() : -1;
+    }
     Journal::Config pupilConfig(const QString& name = QStringLiteral("local.sqlite")) {
         Journal::Config c;
         c.localPath = dir.filePath(name);
@@ -408,7 +413,7 @@ TEST_F(ServerTest, ARefusedLoginIsSaidInPlainWordsAndTheRecordWaits) {
         EXPECT_EQ(journal.record(SampleRecord(1)).place, Journal::Place::Outbox);
         ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("не принял вход")));
-        EXPECT_EQ(journal.local()->outboxCount(), 1);
+        EXPECT_EQ(outboxOf(journal), 1);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
 }
@@ -424,7 +429,7 @@ TEST_F(ServerTest, ANewerSchemaOnTheServerIsRefusedAndTheOutboxKept) {
     journal.record(SampleRecord(1));
     ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
     EXPECT_TRUE(journal.serverError().contains(QStringLiteral("более новой версией")));
-    EXPECT_EQ(journal.local()->outboxCount(), 1);
+    EXPECT_EQ(outboxOf(journal), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT max(version) FROM examora_schema")), 9);
 }
@@ -454,12 +459,12 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
             EXPECT_EQ(journal.record(sent.back()).place, Journal::Place::Outbox);
         }
         // Each record is safe on this computer as soon as record() returns.
-        EXPECT_EQ(journal.local()->outboxCount(), 5);
+        EXPECT_EQ(outboxOf(journal), 5);
         ASSERT_TRUE(test::WaitUntil([&] { return !journal.serverError().isEmpty(); }, 20000));
         EXPECT_TRUE(journal.serverError().contains(QStringLiteral("Нет связи")) ||
                     journal.serverError().contains(QStringLiteral("не принял запись")))
             << journal.serverError().toStdString();
-        EXPECT_EQ(journal.local()->outboxCount(), 5);
+        EXPECT_EQ(outboxOf(journal), 5);
 
         // Back again while this program still runs: its next pass delivers.
         ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -561,10 +566,14 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
     EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
         << journal->serverError().toStdString() << " | "
         << journal->serverErrorDetails().toStdString();
-    EXPECT_LT(msTaken([&] { journal->open(pupilConfig()); }), kNoticeableMs);
+    QString reopened;
+    EXPECT_LT(msTaken([&] { reopened = journal->open(pupilConfig()); }), kNoticeableMs);
+    EXPECT_EQ(reopened, QString()) << journal->noticeDetails().toStdString();
     for (int n = 3; n < 5; ++n) {
         sent.push_back(SampleRecord(n));
-        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+        const Journal::Outcome outcome = journal->record(sent.back());
+        EXPECT_EQ(outcome.place, Journal::Place::Outbox)
+            << outcome.line.toStdString() << " | " << outcome.details.toStdString();
     }
 
     QElapsedTimer sinceRelease;
@@ -573,7 +582,7 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
         ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
     }
     sinceRelease.start();
-    ASSERT_TRUE(test::WaitUntil([&] { return journal->local()->outboxCount() == 0; }, 5000))
+    ASSERT_TRUE(test::WaitUntil([&] { return outboxOf(*journal) == 0; }, 5000))
         << journal->serverError().toStdString();
     std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
                 static_cast<long long>(sinceRelease.elapsed()));
@@ -597,7 +606,7 @@ TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
     test::GuiWatchdog watchdog;
     auto allSent = [&room] {
         for (const auto& journal : room)
-            if (journal->local()->outboxCount() != 0)
+            if (outboxOf(*journal) != 0)
                 return false;
         return true;
     };

@@ -22,6 +22,9 @@
 namespace examora {
 namespace {
 
+using test::kIndexesOf2;
+using test::kIndexesOf3;
+using test::kTextIndexes;
 using test::SampleRecord;
 
 // A second, plain connection to look at the file from outside the store.
@@ -147,16 +150,6 @@ TEST_F(LocalJournalTest, WalModeAndTheCurrentSchemaVersion) {
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
 }
 
-// The indexes of version 2, and those of version 3 (the window's orders).
-constexpr const char* kIndexesOf2[] = {"results_by_finish", "results_by_test"};
-constexpr const char* kIndexesOf3[] = {"results_by_pupil", "results_by_computer",
-                                       "results_by_test_id", "results_by_share", "results_by_mark"};
-// Those of texts, made again in the Russian order by version 6: the index and what it orders.
-constexpr std::pair<const char*, const char*> kTextIndexes[] = {
-    {"results_by_pupil", kPupilShownSql},
-    {"results_by_computer", "computer"},
-    {"results_by_test_id", "test_file_name"}};
-
 // A journal of each older version goes through every later step: 1 had no indexes, 2 nothing
 // of exam mode nor the window's orders, 3 no server calls, up to 5 the texts in NOCASE.
 TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
@@ -173,40 +166,7 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
             ASSERT_EQ(store->insert(record), InsertOutcome::Inserted);
             ASSERT_TRUE(store->keepOpenRun(openRun, 1234));
         }
-        {
-            RawSqlite raw(path);
-            // Before, the texts' indexes were in NOCASE (from version 3) or not there; this
-            // connection has no examora_ru, which SQLite's ALTER wants for them.
-            for (const auto& [index, column] : kTextIndexes) {
-                ASSERT_TRUE(raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
-                if (from >= kExamSchemaVersion) {
-                    ASSERT_TRUE(raw.exec(QStringLiteral("CREATE INDEX %1 ON results (%2 COLLATE "
-                                                        "NOCASE, id)")
-                                             .arg(QLatin1String(index), QLatin1String(column))));
-                }
-            }
-            if (from < kClassroomSchemaVersion) {
-                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE server_calls")));
-            }
-            if (from < kExamSchemaVersion) {
-                for (const char* column : {"run_end", "exam_settings", "order_seed"})
-                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
-                                             .arg(QLatin1String(column))));
-                for (const char* column : {"shown_number", "shown_button"})
-                    ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE answers DROP COLUMN %1")
-                                             .arg(QLatin1String(column))));
-                ASSERT_TRUE(raw.exec(QStringLiteral("DROP TABLE open_runs")));
-                for (const char* index : kIndexesOf3)
-                    ASSERT_TRUE(raw.exec(
-                        QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index))));
-            }
-            if (from < 2) {
-                for (const char* index : kIndexesOf2)
-                    ASSERT_TRUE(
-                        raw.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index))));
-            }
-            ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(from)));
-        }
+        ASSERT_EQ(test::MakeJournalOlder(path, from), QString());
         auto store = open();
         ASSERT_TRUE(store);
         EXPECT_EQ(*store->details(record.id), record);

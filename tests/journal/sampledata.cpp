@@ -3,6 +3,9 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -44,6 +47,50 @@ const QStringList& NamesInRussianOrder() {
         QStringLiteral("Zorin"),
     };
     return names;
+}
+
+QString MakeJournalOlder(const QString& path, int version) {
+    const QString name = QStringLiteral("examora-older-journal");
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            why = db.lastError().text();
+        auto run = [&db, &why](const QString& sql) {
+            QSqlQuery q(db);
+            if (why.isEmpty() && !q.exec(sql))
+                why = sql + QStringLiteral(": ") + q.lastError().text();
+        };
+        // Before, the texts' indexes were in NOCASE (from version 3) or not there; this
+        // connection has no examora_ru, which SQLite's ALTER wants for them.
+        for (const auto& [index, column] : kTextIndexes) {
+            run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+            if (version >= kExamSchemaVersion)
+                run(QStringLiteral("CREATE INDEX %1 ON results (%2 COLLATE NOCASE, id)")
+                        .arg(QLatin1String(index), QLatin1String(column)));
+        }
+        if (version < kClassroomSchemaVersion)
+            run(QStringLiteral("DROP TABLE server_calls"));
+        if (version < kExamSchemaVersion) {
+            for (const char* column : {"run_end", "exam_settings", "order_seed"})
+                run(QStringLiteral("ALTER TABLE results DROP COLUMN %1")
+                        .arg(QLatin1String(column)));
+            for (const char* column : {"shown_number", "shown_button"})
+                run(QStringLiteral("ALTER TABLE answers DROP COLUMN %1")
+                        .arg(QLatin1String(column)));
+            run(QStringLiteral("DROP TABLE open_runs"));
+            for (const char* index : kIndexesOf3)
+                run(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+        }
+        if (version < 2)
+            for (const char* index : kIndexesOf2)
+                run(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+        run(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
