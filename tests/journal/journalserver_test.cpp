@@ -335,12 +335,15 @@ TEST_F(ServerTest, TheServerListsNamesComputersAndTestsAsARussianReaderExpects) 
     }
     // With the table too small for an index to pay, the planner is told to use one: the
     // order's own is there for it, in the collation the query names.
+    QSqlQuery explain(reader->database());
+    ASSERT_TRUE(explain.exec(QStringLiteral("SET enable_seqscan = off")));
+    ASSERT_TRUE(explain.exec(QStringLiteral("SET enable_sort = off")));
+    ASSERT_TRUE(explain.exec(QStringLiteral("EXPLAIN SELECT id FROM results ORDER BY computer "
+                                            "COLLATE public.examora_ru, id LIMIT 3")))
+        << explain.lastError().text().toStdString();
     QString plan;
-    ASSERT_TRUE(server.sql(database,
-                           QStringLiteral("SET enable_seqscan = off; SET enable_sort = off; "
-                                          "EXPLAIN SELECT id FROM results ORDER BY computer "
-                                          "COLLATE public.examora_ru, id LIMIT 3"),
-                           &plan));
+    while (explain.next())
+        plan += explain.value(0).toString() + QLatin1Char('\n');
     EXPECT_TRUE(plan.contains(QStringLiteral("results_by_computer"))) << plan.toStdString();
 }
 
