@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sqlite3.h>
 #if defined(Q_OS_UNIX)
@@ -172,10 +173,21 @@ void searchKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
     sqlite3_result_text16(context, key.utf16(), static_cast<int>(key.size() * 2), SQLITE_TRANSIENT);
 }
 
+// SQLite hands a collation text straight from its page, which may sit at an odd address.
+QStringView alignedText(const void* text, int bytes, QString& copy) {
+    const qsizetype length = bytes / 2;
+    if (reinterpret_cast<std::uintptr_t>(text) % alignof(char16_t) == 0)
+        return QStringView(static_cast<const char16_t*>(text), length);
+    copy.resize(length);
+    std::memcpy(copy.data(), text, static_cast<std::size_t>(length) * 2);
+    return copy;
+}
+
 // examora_ru: the journal window's order of texts, for its queries and its indexes.
 int shownTextCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
-    return CompareShownText(QStringView(static_cast<const char16_t*>(a), lengthA / 2),
-                            QStringView(static_cast<const char16_t*>(b), lengthB / 2));
+    QString copyA;
+    QString copyB;
+    return CompareShownText(alignedText(a, lengthA, copyA), alignedText(b, lengthB, copyB));
 }
 
 // The search function and the collation, on each connection: an index in examora_ru cannot be
