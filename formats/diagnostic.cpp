@@ -96,9 +96,14 @@ Diagnostics RepeatSummary::Finish() {
         const std::string lines = r.first == r.last ? " (строка " + std::to_string(r.first)
                                                     : " (строки " + std::to_string(r.first) + "–" +
                                                           std::to_string(r.last);
-        m_kept[r.summary].text = "то же у других вопросов («" + cause + "»): ещё " +
-                                 std::to_string(r.seen - m_shown) + lines + "); показаны первые " +
-                                 std::to_string(m_shown);
+        std::string& text = m_kept[r.summary].text;
+        text = "то же у других вопросов («";
+        text += cause;
+        text += "»): ещё ";
+        text += std::to_string(r.seen - m_shown);
+        text += lines;
+        text += "); показаны первые ";
+        text += std::to_string(m_shown);
     }
     m_repeats.clear();
     return std::move(m_kept);

@@ -187,13 +187,13 @@ class QuestionTexts {
 
 // Whether any of the eight bytes in word is one the per-byte pass looks at: CR, 0x98, D0, D1.
 bool anyInteresting(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
     const auto hasByte = [](std::uint64_t w, unsigned char b) {
-        const std::uint64_t v = w ^ (ones * b);
-        return (v - ones) & ~v & highs;
+        const std::uint64_t v = w ^ (kOnes * b);
+        return (v - kOnes) & ~v & kHighs;
     };
-    return (hasByte(word, '\r') | hasByte(word, 0x98) | hasByte(word & (ones * 0xFE), 0xD0)) != 0;
+    return (hasByte(word, '\r') | hasByte(word, 0x98) | hasByte(word & (kOnes * 0xFE), 0xD0)) != 0;
 }
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its

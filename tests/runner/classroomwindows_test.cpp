@@ -450,7 +450,7 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
         }
         EXPECT_EQ(again.run().order.seed(), r.orderSeed.toULongLong(nullptr, 16));
         // The time used before the kill is gone from the limit.
-        const qint64 leftMs = 5 * 60000 - left.usedMs;
+        const qint64 leftMs = qint64{5} * 60000 - left.usedMs;
         const qint64 seconds = (leftMs + 999) / 1000;
         EXPECT_EQ(
             ControlText(again.control(IDC_CURRENT_ANSWER)),
