@@ -231,29 +231,7 @@ TEST(JournalRussianOrder, NamesComputersAndTestsAreListedAsARussianReaderExpects
     }
     LocalJournal journal(records);
     ASSERT_TRUE(journal.store);
-    for (const JournalSortKey key :
-         {JournalSortKey::Pupil, JournalSortKey::Computer, JournalSortKey::Test}) {
-        for (const bool descending : {false, true}) {
-            SCOPED_TRACE(::testing::Message()
-                         << "key " << static_cast<int>(key) << " down " << descending);
-            const JournalOrder order{key, descending};
-            QStringList shown;
-            std::optional<JournalPageKey> after;
-            for (int pages = 0; pages < 10; ++pages) {
-                const auto page = journal.store->page({}, after, 3, order);
-                ASSERT_TRUE(page) << journal.store->lastFailure().details.toStdString();
-                for (const JournalRecord& r : *page)
-                    shown << r.pupilName;
-                if (page->size() < 3)
-                    break;
-                after = PageKeyAfter(page->back(), key);
-            }
-            QStringList expected = names;
-            if (descending)
-                std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(shown, expected);
-        }
-    }
+    test::ExpectListedInTheGivenOrder(*journal.store, names);
 }
 
 struct OrderCase {

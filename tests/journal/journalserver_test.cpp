@@ -310,29 +310,7 @@ TEST_F(ServerTest, TheServerListsNamesComputersAndTestsAsARussianReaderExpects) 
     }
     auto reader = connect(teacher);
     ASSERT_TRUE(reader);
-    for (const JournalSortKey key :
-         {JournalSortKey::Pupil, JournalSortKey::Computer, JournalSortKey::Test}) {
-        for (const bool descending : {false, true}) {
-            SCOPED_TRACE(::testing::Message()
-                         << "key " << static_cast<int>(key) << " down " << descending);
-            const JournalOrder order{key, descending};
-            QStringList shown;
-            std::optional<JournalPageKey> after;
-            for (int pages = 0; pages < 10; ++pages) {
-                const auto page = reader->page({}, after, 3, order);
-                ASSERT_TRUE(page) << reader->lastFailure().details.toStdString();
-                for (const JournalRecord& r : *page)
-                    shown << r.pupilName;
-                if (page->size() < 3)
-                    break;
-                after = PageKeyAfter(page->back(), key);
-            }
-            QStringList expected = names;
-            if (descending)
-                std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(shown, expected);
-        }
-    }
+    test::ExpectListedInTheGivenOrder(*reader, names);
     // With the table too small for an index to pay, the planner is told to use one: the
     // order's own is there for it, in the collation the query names.
     QSqlQuery explain(reader->database());

@@ -3,6 +3,7 @@
 
 #include "journalrecord.h"
 #include "journalschema.h"
+#include "journalstore.h"
 
 #include <QStringList>
 #include <functional>
@@ -16,6 +17,11 @@ JournalRecord SampleRecord(int n, int questions = 5);
 // Names as a Russian teacher expects them listed: signs and digits first, «ё» with «е», case
 // ignored, Cyrillic before Latin.
 const QStringList& NamesInRussianOrder();
+
+// Reads store's records of the names, each written as pupil, computer and test, in pages of
+// three in every text order up and down, so that every page starts after the last one's key,
+// and expects them in names' order (reversed going down).
+void ExpectListedInTheGivenOrder(JournalStore& store, const QStringList& names);
 
 // The indexes of version 2, and those of version 3 (the window's orders).
 inline constexpr const char* kIndexesOf2[] = {"results_by_finish", "results_by_test"};
