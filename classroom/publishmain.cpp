@@ -5,19 +5,20 @@
 #include "examoraversion.h"
 #include "publishedtest.h"
 
+#include "nativefile.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <cstdio>
 
 using namespace examora;
 
 namespace {
 
-void say(FILE* to, const QString& text) {
-    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+// Through the core's writer: a Windows console gets wide text, whatever its code page.
+void say(native::Stream to, const QString& text) {
+    native::WriteText(to, (text + QLatin1Char('\n')).toStdString());
 }
 
 } // namespace
@@ -68,21 +69,23 @@ int main(int argc, char** argv) {
         {help, versionOption, title, audience, attempts, service, host, port, database, user});
     parser.addPositionalArgument(QStringLiteral("ФАЙЛ"), QStringLiteral("Тест (.exm)."));
     if (!parser.parse(QCoreApplication::arguments())) {
-        say(stderr, QStringLiteral("examora-publish: неизвестный или неполный параметр (%1)\n")
-                            .arg(parser.errorText()) +
-                        parser.helpText());
+        say(native::Stream::Error,
+            QStringLiteral("examora-publish: неизвестный или неполный параметр (%1)\n")
+                    .arg(parser.errorText()) +
+                parser.helpText());
         return 2;
     }
     if (parser.isSet(help)) {
-        say(stdout, parser.helpText());
+        say(native::Stream::Output, parser.helpText());
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        say(stdout, QStringLiteral("examora-publish ") + QCoreApplication::applicationVersion());
+        say(native::Stream::Output,
+            QStringLiteral("examora-publish ") + QCoreApplication::applicationVersion());
         return 0;
     }
     if (parser.positionalArguments().size() != 1) {
-        say(stderr,
+        say(native::Stream::Error,
             QStringLiteral("examora-publish: нужен ровно один файл теста\n") + parser.helpText());
         return 2;
     }
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
     server.database = parser.value(database);
     server.user = parser.value(user);
     if (!portOk || server.port <= 0 || server.port > 65535) {
-        say(stderr, QStringLiteral("examora-publish: неверный порт «%1»").arg(parser.value(port)));
+        say(native::Stream::Error,
+            QStringLiteral("examora-publish: неверный порт «%1»").arg(parser.value(port)));
         return 2;
     }
 
@@ -103,9 +107,10 @@ int main(int argc, char** argv) {
         bool attemptsOk = false;
         attemptCount = parser.value(attempts).toInt(&attemptsOk);
         if (!attemptsOk || attemptCount < 1 || attemptCount > kMaxAttempts) {
-            say(stderr, QStringLiteral("examora-publish: число попыток «%1» не от 1 до %2")
-                            .arg(parser.value(attempts))
-                            .arg(kMaxAttempts));
+            say(native::Stream::Error,
+                QStringLiteral("examora-publish: число попыток «%1» не от 1 до %2")
+                    .arg(parser.value(attempts))
+                    .arg(kMaxAttempts));
             return 2;
         }
     }
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
     QString error;
     auto test = ReadTestToPublish(parser.positionalArguments().constFirst(), &error);
     if (!test) {
-        say(stderr, QStringLiteral("examora-publish: ") + error);
+        say(native::Stream::Error, QStringLiteral("examora-publish: ") + error);
         return 2;
     }
     if (parser.isSet(title))
@@ -122,18 +127,18 @@ int main(int argc, char** argv) {
     test->attempts = attemptCount;
     auto connection = ClassroomServer::Open(server, &error);
     if (!connection) {
-        say(stderr, QStringLiteral("examora-publish: ") + error);
+        say(native::Stream::Error, QStringLiteral("examora-publish: ") + error);
         return 1;
     }
     const int version = connection->publish(*test);
     if (version == 0) {
-        say(stderr,
+        say(native::Stream::Error,
             QStringLiteral("examora-publish: сервер не принял тест: ") + connection->lastError());
         return 1;
     }
-    say(stdout, QStringLiteral("Тест «%1» опубликован, версия %2, вопросов: %3.")
-                    .arg(test->title)
-                    .arg(version)
-                    .arg(test->questions.size()));
+    say(native::Stream::Output, QStringLiteral("Тест «%1» опубликован, версия %2, вопросов: %3.")
+                                    .arg(test->title)
+                                    .arg(version)
+                                    .arg(test->questions.size()));
     return 0;
 }

@@ -22,6 +22,16 @@ Registry& registry() {
     return *r;
 }
 
+#ifdef _WIN32
+// With this toolchain a thread's thread_local destructors can run after its emulated thread
+// storage is gone. Qt keeps the stack of its compiled regular expressions in one (the server
+// driver matches one on connecting), and a thread ending there crashed holding the runtime's
+// thread-key lock, so the program never ended. Interpreted matching never touches it; this has
+// to be set before the first expression is compiled, hence before main.
+[[maybe_unused]] const bool kRegexpJitOff =
+    qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT") || qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
+
 } // namespace
 
 JournalThread::JournalThread(const QString& name, std::function<void()> task)

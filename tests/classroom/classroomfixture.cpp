@@ -70,6 +70,14 @@ void ClassroomTest::SetUp() {
     ASSERT_FALSE(testPath.isEmpty());
 }
 
+std::string CorePath(const QString& path) {
+#ifdef _WIN32
+    return path.toUtf8().toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
 QString ClassroomTest::writeSampleTest(const QString& name) {
     const QString text = QStringLiteral(
         "Вопрос о Франции\n1. Столица Франции?\n`1. Париж\n2. Лион\n3. Ницца\n4. Марсель\n"
@@ -79,7 +87,7 @@ QString ClassroomTest::writeSampleTest(const QString& name) {
         "Без отметки\n4. Столица Атлантиды?\n1. Нет\n2. Есть\n3. Была\n4. Будет\n"
         "Последний\n5. Столица Японии?\n1. Осака\n2. Киото\n3. Нагоя\n`4. Токио\n");
     QString path = dir.filePath(name);
-    if (WriteTestFile(QFile::encodeName(path).toStdString(), cp1251(text)))
+    if (WriteTestFile(CorePath(path), cp1251(text)))
         return {};
     return path;
 }

@@ -10,8 +10,12 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace examora::test {
+
+// A path as the core's file calls take it: UTF-8 on Windows, the file system's bytes elsewhere.
+std::string CorePath(const QString& path);
 
 // What one statement run as some login gave: refused or not, the server's words, the rows.
 struct Answer {

@@ -7,7 +7,9 @@
 #include "journalthread.h"
 #include "publishedtest.h"
 #include "roomwatcher.h"
+#ifndef _WIN32
 #include "silentserver.h"
+#endif
 #include "testrun.h"
 
 #include <QElapsedTimer>
@@ -28,7 +30,7 @@ using test::WaitUntil;
 // What the program itself makes of these answers to the file, run locally.
 RunResult localResult(const QString& path, const std::vector<int>& buttons) {
     TestRun run;
-    EXPECT_FALSE(run.OpenTest(QFile::encodeName(path).toStdString(), "t.exm"));
+    EXPECT_FALSE(run.OpenTest(test::CorePath(path), "t.exm"));
     for (const int b : buttons)
         EXPECT_EQ(run.RecordAnswer(b - 1, run.questionText), AnswerOutcome::Accepted);
     return run.MakeResult().value_or(RunResult{});
@@ -242,7 +244,7 @@ TEST_F(Classroom, ARunEndedEarlyIsMarkedAsALocalExamRunAndTheServerSaysHowItEnde
         ASSERT_TRUE(result);
 
         TestRun local;
-        ASSERT_FALSE(local.OpenTest(QFile::encodeName(testPath).toStdString(), "t.exm"));
+        ASSERT_FALSE(local.OpenTest(test::CorePath(testPath), "t.exm"));
         for (const int b : c.buttons)
             ASSERT_EQ(local.RecordAnswer(b - 1, local.questionText), AnswerOutcome::Accepted);
         local.EndNow();
@@ -511,8 +513,8 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
         QProcess p;
         p.start(QStringLiteral(EXAMORA_PUBLISH), c.arguments);
         ASSERT_TRUE(p.waitForFinished(30000));
-        const QString out =
-            QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        // A pipe gets UTF-8 on every system.
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), c.exitCode) << out.toStdString();
         EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
     }
@@ -526,6 +528,9 @@ TEST_F(Classroom, ThePublishCommandPublishesAndSaysWhyWhenItCannot) {
     EXPECT_EQ(count(QStringLiteral("SELECT attempts FROM test_versions WHERE version = 2")), 3);
 }
 
+// Linux only: these restart the server (under Wine it is pgserver-wine's) or keep a silent one
+// (POSIX sockets).
+#ifndef _WIN32
 TEST_F(Classroom, ThirtyPupilsAtOnceWithTheServerRestartedMidway) {
     constexpr int kPupils = 30;
     constexpr int kPauseMs = 250;
@@ -611,6 +616,7 @@ TEST(RoomWatcherEnd, LetGoWhileASilentServerHoldsItReturnsAtOnce) {
     EXPECT_TRUE(WaitForJournalThreads(3000));
     silent.close();
 }
+#endif
 
 } // namespace
 } // namespace examora

@@ -168,7 +168,6 @@ TEST_F(ServerTest, AnExamRecordReachesTheServerWhole) {
 
 // A pupil's run goes to the server through the journal with a password (SCRAM) and comes back
 // in the journal window's table as the teacher reads it.
-#ifndef _WIN32 // passes under Wine, but this program then does not end there: not understood yet
 TEST_F(ServerTest, ARunSentWithAPasswordComesBackInTheJournalWindowsTable) {
     JournalRecord record = SampleRecord(4);
     record.pupilName = QStringLiteral("Ёлкина Алёна");
@@ -198,7 +197,6 @@ TEST_F(ServerTest, ARunSentWithAPasswordComesBackInTheJournalWindowsTable) {
     EXPECT_EQ(model.data(model.index(0, JournalModel::TestColumn)).toString(), record.testFileName);
     EXPECT_TRUE(model.atEnd());
 }
-#endif
 
 TEST_F(ServerTest, ARecordSentTwiceIsStoredOnce) {
     QString error;
@@ -415,9 +413,108 @@ TEST_F(ServerTest, ANewerSchemaOnTheServerIsRefusedAndTheOutboxKept) {
     EXPECT_EQ(count(QStringLiteral("SELECT max(version) FROM examora_schema")), 9);
 }
 
+// What the window's thread does with the journal while the server misbehaves: record, open
+// again (the settings' OK), close (the program's end). Each takes milliseconds; a step that
+// waited on the server would take its lock limit (2 s) or connect limit at least. The bound
+// lies between, clear of the stalls a machine loaded by the rest of the suite gives any thread.
+constexpr qint64 kNoticeableMs = 1000;
+
+qint64 msTaken(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return clock.elapsed();
+}
+
+TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnce) {
+    // A second session holds the results table, as a long report or a careless admin would.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock"));
+    {
+        const ServerSettings s = server.settings(database, PgServer::Admin());
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setDatabaseName(s.database);
+        admin.setUserName(s.user);
+        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        QSqlQuery lock(admin);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE results IN ACCESS EXCLUSIVE MODE")));
+    }
+    test::GuiWatchdog watchdog;
+    auto journal = std::make_unique<Journal>();
+    ASSERT_EQ(journal->open(pupilConfig()), QString());
+    std::vector<JournalRecord> sent;
+    for (int n = 0; n < 3; ++n) {
+        sent.push_back(SampleRecord(n));
+        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
+    EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
+        << journal->serverError().toStdString() << " | "
+        << journal->serverErrorDetails().toStdString();
+    QString reopened;
+    EXPECT_LT(msTaken([&] { reopened = journal->open(pupilConfig()); }), kNoticeableMs);
+    EXPECT_EQ(reopened, QString()) << journal->noticeDetails().toStdString();
+    for (int n = 3; n < 5; ++n) {
+        sent.push_back(SampleRecord(n));
+        const Journal::Outcome outcome = journal->record(sent.back());
+        EXPECT_EQ(outcome.place, Journal::Place::Outbox)
+            << outcome.line.toStdString() << " | " << outcome.details.toStdString();
+    }
+
+    QElapsedTimer sinceRelease;
+    {
+        QSqlQuery release(admin);
+        ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
+    }
+    sinceRelease.start();
+    ASSERT_TRUE(test::WaitUntil([&] { return outboxOf(*journal) == 0; }, 5000))
+        << journal->serverError().toStdString();
+    std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
+                static_cast<long long>(sinceRelease.elapsed()));
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    EXPECT_TRUE(WaitForJournalThreads(20000));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), 5);
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+}
+
+TEST_F(ServerTest, ThirtyPupilsFinishingTwentyRunsAtOnce) {
+    constexpr int kPupils = 30, kRuns = 20;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> pupils;
+    for (int p = 0; p < kPupils; ++p) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(QStringLiteral(EXAMORA_JOURNAL_PUPIL),
+                       {dir.filePath(QStringLiteral("pupil%1.sqlite").arg(p)),
+                        QStringLiteral("127.0.0.1"), QString::number(server.port()), database,
+                        pupil, QString::number(kRuns), QString::number(p)});
+        pupils.push_back(std::move(process));
+    }
+    for (auto& process : pupils) {
+        ASSERT_TRUE(process->waitForFinished(300000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), kPupils * kRuns);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), kPupils * kRuns);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), kPupils * kRuns * 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM (SELECT login FROM results GROUP BY "
+                                   "login HAVING count(*) = %1) AS full_pupils")
+                        .arg(kRuns)),
+              kPupils);
+    std::printf("[ load ] %d records from %d processes in %lld ms: %.2f ms per record\n",
+                kPupils * kRuns, kPupils, static_cast<long long>(elapsed),
+                double(elapsed) / (kPupils * kRuns));
+}
+
 // Linux only: these restart the server (under Wine it is pgserver-wine's) or keep a silent one
-// (POSIX sockets). Under Wine the pupil programs of the load test did not end within its limit,
-// and the locked table's test passes but its program then does not end: not understood yet.
+// (POSIX sockets).
 #ifndef _WIN32
 TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
     std::vector<JournalRecord> sent;
@@ -479,19 +576,6 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5 * int(sent.size()));
 }
 
-// What the window's thread does with the journal while the server misbehaves: record, open
-// again (the settings' OK), close (the program's end). Each takes milliseconds; a step that
-// waited on the server would take its lock limit (2 s) or connect limit at least. The bound
-// lies between, clear of the stalls a machine loaded by the rest of the suite gives any thread.
-constexpr qint64 kNoticeableMs = 1000;
-
-qint64 msTaken(const std::function<void()>& step) {
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    return clock.elapsed();
-}
-
 TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) {
     test::SilentServer silent;
     ASSERT_NE(silent.port(), 0);
@@ -519,62 +603,6 @@ TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) 
     auto local = JournalStore::OpenLocal(config.localPath, &error);
     ASSERT_TRUE(local) << error.message.toStdString();
     EXPECT_EQ(local->outboxCount(), 5) << "unsent records wait in the outbox";
-}
-
-TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnce) {
-    // A second session holds the results table, as a long report or a careless admin would.
-    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lock"));
-    {
-        const ServerSettings s = server.settings(database, PgServer::Admin());
-        admin.setHostName(s.host);
-        admin.setPort(s.port);
-        admin.setDatabaseName(s.database);
-        admin.setUserName(s.user);
-        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
-        QSqlQuery lock(admin);
-        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN")));
-        ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE results IN ACCESS EXCLUSIVE MODE")));
-    }
-    test::GuiWatchdog watchdog;
-    auto journal = std::make_unique<Journal>();
-    ASSERT_EQ(journal->open(pupilConfig()), QString());
-    std::vector<JournalRecord> sent;
-    for (int n = 0; n < 3; ++n) {
-        sent.push_back(SampleRecord(n));
-        EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
-    }
-    ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
-    EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
-        << journal->serverError().toStdString() << " | "
-        << journal->serverErrorDetails().toStdString();
-    QString reopened;
-    EXPECT_LT(msTaken([&] { reopened = journal->open(pupilConfig()); }), kNoticeableMs);
-    EXPECT_EQ(reopened, QString()) << journal->noticeDetails().toStdString();
-    for (int n = 3; n < 5; ++n) {
-        sent.push_back(SampleRecord(n));
-        const Journal::Outcome outcome = journal->record(sent.back());
-        EXPECT_EQ(outcome.place, Journal::Place::Outbox)
-            << outcome.line.toStdString() << " | " << outcome.details.toStdString();
-    }
-
-    QElapsedTimer sinceRelease;
-    {
-        QSqlQuery release(admin);
-        ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
-    }
-    sinceRelease.start();
-    ASSERT_TRUE(test::WaitUntil([&] { return outboxOf(*journal) == 0; }, 5000))
-        << journal->serverError().toStdString();
-    std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
-                static_cast<long long>(sinceRelease.elapsed()));
-    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
-    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
-    EXPECT_TRUE(WaitForJournalThreads(20000));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), 5);
-    admin.close();
-    admin = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
 }
 
 TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
@@ -636,37 +664,6 @@ TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
     EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
     EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
-}
-
-TEST_F(ServerTest, ThirtyPupilsFinishingTwentyRunsAtOnce) {
-    constexpr int kPupils = 30, kRuns = 20;
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::unique_ptr<QProcess>> pupils;
-    for (int p = 0; p < kPupils; ++p) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QStringLiteral(EXAMORA_JOURNAL_PUPIL),
-                       {dir.filePath(QStringLiteral("pupil%1.sqlite").arg(p)),
-                        QStringLiteral("127.0.0.1"), QString::number(server.port()), database,
-                        pupil, QString::number(kRuns), QString::number(p)});
-        pupils.push_back(std::move(process));
-    }
-    for (auto& process : pupils) {
-        ASSERT_TRUE(process->waitForFinished(300000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), kPupils * kRuns);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), kPupils * kRuns);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), kPupils * kRuns * 10);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM (SELECT login FROM results GROUP BY "
-                                   "login HAVING count(*) = %1) AS full_pupils")
-                        .arg(kRuns)),
-              kPupils);
-    std::printf("[ load ] %d records from %d processes in %lld ms: %.2f ms per record\n",
-                kPupils * kRuns, kPupils, static_cast<long long>(elapsed),
-                double(elapsed) / (kPupils * kRuns));
 }
 
 #endif

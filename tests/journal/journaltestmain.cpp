@@ -4,11 +4,7 @@
 #include "journalthread.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <gmock/gmock.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "pgserver.h"
 
@@ -29,13 +25,5 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Examora"));
     testing::InitGoogleMock(&argc, argv);
     testing::AddGlobalTestEnvironment(new StopJournal);
-    const int status = RUN_ALL_TESTS();
-#ifdef _WIN32
-    // Under Wine a thread that used the PostgreSQL driver now and then dies at its end, in the
-    // thread storage of this toolchain, holding the C runtime's thread-key lock; the DLLs' exit
-    // then waits for that lock for ever. Every result is out by now, so the process ends here.
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-#endif
-    return status;
+    return RUN_ALL_TESTS();
 }
