@@ -26,6 +26,7 @@
 namespace examora {
 namespace {
 
+using test::kNoticeableMs;
 using test::PgServer;
 using test::SampleRecord;
 
@@ -478,12 +479,6 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
         EXPECT_EQ(*reader->details(r.id), r);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM answers")), 5 * int(sent.size()));
 }
-
-// What the window's thread does with the journal while the server misbehaves: record, open
-// again (the settings' OK), close (the program's end). Each takes milliseconds; a step that
-// waited on the server would take its lock limit (2 s) or connect limit at least. The bound
-// lies between, clear of the stalls a machine loaded by the rest of the suite gives any thread.
-constexpr qint64 kNoticeableMs = 1000;
 
 qint64 msTaken(const std::function<void()>& step) {
     QElapsedTimer clock;
