@@ -215,8 +215,8 @@ int stopWhenAsked(void*) {
     return QThread::currentThread()->isInterruptionRequested() ? 1 : 0;
 }
 
-// How often SQLite asks, in its virtual machine's steps: often enough to stop within a few
-// milliseconds, seldom enough to cost nothing.
+// How often SQLite asks, in its virtual machine's steps; an index's sort is one step, so breaking
+// off waits for the sort in hand (about a tenth of a second for 100,000 records).
 constexpr int kStepsBetweenAsks = 10000;
 
 // The table's and the export's columns of a record, for list() and page().
