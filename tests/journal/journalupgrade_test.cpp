@@ -218,7 +218,7 @@ TEST_P(ProgramEndDuringUpgrade, LeavesTheJournalWholeAtTheOldOrTheNewVersion) {
                 FileLook(path).value(QStringLiteral("PRAGMA user_version")).toInt());
     if (!GetParam().killed) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        const int at = said.indexOf("ended in ");
+        const qsizetype at = said.indexOf("ended in ");
         ASSERT_GE(at, 0) << said.constData();
         EXPECT_LT(said.mid(at + 9).split(' ').front().toInt(), kNoticeableMs)
             << "the program's end gives journal threads 200 ms";

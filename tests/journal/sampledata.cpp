@@ -128,10 +128,10 @@ QString MakeLargeOlderJournal(const QString& path, int count, int version) {
         if (!JournalStore::OpenLocal(path, &error))
             return error.message + QStringLiteral(": ") + error.details;
     }
-    if (const QString why = MakeJournalOlder(path, version); !why.isEmpty())
+    QString why = MakeJournalOlder(path, version);
+    if (!why.isEmpty())
         return why;
     const QString name = QStringLiteral("examora-large-journal");
-    QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
