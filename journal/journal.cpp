@@ -21,6 +21,10 @@ namespace examora {
 namespace {
 // Another program's lock is short; a full disk or a locked-out file waits for the user.
 constexpr int kMemoryRetryMs = 2000;
+
+JournalError upgradingError() {
+    return {QStringLiteral("журнал обновляется до новой версии программы"), QString()};
+}
 } // namespace
 
 QString Journal::DefaultLocalPath() {
@@ -45,6 +49,7 @@ Journal::Journal(QObject* parent) : QObject(parent), m_replies(std::make_shared<
 
 Journal::~Journal() {
     m_replies->close();
+    stopUpgrade();
     stopSender();
 }
 
@@ -64,11 +69,8 @@ bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 ser
         lock->tryLock(0);
         m_runLocks[record.id] = std::move(lock);
     }
-    if (!m_local) {
-        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
-        if (!m_local)
-            return false;
-    }
+    if (!localReady())
+        return false;
     if (!m_local->keepOpenRun(record, usedMs, serverTest)) {
         m_localError = m_local->lastFailure();
         return false;
@@ -77,7 +79,7 @@ bool Journal::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 ser
 }
 
 std::optional<OpenRun> Journal::leftOverRun() {
-    if (!m_local)
+    if (!localReady())
         return std::nullopt;
     const auto runs = m_local->openRuns();
     if (!runs)
@@ -97,7 +99,7 @@ std::optional<OpenRun> Journal::leftOverRun() {
 }
 
 void Journal::dropOpenRun(const QUuid& id) {
-    if (m_local)
+    if (localReady())
         m_local->dropOpenRun(id);
     releaseRun(id);
 }
@@ -129,14 +131,23 @@ void Journal::startSender() {
     sendNow();
 }
 
+QString Journal::cannotOpenNotice() const {
+    return m_localError.message +
+           QStringLiteral(". Результаты пока хранятся в памяти программы и будут записаны, "
+                          "как только журнал откроется");
+}
+
 void Journal::openLocal() {
     m_notice.clear();
     m_noticeDetails.clear();
     LocalFault fault = LocalFault::None;
-    m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
+    m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs,
+                                      LocalSchema::AsFound);
     if (m_local) {
         m_localError = {};
-        checkIfDue();
+        // The weekly check reads the whole file: not while the upgrade rewrites its indexes.
+        if (localReady())
+            checkIfDue();
         return;
     }
     if (fault == LocalFault::Damaged) {
@@ -144,10 +155,81 @@ void Journal::openLocal() {
         return;
     }
     // Left where it is: nothing about the file says its records are lost.
-    m_notice = m_localError.message +
-               QStringLiteral(". Результаты пока хранятся в памяти программы и будут записаны, "
-                              "как только журнал откроется");
+    m_notice = cannotOpenNotice();
     m_noticeDetails = m_localError.details;
+}
+
+bool Journal::localReady() {
+    if (m_upgrade) {
+        m_localError = upgradingError();
+        return false;
+    }
+    if (!m_local) {
+        LocalFault fault = LocalFault::None;
+        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs,
+                                          LocalSchema::AsFound);
+        if (!m_local) {
+            if (fault == LocalFault::Damaged)
+                checkIntegrity();
+            return false;
+        }
+    }
+    if (m_local->schemaVersion() < kJournalSchemaVersion) {
+        startUpgrade();
+        m_localError = upgradingError();
+        return false;
+    }
+    return true;
+}
+
+void Journal::startUpgrade() {
+    const QString path = m_config.localPath;
+    const int run = ++m_upgradeRun;
+    std::shared_ptr<ReplyChannel> replies = m_replies;
+    // A connection of its own, closed before the reply. The window's stays open meanwhile (and
+    // writes nothing), so this one is never the last to close, which would fold the whole
+    // write-ahead log into the file.
+    m_upgrade = new JournalThread(QStringLiteral("journal upgrade"), [this, path, run, replies] {
+        JournalError error;
+        LocalFault fault = LocalFault::None;
+        const bool upgraded = JournalStore::OpenLocal(path, &error, &fault) != nullptr;
+        replies->send([this, run, upgraded, error, fault] {
+            if (run == m_upgradeRun)
+                upgradeEnded(upgraded, error, fault);
+        });
+    });
+    m_upgrade->start();
+}
+
+void Journal::stopUpgrade() {
+    if (!m_upgrade)
+        return;
+    ++m_upgradeRun;
+    // Never waited for: asked to stop, the step in hand is broken off and rolled back.
+    m_upgrade->retire();
+    m_upgrade = nullptr;
+}
+
+void Journal::upgradeEnded(bool upgraded, const JournalError& error, LocalFault fault) {
+    stopUpgrade();
+    if (upgraded) {
+        checkIfDue();
+        flushMemory();
+        sendNow();
+    } else {
+        // Tried again by the retry of what waits in memory, as a file that would not open.
+        m_local.reset();
+        m_localError = error;
+        if (fault == LocalFault::Damaged) {
+            salvage(error.details);
+            flushMemory();
+        } else {
+            m_notice = cannotOpenNotice();
+            m_noticeDetails = error.details;
+        }
+        emit notice(m_notice, m_noticeDetails);
+    }
+    emit upgradeFinished();
 }
 
 QString Journal::open(const Config& config) {
@@ -157,8 +239,10 @@ QString Journal::open(const Config& config) {
     // exclusive lock, which on a busy disk outlasts the window's wait: the file would not open
     // again and the next record would wait in memory.
     const bool sameFile = m_local && config.localPath == m_config.localPath;
-    if (!sameFile)
+    if (!sameFile) {
+        stopUpgrade();
         m_local.reset();
+    }
     m_config = config;
     m_waiting = 0;
     m_serverError = {};
@@ -235,20 +319,14 @@ void Journal::checked(const IntegrityReport& report) {
 }
 
 void Journal::sendNow() {
-    if (m_sender)
+    // The sender's pass waits for the upgrade's end, which asks for one.
+    if (m_sender && !m_upgrade)
         QMetaObject::invokeMethod(m_sender, &JournalSender::deliver, Qt::QueuedConnection);
 }
 
 bool Journal::writeLocal(const Unwritten& entry) {
-    if (!m_local) {
-        LocalFault fault = LocalFault::None;
-        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError, &fault, kWindowBusyMs);
-        if (!m_local) {
-            if (fault == LocalFault::Damaged)
-                checkIntegrity();
-            return false;
-        }
-    }
+    if (!localReady())
+        return false;
     if (m_local->insert(entry.record, m_config.useServer && entry.forServer) ==
         InsertOutcome::Failed) {
         m_localError = m_local->lastFailure();
@@ -309,11 +387,8 @@ Journal::Outcome Journal::record(const JournalRecord& record, bool forServer) {
 
 qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
                           const QString& label) {
-    if (!m_local) {
-        m_local = JournalStore::OpenLocal(m_config.localPath, &m_localError);
-        if (!m_local)
-            return 0;
-    }
+    if (!localReady())
+        return 0;
     // To the server at once while it is committed here: the answer does not wait for the disk,
     // and a crash between the two leaves it in one place or both, where the server counts it
     // once and a run taken up again finds it.
@@ -339,7 +414,7 @@ bool Journal::waitForDelivery(int timeoutMs) {
     connect(this, &Journal::serverStatusChanged, &loop, &QEventLoop::quit);
     tick.start(50);
     for (;;) {
-        if (m_local && m_local->outboxCount() == 0)
+        if (local() && m_local->outboxCount() == 0)
             return true;
         if (deadline.hasExpired())
             return false;

@@ -52,9 +52,12 @@ class Journal : public QObject {
 
     // Opens the local file (one already open stays so) and starts the sender for a server.
     // Reads only the file's header; the whole-file check follows in the background when it is
-    // due. Returns what the user must be told (a damaged file saved and replaced, a journal that
-    // cannot be used), else empty; noticeDetails() has the driver's own text.
+    // due. A file of an older schema is upgraded on a journal thread: until upgradeFinished(),
+    // records wait in memory and the sender waits. Returns what the user must be told (a damaged
+    // file saved and replaced, a journal that cannot be used), else empty; noticeDetails() has
+    // the driver's own text.
     QString open(const Config& config);
+    bool upgrading() const { return m_upgrade != nullptr; }
     const Config& config() const { return m_config; }
     QString noticeDetails() const { return m_noticeDetails; }
 
@@ -101,8 +104,9 @@ class Journal : public QObject {
     qint64 queueCall(const QString& function, const QJsonArray& arguments,
                      const QString& label = QString());
 
-    // The local journal's connection (on this thread), or nullptr when it could not be opened.
-    JournalStore* local() { return m_local.get(); }
+    // The local journal's connection (on this thread), or nullptr when it could not be opened or
+    // is being upgraded.
+    JournalStore* local() { return m_upgrade ? nullptr : m_local.get(); }
 
   signals:
     void delivered(const QUuid& id);
@@ -112,9 +116,19 @@ class Journal : public QObject {
     void notice(const QString& text, const QString& details);
     // The background check ended with this verdict.
     void integrityChecked(IntegrityVerdict verdict);
+    // The upgrade begun by open() has ended: what waited in memory is written by now, and what
+    // could not be done meanwhile (a left-over run's offer) can be. A failure was told by notice().
+    void upgradeFinished();
 
   private:
     void openLocal();
+    // The window's connection is there and of the current schema; else why not in m_localError,
+    // and an upgrade begun when that is what it needs.
+    bool localReady();
+    void startUpgrade();
+    void stopUpgrade();
+    void upgradeEnded(bool upgraded, const JournalError& error, LocalFault fault);
+    QString cannotOpenNotice() const;
     void startSender();
     void stopSender();
     struct Unwritten {
@@ -142,6 +156,10 @@ class Journal : public QObject {
     JournalError m_serverError;
     bool m_checking = false;
     std::shared_ptr<ReplyChannel> m_replies;
+    // The upgrade's thread while it runs; its reply counts only if it is of the latest run (one
+    // given up, by a reopen on another file, answers nobody).
+    JournalThread* m_upgrade = nullptr;
+    int m_upgradeRun = 0;
 };
 
 } // namespace examora

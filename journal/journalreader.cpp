@@ -27,6 +27,20 @@ class JournalReader::Worker : public QObject {
     JournalError m_openError;
 };
 
+JournalReader::Opener JournalReader::Local(const QString& path, LocalSchema schema) {
+    return [path, schema](JournalError* error) -> std::unique_ptr<JournalStore> {
+        auto store = JournalStore::OpenLocal(path, error, nullptr, kWorkerBusyMs, schema);
+        // The window's reading needs the columns of exam mode.
+        if (store && store->schemaVersion() < kExamSchemaVersion) {
+            *error = {QStringLiteral("журнал обновляется до новой версии программы; его записи "
+                                     "будут видны, когда обновление закончится"),
+                      QString()};
+            return nullptr;
+        }
+        return store;
+    };
+}
+
 JournalReader::JournalReader(Opener open)
     : m_replies(std::make_shared<ReplyChannel>()),
       m_thread(new JournalThread(QStringLiteral("journal reader"))),

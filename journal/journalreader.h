@@ -26,6 +26,11 @@ class JournalReader {
     // openError says why. It must not touch the window: the window's part is what it returns.
     using Job = std::function<Done(JournalStore* store, const JournalError& openError)>;
 
+    // This computer's journal. Taken as found while the journal's upgrade runs: the window reads
+    // what was there before, without waiting for the upgrade's lock; a file too old to be read
+    // as it is waits for the upgrade's end (the window's next reading opens it then).
+    static Opener Local(const QString& path, LocalSchema schema = LocalSchema::Upgrade);
+
     explicit JournalReader(Opener open);
     // Returns at once: a job in hand ends on its own thread, and its answer is dropped.
     ~JournalReader();

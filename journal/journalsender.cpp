@@ -63,7 +63,9 @@ void JournalSender::deliver() {
         m_retry->stop(); // this pass is the retry
     JournalError error;
     if (!m_local) {
-        m_local = JournalStore::OpenLocal(m_localPath, &error);
+        // The window's journal upgrades an older file, and asks for a pass once it is done.
+        m_local = JournalStore::OpenLocal(m_localPath, &error, nullptr, kWorkerBusyMs,
+                                          LocalSchema::AsFound);
         if (!m_local) {
             emit status(-1, error);
             retryLater();

@@ -190,13 +190,17 @@ int shownTextCollation(void*, int lengthA, const void* a, int lengthB, const voi
     return CompareShownText(alignedText(a, lengthA, copyA), alignedText(b, lengthB, copyB));
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
 // The search function and the collation, on each connection: an index in examora_ru cannot be
 // read or written without it.
 bool addSqliteFunctions(QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* connection = sqliteHandle(db);
     return connection &&
            sqlite3_create_function_v2(connection, "examora_key", 1,
                                       SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
@@ -204,6 +208,16 @@ bool addSqliteFunctions(QSqlDatabase& db) {
            sqlite3_create_collation_v2(connection, "examora_ru", SQLITE_UTF16, nullptr,
                                        &shownTextCollation, nullptr) == SQLITE_OK;
 }
+
+// SQLite's progress handler while a schema step runs: a step of a large journal takes seconds,
+// and a journal thread asked to stop (the program ending) breaks it off, rolled back.
+int stopWhenAsked(void*) {
+    return QThread::currentThread()->isInterruptionRequested() ? 1 : 0;
+}
+
+// How often SQLite asks, in its virtual machine's steps; an index's sort is one step, so breaking
+// off waits for the sort in hand (about a tenth of a second for 100,000 records).
+constexpr int kStepsBetweenAsks = 10000;
 
 // The table's and the export's columns of a record, for list() and page().
 const char kSummaryColumns[] = "id, finished_utc, finished_offset, test_file_name, question_count, "
@@ -385,10 +399,12 @@ void readSummary(const QSqlQuery& q, JournalRecord& r) {
     r.end = RunEndFromText(q.value(13).toString());
 }
 
-// The order's key as SQL: the same text as its index.
-// collated: the schema has the Russian order's collation and indexes.
-QString orderTerm(JournalSortKey key, Dialect dialect, bool collated) {
-    const QLatin1String text(collated ? ShownTextOrder(dialect) : "");
+// The order's key as SQL: the same text as its index in the schema version given. Before the
+// Russian order the local file's text indexes were in NOCASE, the server's in code points.
+QString orderTerm(JournalSortKey key, Dialect dialect, int schema) {
+    const QLatin1String text(schema >= kRussianOrderSchemaVersion ? ShownTextOrder(dialect)
+                             : dialect == Dialect::Sqlite         ? " COLLATE NOCASE"
+                                                                  : "");
     switch (key) {
     case JournalSortKey::Pupil:
         return QLatin1String(kPupilShownSql) + text;
@@ -478,6 +494,13 @@ QString serverSilence(const QString&, int, int) {
 JournalStore::JournalStore(Dialect dialect, const QString& connectionName)
     : m_dialect(dialect), m_connectionName(connectionName) {}
 
+int JournalStore::schemaVersion() {
+    if (m_dialect == Dialect::Sqlite && m_schemaVersion < kJournalSchemaVersion)
+        m_schemaVersion = std::clamp(JournalSchemaVersion(m_db, m_dialect), m_schemaVersion,
+                                     kJournalSchemaVersion);
+    return m_schemaVersion;
+}
+
 JournalStore::~JournalStore() {
     m_calls.clear();
     m_db.close();
@@ -517,7 +540,8 @@ void JournalStore::rollback() {
 }
 
 std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, JournalError* error,
-                                                      LocalFault* fault, int busyTimeoutMs) {
+                                                      LocalFault* fault, int busyTimeoutMs,
+                                                      LocalSchema schemaWay) {
     auto refuse = [&](LocalFault why, const QString& message, const QString& details = {}) {
         if (fault)
             *fault = why;
@@ -581,7 +605,18 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
     if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return failed(q.lastError());
     q.finish();
-    const SchemaOutcome schema = MigrateJournalSchema(s->m_db, Dialect::Sqlite);
+    SchemaOutcome schema;
+    schema.foundVersion = JournalSchemaVersion(s->m_db, Dialect::Sqlite, &schema.error);
+    if (schemaWay == LocalSchema::AsFound && schema.foundVersion > 0) {
+        schema.state =
+            schema.foundVersion > kJournalSchemaVersion ? SchemaState::Newer : SchemaState::Current;
+        s->m_schemaVersion = std::min(schema.foundVersion, kJournalSchemaVersion);
+    } else {
+        sqlite3* connection = sqliteHandle(s->m_db);
+        sqlite3_progress_handler(connection, kStepsBetweenAsks, &stopWhenAsked, nullptr);
+        schema = MigrateJournalSchema(s->m_db, Dialect::Sqlite);
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+    }
     if (schema.state == SchemaState::Newer)
         return refuse(LocalFault::Newer,
                       QStringLiteral("Журнал «%1» записан более новой версией программы (схема "
@@ -774,7 +809,7 @@ InsertOutcome JournalStore::insertInBatch(const JournalRecord& r, bool queueForS
 InsertOutcome JournalStore::insertRows(const JournalRecord& r, bool queueForServer) {
     // A server whose schema the teachers' side has not yet brought to exam mode takes a plain
     // run in its older columns; an exam run waits, since those columns would tell it wrongly.
-    const bool examColumns = m_schemaVersion >= kExamSchemaVersion;
+    const bool examColumns = schemaVersion() >= kExamSchemaVersion;
     if (!examColumns && CarriesExamRun(r)) {
         fail(QStringLiteral("в схеме журнала на сервере (%1) нет места для экзамена; её "
                             "обновляет программа учителя или сценарий examora-journal.sql")
@@ -939,8 +974,7 @@ JournalStore::page(const JournalFilter& filter, const std::optional<JournalPageK
     QVariantList values;
     QString sql = QStringLiteral("SELECT %1 FROM results").arg(QLatin1String(kSummaryColumns)) +
                   where(filter, values);
-    const QString term =
-        orderTerm(order.key, m_dialect, m_schemaVersion >= kRussianOrderSchemaVersion);
+    const QString term = orderTerm(order.key, m_dialect, schemaVersion());
     const QString way = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     if (after) {
         sql += values.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");

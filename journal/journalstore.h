@@ -42,6 +42,12 @@ struct JournalError {
 // other fault leaves the file as it is.
 enum class LocalFault { None, CannotOpen, NotOwnFile, Newer, Damaged };
 
+// Whether opening the local file brings an older schema up to this program's. An upgrade holds
+// the file's write lock for as long as it takes (seconds for a large journal), so it runs on the
+// one connection of the journal's upgrade; every other connection takes the file as it is found
+// and writes nothing until the upgrade is done. A new, empty file is given its schema either way.
+enum class LocalSchema { Upgrade, AsFound };
+
 // How long a connection to the local file waits for another program's write lock. The main
 // window's own connection waits hardly at all: what it cannot write now waits in memory.
 inline constexpr int kWindowBusyMs = 50;
@@ -84,12 +90,14 @@ class JournalStore {
     JournalStore(const JournalStore&) = delete;
     JournalStore& operator=(const JournalStore&) = delete;
 
-    // The local journal file: created when missing, WAL mode, schema migrated forward. Opening
-    // reads only the file's header: no whole-file check (CheckLocalIntegrity does that). Only a
-    // regular file of this user is opened; a link or someone else's file is refused.
+    // The local journal file: created when missing, WAL mode, schema migrated forward (or taken
+    // as found). Opening reads only the file's header: no whole-file check (CheckLocalIntegrity
+    // does that). Only a regular file of this user is opened; a link or someone else's file is
+    // refused. An upgrade on a journal thread asked to stop is broken off and rolled back.
     static std::unique_ptr<JournalStore> OpenLocal(const QString& path, JournalError* error,
                                                    LocalFault* fault = nullptr,
-                                                   int busyTimeoutMs = kWorkerBusyMs);
+                                                   int busyTimeoutMs = kWorkerBusyMs,
+                                                   LocalSchema schema = LocalSchema::Upgrade);
     // The class server. With createSchema false a missing schema is an error rather than made.
     // Every statement is bounded by the server's statement and lock time limits.
     static std::unique_ptr<JournalStore> OpenServer(const ServerSettings& server,
@@ -105,8 +113,9 @@ class JournalStore {
     // The last failure said the local file's content is damaged (not busy, not full).
     bool lastFailureIsDamage() const { return m_lastDamage; }
     // The server's schema as found: older than kJournalSchemaVersion when this login may not
-    // upgrade it, with the reason in schemaNote().
-    int schemaVersion() const { return m_schemaVersion; }
+    // upgrade it, with the reason in schemaNote(). A local file taken as found: the version it
+    // has now, which an upgrade on another connection may have raised since.
+    int schemaVersion();
     QString schemaNote() const { return m_schemaNote; }
     // For the parts built on the journal's connection (the classroom); same thread only.
     QSqlDatabase& database() { return m_db; }

@@ -96,6 +96,8 @@ class CRunnerDlg : public Dialog {
     bool AskPupilName(QString& name);
     void StartJournalRun(const QString& name);
     void RecordRun(const RunResult& result, RunEnd end = RunEnd::Finished);
+    // The journal's upgrade at the start is done: what the start left to it is done now.
+    void OnJournalUpgraded();
     void ShowPrompts();
 
     // Exam mode (runnerexam.cpp). A run is an exam when its test brings exam settings or the
@@ -177,6 +179,9 @@ class CRunnerDlg : public Dialog {
     QString m_strJournalDetails;
     QMetaObject::Connection m_delivered;
     QMetaObject::Connection m_journalNotice;
+    QMetaObject::Connection m_upgraded;
+    // A left-over run could not be looked for while the journal was upgraded.
+    bool m_bOfferAfterUpgrade = false;
     QString m_strStartupTest;
 
     std::optional<ExamSettings> m_exam;

@@ -246,6 +246,10 @@ void CRunnerDlg::OnEscape() {
 }
 
 bool CRunnerDlg::OfferLeftOverRun() {
+    if (m_journal->upgrading()) {
+        m_bOfferAfterUpgrade = true;
+        return false;
+    }
     const std::optional<OpenRun> left = m_journal->leftOverRun();
     if (!left)
         return false;

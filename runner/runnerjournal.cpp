@@ -10,7 +10,9 @@
 #include "services.h"
 #include "settingsdlg.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <utility>
 
 namespace examora {
 
@@ -18,11 +20,14 @@ CRunnerDlg::~CRunnerDlg() {
     QObject::disconnect(m_delivered);
     QObject::disconnect(m_journalNotice);
     QObject::disconnect(m_settled);
+    QObject::disconnect(m_upgraded);
 }
 
 void CRunnerDlg::SetJournal(Journal* journal) {
     QObject::disconnect(m_delivered);
     QObject::disconnect(m_journalNotice);
+    QObject::disconnect(m_settled);
+    QObject::disconnect(m_upgraded);
     m_journal = journal;
     if (!journal)
         return;
@@ -33,6 +38,8 @@ void CRunnerDlg::SetJournal(Journal* journal) {
                                        });
     m_settled = QObject::connect(journal, &Journal::callSettled, journal,
                                  [this] { ShowEarlierServerMarks(); });
+    m_upgraded = QObject::connect(journal, &Journal::upgradeFinished, journal,
+                                  [this] { OnJournalUpgraded(); });
     // Once the server has it, the results dialog says so even while it is up.
     m_delivered = QObject::connect(journal, &Journal::delivered, journal, [this](const QUuid& id) {
         if (id == m_lastRecordId) {
@@ -82,6 +89,16 @@ void CRunnerDlg::RecordRun(const RunResult& result, RunEnd end) {
     m_dlgResults.m_strJournalDetails = m_journal ? m_strJournalDetails : QString();
 }
 
+void CRunnerDlg::OnJournalUpgraded() {
+    // A run a crash cut short is offered now if the window is free; else "Начало" offers it.
+    QWidget* inFront = QApplication::activeModalWidget();
+    const bool free =
+        (!inFront || inFront == window()) && (m_run.testPath.empty() || m_run.IsOver());
+    if (std::exchange(m_bOfferAfterUpgrade, false) && free && OfferLeftOverRun())
+        return;
+    ShowEarlierServerMarks();
+}
+
 void CRunnerDlg::ShowSettings() {
     CSettingsDlg dlg(m_settings, window());
     if (dlg.exec() != QDialog::Accepted)
@@ -103,6 +120,9 @@ void CRunnerDlg::ShowJournal() {
     // settings say, or to this computer's journal.
     JournalReader::Opener open;
     QString where;
+    // Read as found meanwhile, never upgraded here nor waited for: the window reads again at
+    // the upgrade's end.
+    const bool upgrading = m_journal && m_journal->upgrading() && !m_settings.useServer;
     if (m_settings.useServer) {
         const ServerSettings server = m_settings.server;
         open = [server](JournalError* error) {
@@ -112,10 +132,18 @@ void CRunnerDlg::ShowJournal() {
     } else {
         const QString path =
             m_journal ? m_journal->config().localPath : Journal::DefaultLocalPath();
-        open = [path](JournalError* error) { return JournalStore::OpenLocal(path, error); };
+        open = JournalReader::Local(path, upgrading ? LocalSchema::AsFound : LocalSchema::Upgrade);
         where = QStringLiteral("этот компьютер");
     }
     CJournalDlg dlg(std::move(open), where, m_settings.marks, window());
+    if (upgrading) {
+        dlg.setNote(QStringLiteral("Журнал обновляется до новой версии программы: записанное за "
+                                   "это время появится, когда обновление закончится"));
+        QObject::connect(m_journal, &Journal::upgradeFinished, &dlg, [&dlg] {
+            dlg.setNote(QString());
+            dlg.reload();
+        });
+    }
     // The records of this computer that the server has not got yet, and why.
     if (m_journal && m_journal->config().useServer && m_journal->local()) {
         const int waiting = m_journal->local()->outboxCount();

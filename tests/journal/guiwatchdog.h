@@ -6,6 +6,13 @@
 
 namespace examora::test {
 
+// What the window's thread does with the journal while something else takes long (a server that
+// misbehaves, an upgrade): record, open again (the settings' OK), close (the program's end).
+// Each takes milliseconds; a step that waited would take a server's lock limit (2 s), its connect
+// limit or the upgrade's seconds at least. The bound lies between, clear of the stalls a machine
+// loaded by the rest of the suite gives any thread.
+inline constexpr qint64 kNoticeableMs = 1000;
+
 // A timer on the thread that made it (the window's thread in the tests), ticking every 10 ms:
 // the longest gap between two ticks is the longest that thread was held up.
 class GuiWatchdog {

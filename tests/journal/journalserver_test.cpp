@@ -26,6 +26,7 @@
 namespace examora {
 namespace {
 
+using test::kNoticeableMs;
 using test::PgServer;
 using test::SampleRecord;
 
@@ -412,12 +413,6 @@ TEST_F(ServerTest, ANewerSchemaOnTheServerIsRefusedAndTheOutboxKept) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT max(version) FROM examora_schema")), 9);
 }
-
-// What the window's thread does with the journal while the server misbehaves: record, open
-// again (the settings' OK), close (the program's end). Each takes milliseconds; a step that
-// waited on the server would take its lock limit (2 s) or connect limit at least. The bound
-// lies between, clear of the stalls a machine loaded by the rest of the suite gives any thread.
-constexpr qint64 kNoticeableMs = 1000;
 
 qint64 msTaken(const std::function<void()>& step) {
     QElapsedTimer clock;

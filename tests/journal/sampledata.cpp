@@ -122,6 +122,50 @@ QString MakeJournalOlder(const QString& path, int version) {
     return why;
 }
 
+QString MakeLargeOlderJournal(const QString& path, int count, int version) {
+    {
+        JournalError error;
+        if (!JournalStore::OpenLocal(path, &error))
+            return error.message + QStringLiteral(": ") + error.details;
+    }
+    QString why = MakeJournalOlder(path, version);
+    if (!why.isEmpty())
+        return why;
+    const QString name = QStringLiteral("examora-large-journal");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            why = db.lastError().text();
+        QSqlQuery q(db);
+        // The indexes' pages stay in memory until the one commit.
+        if (why.isEmpty() && !q.exec(QStringLiteral("PRAGMA cache_size = -262144")))
+            why = q.lastError().text();
+        // Names, computers and tests repeat as in a school's journal; the runs a minute apart.
+        if (why.isEmpty() &&
+            !q.prepare(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO results (id, started_utc, started_offset, finished_utc, "
+                "finished_offset, test_file_name, test_path, test_sha256, question_count, "
+                "correct_count, mark, max_mark, wrong_list, login, computer, pupil_name, "
+                "program_version) "
+                "SELECT printf('%08x-0000-4000-8000-000000000000', i), "
+                "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1725177600 + i * 60, 'unixepoch'), 10800, "
+                "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1725178500 + i * 60, 'unixepoch'), 10800, "
+                "'тест ' || (i % 40) || '.exm', '/home/класс/тесты/тест ' || (i % 40) || '.exm', "
+                "printf('%064d', i % 40), 20, i % 21, i % 21, 20, '', 'pupil' || (i % 300), "
+                "'класс-' || (i % 25), 'Ученик Номер' || (i % 1000), '2.0' FROM n")))
+            why = q.lastError().text();
+        q.addBindValue(count);
+        if (why.isEmpty() && !q.exec())
+            why = q.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

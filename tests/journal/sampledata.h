@@ -39,6 +39,11 @@ inline constexpr std::pair<const char*, const char*> kTextIndexes[] = {
 // when done, else why not.
 QString MakeJournalOlder(const QString& path, int version);
 
+// Writes a new journal of count records at path as an older program of that schema version
+// left it: the results only, without answers, made in one statement, so that a journal whose
+// upgrade takes seconds is made in a moment. Empty when done, else why not.
+QString MakeLargeOlderJournal(const QString& path, int count, int version);
+
 // Runs the event loop until the condition holds (true) or the time is up (false).
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
 

@@ -9,6 +9,7 @@
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "runnertesthelpers.h"
+#include "sampledata.h"
 #include "scriptedservices.h"
 
 #include <QAction>
@@ -328,6 +329,29 @@ TEST_F(RunnerExamTest, ARunCutShortByACrashGoesOnAtTheNextStart) {
     EXPECT_EQ(records.front().correctCount, 4);
     EXPECT_EQ(records.front().answers.size(), 5u);
     EXPECT_TRUE(journal->local()->openRuns()->empty());
+}
+
+// The next start is of a newer program, whose journal upgrades the older file on a thread of its
+// own: the run is offered once, whether the upgrade ends before the window looks or after.
+TEST_F(RunnerExamTest, ARunCutShortInAnOlderJournalIsOfferedOnceItsUpgradeIsDone) {
+    start();
+    open();
+    answer(true);
+    answer(false);
+    crash();
+    const QString question = leftOverQuestion();
+    ASSERT_EQ(test::MakeJournalOlder(journalPath, kRussianOrderSchemaVersion - 1), QString());
+    services.expectQuestion(question, QStringLiteral("Examora"), true);
+    start();
+    ASSERT_TRUE(waitUntil([this] { return services.allAnswered(); }));
+    EXPECT_FALSE(journal->upgrading());
+    EXPECT_EQ(main->run().answerFacts.size(), 2u) << "the run goes on where it stood";
+    answer(true);
+    answer(true);
+    answer(true);
+    const auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().answers.size(), 5u);
 }
 
 TEST_F(RunnerExamTest, ARunNotContinuedIsRecordedUnfinishedAndAChangedTestIsNotContinued) {
