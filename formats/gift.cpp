@@ -42,8 +42,8 @@ bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
 }
 
-// The first unescaped wanted (no backslash) in [from, to): findUnescaped for one character,
-// jumping with memchr from one backslash or wanted to the next.
+// The first unescaped wanted (no backslash) in [from, to), jumping with memchr from one
+// backslash or wanted to the next.
 std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
     const auto next = [&](char c, std::size_t at, std::size_t end) {
         const void* p = std::memchr(t.data() + at, c, end - at);
@@ -66,19 +66,22 @@ std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t 
     return std::string_view::npos;
 }
 
-// The first unescaped position in [from, to) where match(i) holds.
-template <class Match>
-std::size_t findUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
-    for (std::size_t i = from; i < to; ++i) {
-        if (t[i] == '\\' && i + 1 < to && isEscaped(t[i + 1])) {
-            ++i;
-            continue;
-        }
-        if (match(i)) {
-            return i;
+// The first unescaped start of wanted in [from, to): an unescaped first character that the
+// rest of wanted follows.
+std::size_t findUnescapedText(std::string_view t, std::size_t from, std::size_t to,
+                              std::string_view wanted) {
+    for (std::size_t k = from;; ++k) {
+        k = findUnescapedChar(t, k, to, wanted.front());
+        if (k == std::string_view::npos || t.substr(k, wanted.size()) == wanted) {
+            return k;
         }
     }
-    return std::string_view::npos;
+}
+
+// The first unescaped "=" or "~" in [from, to): which characters are escaped does not depend on
+// the one looked for, so it is the nearer of the two.
+std::size_t findAnswerMark(std::string_view t, std::size_t from, std::size_t to) {
+    return std::min(findUnescapedChar(t, from, to, '='), findUnescapedChar(t, from, to, '~'));
 }
 
 std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
@@ -262,8 +265,7 @@ class GiftReader {
         std::size_t titleBegin = 0;
         std::size_t titleEnd = 0;
         if (t.substr(i, 2) == "::") {
-            const std::size_t close = findUnescaped(
-                t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
+            const std::size_t close = findUnescapedText(t, i + 2, n, "::");
             if (close == std::string_view::npos) {
                 Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
                 return;
@@ -320,11 +322,9 @@ class GiftReader {
             }
         }
 
-        const std::size_t general = findUnescaped(
-            t, open + 1, close, [&](std::size_t k) { return t.substr(k, 4) == "####"; });
+        const std::size_t general = findUnescapedText(t, open + 1, close, "####");
         const std::size_t answersEnd = general == std::string_view::npos ? close : general;
-        const auto isMarker = [&](std::size_t k) { return t[k] == '=' || t[k] == '~'; };
-        std::size_t j = findUnescaped(t, open + 1, answersEnd, isMarker);
+        std::size_t j = findAnswerMark(t, open + 1, answersEnd);
         if (j == std::string_view::npos) {
             Skip(open, label, "ответы не помечены знаками «=» и «~»");
             return;
@@ -336,7 +336,7 @@ class GiftReader {
         std::vector<Answer>& answers = m_answers;
         answers.clear();
         while (j != std::string_view::npos) {
-            const std::size_t next = findUnescaped(t, j + 1, answersEnd, isMarker);
+            const std::size_t next = findAnswerMark(t, j + 1, answersEnd);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
             Answer a;
             a.equals = t[j] == '=';

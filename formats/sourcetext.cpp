@@ -35,18 +35,6 @@ SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
     }
 }
 
-std::string_view SourceText::LineAt(std::size_t i) const {
-    const std::size_t start = m_starts[i];
-    std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] - 1 : m_text.size();
-    if (end > start && m_text[end - 1] == '\n') {
-        --end; // the last line, when the file ends with a line feed
-    }
-    if (end > start && m_text[end - 1] == '\r') {
-        --end;
-    }
-    return m_text.substr(start, end - start);
-}
-
 long long SourceText::Line(std::size_t pos) const {
     if (m_lines == Lines::Listed) {
         const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
@@ -179,8 +167,16 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
                 continue;
             }
         }
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        // Two bytes, as Cyrillic letters are, are a character whenever the second continues.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            ++valid;
+            i += 2;
             continue;
         }
         char32_t c = 0;

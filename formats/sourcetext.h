@@ -24,8 +24,19 @@ class SourceText {
     std::string_view Text() const { return m_text; }
     // Listed only.
     std::size_t LineCount() const { return m_starts.size(); }
-    // Line i (0-based) without its line end; listed only.
-    std::string_view LineAt(std::size_t i) const;
+    // Line i (0-based) without its line end; listed only. Here, since the readers ask for
+    // every line more than once.
+    std::string_view LineAt(std::size_t i) const {
+        const std::size_t start = m_starts[i];
+        std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] - 1 : m_text.size();
+        if (end > start && m_text[end - 1] == '\n') {
+            --end; // the last line, when the file ends with a line feed
+        }
+        if (end > start && m_text[end - 1] == '\r') {
+            --end;
+        }
+        return m_text.substr(start, end - start);
+    }
     std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
 
     long long Line(std::size_t pos) const;   // 1-based
