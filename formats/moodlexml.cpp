@@ -89,26 +89,28 @@ std::string typeName(std::string_view type) {
     return "вопрос типа «" + std::string(type) + "»";
 }
 
-// The text of an element: its character data and CDATA sections, in order. One section, the
-// usual case, is returned where it stands; several are joined in scratch.
+// The text of an element: its character data and CDATA sections, in order. The document keeps
+// character data that comes first in the element itself. One section, the usual case, is
+// returned where it stands; several are joined in scratch.
 std::string_view textOf(const pugi::xml_node& node, std::string& scratch) {
-    std::string_view first;
-    bool several = false;
+    std::string_view text = node.value();
+    bool joined = false;
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
             continue;
         }
-        if (!several && first.data() == nullptr) {
-            first = child.value();
+        const std::string_view section = child.value();
+        if (text.empty() && !joined) {
+            text = section;
             continue;
         }
-        if (!several) {
-            scratch.assign(first);
-            several = true;
+        if (!joined) {
+            scratch.assign(text);
+            joined = true;
         }
-        scratch += child.value();
+        scratch += section;
     }
-    return several ? std::string_view(scratch) : first;
+    return joined ? std::string_view(scratch) : text;
 }
 
 // The children of a question that the reader looks at: the first of each name, and every
@@ -148,12 +150,17 @@ struct QuestionParts {
 
 // The offset in the source where the text of an element starts.
 std::size_t textOffset(const pugi::xml_node& node) {
+    const std::ptrdiff_t at = std::max<std::ptrdiff_t>(node.offset_debug(), 0);
+    if (*node.value() != '\0') {
+        // Kept in the element: as far from the element's name as in the source.
+        return static_cast<std::size_t>(at + (node.value() - node.name()));
+    }
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             return static_cast<std::size_t>(std::max<std::ptrdiff_t>(child.offset_debug(), 0));
         }
     }
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+    return static_cast<std::size_t>(at);
 }
 
 bool isTrue(std::string_view value) {
@@ -446,10 +453,13 @@ Conversion readMoodleXml(std::string_view bytes, const QuestionSink* each) {
     // The reader asks about places in file order: no list of lines as long as the file.
     const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics),
                             SourceText::Lines::Counted);
+    // Character data that comes first in an element is kept in the element rather than in a
+    // node of its own: a question bank takes far fewer nodes.
     pugi::xml_document document;
     const std::string_view text = source.Text();
     const pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer(text.data(), text.size(),
+                             pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed) {
         const auto at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
         out.diagnostics.push_back(
