@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -187,17 +188,18 @@ class QuestionTexts {
     std::vector<Slot> m_slots;
 };
 
-// Whether any of the eight bytes in word is one the per-byte pass looks at: CR, tilde, 0x98, D0,
-// D1.
-bool anyInteresting(std::uint64_t word) {
+// The high bit of each of the eight bytes in word that the per-byte pass looks at: CR, tilde,
+// 0x98, D0, D1. Every such byte is marked; a byte after one in the order of the subtraction's
+// borrow may be marked too, which the per-byte pass passes over.
+std::uint64_t interestingBytes(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     const auto hasByte = [](std::uint64_t w, unsigned char b) {
         const std::uint64_t v = w ^ (kOnes * b);
         return (v - kOnes) & ~v & kHighs;
     };
-    return (hasByte(word, '\r') | hasByte(word, '~') | hasByte(word, 0x98) |
-            hasByte(word & (kOnes * 0xFE), 0xD0)) != 0;
+    return hasByte(word, '\r') | hasByte(word, '~') | hasByte(word, 0x98) |
+           hasByte(word & (kOnes * 0xFE), 0xD0);
 }
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
@@ -394,19 +396,24 @@ class Checker {
             m_pendingLead = 0;
         }
         while (k < n) {
-            // Eight bytes at a time where none of them matters, one at a time among them.
+            // Eight bytes at a time: past them where none matters, else straight to the first
+            // that does.
             if (k + 8 <= n) {
                 std::uint64_t word;
                 std::memcpy(&word, text.data() + k, sizeof word);
-                if (!anyInteresting(word)) {
+                const std::uint64_t interesting = interestingBytes(word);
+                if (interesting == 0) {
                     k += 8;
                     continue;
                 }
+                // Every byte that matters is marked, so none before the first marked is passed.
+                k += static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                  ? std::countr_zero(interesting)
+                                                  : std::countl_zero(interesting)) /
+                     8;
             }
-            const std::size_t group = std::min(n, k + 8);
-            for (; k < group; ++k) {
-                PieceByte(text, k, start, line);
-            }
+            PieceByte(text, k, start, line);
+            ++k;
         }
     }
 
