@@ -156,34 +156,41 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
     return std::nullopt;
 }
 
-SplitAnswer SplitAnswerLine(std::string_view line) {
-    SplitAnswer split;
+bool SplitAnswerLine(std::string_view line, std::string& text) {
     const std::size_t mark = line.find(CorrectMark);
     if (mark == std::string_view::npos) {
-        split.text.assign(line.substr(std::min<std::size_t>(3, line.size())));
-        return split;
+        text.assign(line.substr(std::min<std::size_t>(3, line.size())));
+        return false;
     }
-    split.text.reserve(line.size());
+    text.clear();
     for (char c : line) {
-        if (c == CorrectMark) {
-            split.right = true;
-        } else {
-            split.text.push_back(c);
+        if (c != CorrectMark) {
+            text.push_back(c);
         }
     }
-    split.text.erase(0, 3);
+    text.erase(0, 3);
+    return true;
+}
+
+SplitAnswer SplitAnswerLine(std::string_view line) {
+    SplitAnswer split;
+    split.right = SplitAnswerLine(line, split.text);
     return split;
 }
 
-std::string StripQuestionNumber(std::string_view line) {
+std::string_view QuestionTextOf(std::string_view line) {
     std::size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
         ++digits;
     }
     if (digits == 0 || line.substr(digits, 2) != ". ") {
-        return std::string(line);
+        return line;
     }
-    return std::string(line.substr(digits + 2));
+    return line.substr(digits + 2);
+}
+
+std::string StripQuestionNumber(std::string_view line) {
+    return std::string(QuestionTextOf(line));
 }
 
 std::string FormatQuestionBlock(int number, const Question& q) {

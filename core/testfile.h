@@ -65,9 +65,13 @@ std::optional<FileError> CountTestLinesAndReadFirstBlock(const std::string& path
 
 // Every backquote removed (right tells whether there was one), then the first three characters.
 SplitAnswer SplitAnswerLine(std::string_view line);
+// The same into text, whose room is kept for the next line; true when the line had a backquote.
+bool SplitAnswerLine(std::string_view line, std::string& text);
 
 // Not "digits. " in front: returned unchanged.
 std::string StripQuestionNumber(std::string_view line);
+// StripQuestionNumber without a copy: the part of line it keeps.
+std::string_view QuestionTextOf(std::string_view line);
 
 // One block, every line ending in "\n"; a right outside 0..3 marks no answer.
 std::string FormatQuestionBlock(int number, const Question& q);

@@ -73,13 +73,14 @@ class AikenReader {
                                                  label.Text() + ": " + why + ": не перенесён"));
     }
 
-    // The text of a line from byte offset `from` on, as test text.
-    std::optional<std::string> Text(std::size_t line, std::size_t from, bool isAnswer,
-                                    const Label& label) {
+    // The text of a line from byte offset `from` on, as test text, into `into`; false after a
+    // report.
+    bool Text(std::size_t line, std::size_t from, bool isAnswer, const Label& label,
+              std::string& into) {
         const std::string_view raw = m_src.LineAt(line);
         from = std::min(from, raw.size());
-        if (auto bytes = PlainTestText(Trim(raw.substr(from)), isAnswer)) {
-            return bytes;
+        if (PlainTestText(Trim(raw.substr(from)), isAnswer, false, into)) {
+            return true;
         }
         const std::size_t base = m_src.LineStart(line);
         CarriedText text;
@@ -90,13 +91,18 @@ class AikenReader {
                 m_out.diagnostics.push_back(
                     m_src.At(base + k, Severity::Error,
                              label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
-                return std::nullopt;
+                return false;
             }
             text.Push(c, base + k);
             k += n;
         }
         text.TrimBlanks();
-        return ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
+        auto bytes = ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
+        if (!bytes) {
+            return false;
+        }
+        into = std::move(*bytes);
+        return true;
     }
 
     void Question(std::size_t first, std::size_t end, bool answered, std::size_t stray) {
@@ -136,26 +142,24 @@ class AikenReader {
             return;
         }
 
-        ExchangeQuestion q;
+        ExchangeQuestion& q = m_question;
         q.line = static_cast<long long>(first) + 1;
+        q.info.clear();
+        q.right = {};
         q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
         const std::string_view questionLine = m_src.LineAt(first);
-        auto question = Text(first, questionLine.find_first_not_of(" \t"), false, label);
-        if (!question) {
+        if (!Text(first, questionLine.find_first_not_of(" \t"), false, label, q.question)) {
             return;
         }
-        q.question = std::move(*question);
         for (std::size_t k = 0; k < 4; ++k) {
             const std::string_view raw = m_src.LineAt(options[k]);
-            auto answer = Text(options[k], raw.find_first_not_of(" \t") + 2, true, label);
-            if (!answer) {
+            if (!Text(options[k], raw.find_first_not_of(" \t") + 2, true, label, q.answers[k])) {
                 return;
             }
-            if (answer->empty()) {
+            if (q.answers[k].empty()) {
                 Skip(options[k], label, "пустой вариант");
                 return;
             }
-            q.answers[k] = std::move(*answer);
         }
         if (m_each != nullptr) {
             (*m_each)(std::move(q));
@@ -169,6 +173,8 @@ class AikenReader {
     Conversion& m_out;
     const QuestionSink* m_each; // null: the questions are kept in m_out
     std::vector<std::size_t> m_options;
+    ExchangeQuestion
+        m_question; // filled question after question, so that its texts keep their room
 };
 
 bool hasEdgeBlank(std::string_view s) {
@@ -225,18 +231,22 @@ void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
                                        "файла: не перенесён"});
         return;
     }
+    const bool plain = QuotesPlainly(q.question);
     if (!q.info.empty()) {
-        out.diagnostics.push_back({q.line, 0, Severity::Warning,
-                                   label.Text() + ": пояснение «" + Excerpt(Cp1251ToUtf8(q.info)) +
-                                       "» не переносится: в Aiken его нет"});
+        AddRepeating(out, Repeating::InfoDropped, plain && QuotesPlainly(q.info), q.line,
+                     Severity::Warning, [&] {
+                         return label.Text() + ": пояснение «" + Excerpt(Cp1251ToUtf8(q.info)) +
+                                "» не переносится: в Aiken его нет";
+                     });
     }
     const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
                                                   &q.answers[2], &q.answers[3]};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         if (hasEdgeBlank(*texts[k])) {
-            out.diagnostics.push_back(
-                {q.line + static_cast<int>(k) + 1, 0, Severity::Warning,
-                 label.Text() + ": пробелы по краям текста Aiken не сохраняет"});
+            AddRepeating(out, Repeating::EdgeBlanks, plain, q.line + static_cast<int>(k) + 1,
+                         Severity::Warning, [&] {
+                             return label.Text() + ": пробелы по краям текста Aiken не сохраняет";
+                         });
             break;
         }
     }

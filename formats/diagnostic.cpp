@@ -69,6 +69,16 @@ std::string causeOf(const std::string& text) {
 
 } // namespace
 
+void RepeatSummary::Hide(Repeats& r, long long line, Severity severity) {
+    if (r.seen == m_shown + 1) {
+        // Its words are known only at the end, with the count.
+        r.first = line;
+        r.summary = m_kept.size();
+        m_kept.push_back({line, 0, severity, std::string()});
+    }
+    r.last = line;
+}
+
 void RepeatSummary::Add(Diagnostic d) {
     if (d.severity == Severity::Error) {
         m_kept.push_back(std::move(d));
@@ -79,13 +89,24 @@ void RepeatSummary::Add(Diagnostic d) {
         m_kept.push_back(std::move(d));
         return;
     }
-    if (r.seen == m_shown + 1) {
-        // Its words are known only at the end, with the count.
-        r.first = d.line;
-        r.summary = m_kept.size();
-        m_kept.push_back({d.line, 0, d.severity, std::string()});
+    Hide(r, d.line, d.severity);
+}
+
+void RepeatSummary::Add(Diagnostic d, int kind) {
+    if (d.severity != Severity::Error && m_kinds.find(kind) == m_kinds.end()) {
+        m_kinds[kind] = &m_repeats[causeOf(d.text)];
     }
-    r.last = d.line;
+    Add(std::move(d));
+}
+
+bool RepeatSummary::Wants(int kind, long long line, Severity severity) {
+    const auto it = m_kinds.find(kind);
+    if (severity == Severity::Error || it == m_kinds.end() || it->second->seen < m_shown) {
+        return true;
+    }
+    ++it->second->seen;
+    Hide(*it->second, line, severity);
+    return false;
 }
 
 Diagnostics RepeatSummary::Finish() {
@@ -106,6 +127,7 @@ Diagnostics RepeatSummary::Finish() {
         text += std::to_string(m_shown);
     }
     m_repeats.clear();
+    m_kinds.clear();
     return std::move(m_kept);
 }
 

@@ -43,6 +43,13 @@ class RepeatSummary {
   public:
     explicit RepeatSummary(int shown = 3) : m_shown(shown) {}
     void Add(Diagnostic d);
+    // Add for a warning or note of a kind its maker names (a number of its own): one that the
+    // same words make question after question, quoting texts without « or ». The first of a
+    // kind tells the summary its cause.
+    void Add(Diagnostic d, int kind);
+    // Whether a finding of kind is still to be made and given to Add; false when it has been
+    // counted, at line, as one more of those summarised, so that its text need not be made.
+    bool Wants(int kind, long long line, Severity severity);
     Diagnostics Finish();
 
   private:
@@ -52,9 +59,12 @@ class RepeatSummary {
         long long last = 0;
         std::size_t summary = 0; // where its summary line stands among the kept
     };
+    void Hide(Repeats& r, long long line, Severity severity);
+
     int m_shown;
     Diagnostics m_kept;
     std::unordered_map<std::string, Repeats> m_repeats;
+    std::unordered_map<int, Repeats*> m_kinds; // into m_repeats, whose nodes stay where they are
 };
 
 } // namespace examora::formats

@@ -23,7 +23,7 @@ namespace examora::formats {
 namespace {
 
 // Columns after "N. " and "k. " (with a mark in front when the line starts with one).
-int questionTextColumn(const std::string& line, const std::string& text) {
+int questionTextColumn(std::string_view line, std::string_view text) {
     return static_cast<int>(line.size() - text.size()) + 1;
 }
 
@@ -102,38 +102,39 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
         return error;
     }
     LineReader reader(file);
-    std::array<std::string, BlockLines> lines;
+    // One question is filled block after block, so that its texts keep their room: the lines
+    // go straight into it, and a block cut short by the end is never handed on.
+    ExchangeQuestion q;
+    std::string line;
     long long lineNumber = 0;
     int filled = 0;
     bool ended = false;
     bool endIsEndLine = false;
     for (;;) {
-        std::string& line = lines[static_cast<std::size_t>(filled)];
-        if (!reader.ReadLine(line)) {
+        std::string& into = filled == 0 ? q.info : line;
+        if (!reader.ReadLine(into)) {
             break;
         }
         ++lineNumber;
-        if (line.find('~') != std::string::npos) {
+        if (into.find('~') != std::string::npos) {
             ended = true;
-            endIsEndLine = line == EndLine;
+            endIsEndLine = into == EndLine;
             break;
+        }
+        if (filled == 1) {
+            const std::string_view text = QuestionTextOf(line);
+            q.column[1] = questionTextColumn(line, text);
+            q.question.assign(text);
+        } else if (filled > 1) {
+            const auto k = static_cast<std::size_t>(filled - 2);
+            q.right[k] = SplitAnswerLine(line, q.answers[k]);
+            q.column[k + 2] = questionTextColumn(line, q.answers[k]);
         }
         if (++filled < BlockLines) {
             continue;
         }
         filled = 0;
-        ExchangeQuestion q;
         q.line = lineNumber - BlockLines + 1;
-        q.info = std::move(lines[0]);
-        q.question = StripQuestionNumber(lines[1]);
-        q.column[1] = questionTextColumn(lines[1], q.question);
-        for (std::size_t k = 0; k < q.answers.size(); ++k) {
-            const std::string& answerLine = lines[k + 2];
-            SplitAnswer split = SplitAnswerLine(answerLine);
-            q.column[k + 2] = questionTextColumn(answerLine, split.text);
-            q.answers[k] = std::move(split.text);
-            q.right[k] = split.right;
-        }
         ++out.found;
         each(std::move(q));
     }
@@ -179,19 +180,30 @@ std::optional<FileError> ReadFileBytes(const std::string& path, std::string& byt
     if (auto error = OpenTestFile(path, file)) {
         return error;
     }
+    // Read straight into the string, sized for the file as it stands (a file that grows
+    // meanwhile is read to its end all the same), so that no byte is copied twice.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(
+        std::filesystem::path(std::u8string(path.begin(), path.end())), sizeError);
     std::string data;
-    char buffer[256 * 1024];
+    std::size_t filled = 0;
+    data.resize(sizeError ? kPieceSize : static_cast<std::size_t>(size) + 1);
     for (;;) {
+        if (filled == data.size()) {
+            data.resize(data.size() * 2);
+        }
         int code = 0;
-        const long long n = native::ReadSome(file, buffer, sizeof buffer, &code);
+        const long long n =
+            native::ReadSome(file, data.data() + filled, data.size() - filled, &code);
         if (n < 0) {
             return FileError{FileError::Action::Open, path, code};
         }
         if (n == 0) {
             break;
         }
-        data.append(buffer, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
     }
+    data.resize(filled);
     bytes = std::move(data);
     return std::nullopt;
 }
@@ -380,15 +392,34 @@ Conversion readExchangeEach(ExchangeFormat format, std::string_view bytes,
 } // namespace
 #endif
 
+namespace {
+
+// Hands the findings made so far to the summary, in their order.
+void report(Conversion& out, RepeatSummary& summary) {
+    for (Diagnostic& d : out.diagnostics) {
+        summary.Add(std::move(d));
+    }
+    out.diagnostics.clear();
+}
+
+} // namespace
+
+// Summarised question by question, as ExportTest does: the same report as SummariseRepeats at
+// the end, without making the findings it would not show.
 Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuestion>& questions) {
     const Writer writer = writerOf(format);
     Conversion out;
+    RepeatSummary summary;
+    out.repeats = &summary;
     writer.start(out);
     for (const ExchangeQuestion& q : questions) {
+        report(out, summary);
         writer.question(q, out);
     }
     writer.end(out);
-    SummariseRepeats(out.diagnostics);
+    report(out, summary);
+    out.repeats = nullptr;
+    out.diagnostics = summary.Finish();
     return out;
 }
 
@@ -410,24 +441,20 @@ std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& pa
     // Findings are summarised as they come, so that one repeated for every question is not
     // held for each.
     RepeatSummary summary;
-    const auto report = [&] {
-        for (Diagnostic& d : written.diagnostics) {
-            summary.Add(std::move(d));
-        }
-        written.diagnostics.clear();
-    };
+    written.repeats = &summary;
     written.text.reserve(kPieceSize + 4096);
     writer.start(written);
     Conversion read;
     if (auto error = ReadTestQuestionsEach(path, read, [&](ExchangeQuestion&& q) {
+            report(written, summary);
             writer.question(q, written);
-            report();
+            report(written, summary);
             flush(kPieceSize);
         })) {
         return error;
     }
     writer.end(written);
-    report();
+    report(written, summary);
     flush(0);
     Diagnostics found = summary.Finish();
     out.diagnostics = std::move(read.diagnostics);

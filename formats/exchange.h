@@ -36,6 +36,10 @@ struct Conversion {
     Diagnostics diagnostics;
     int found = 0;   // questions seen in the source
     int written = 0; // questions carried over
+    // While an export runs question by question: the summary its findings go to once each
+    // question is made, so that a writer can count a finding the summary will not show instead
+    // of making it (AddRepeating).
+    RepeatSummary* repeats = nullptr;
 };
 
 // The test-file text of the questions, numbered 1..N afresh: blocks from FormatQuestionBlock

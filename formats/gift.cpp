@@ -5,6 +5,8 @@
 #include "textcarry.h"
 #include "unicode1251.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -40,8 +42,8 @@ bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
 }
 
-// The first unescaped wanted (no backslash) in [from, to): findUnescaped for one character,
-// jumping with memchr from one backslash or wanted to the next.
+// The first unescaped wanted (no backslash) in [from, to), jumping with memchr from one
+// backslash or wanted to the next.
 std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
     const auto next = [&](char c, std::size_t at, std::size_t end) {
         const void* p = std::memchr(t.data() + at, c, end - at);
@@ -64,19 +66,22 @@ std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t 
     return std::string_view::npos;
 }
 
-// The first unescaped position in [from, to) where match(i) holds.
-template <class Match>
-std::size_t findUnescaped(std::string_view t, std::size_t from, std::size_t to, Match match) {
-    for (std::size_t i = from; i < to; ++i) {
-        if (t[i] == '\\' && i + 1 < to && isEscaped(t[i + 1])) {
-            ++i;
-            continue;
-        }
-        if (match(i)) {
-            return i;
+// The first unescaped start of wanted in [from, to): an unescaped first character that the
+// rest of wanted follows.
+std::size_t findUnescapedText(std::string_view t, std::size_t from, std::size_t to,
+                              std::string_view wanted) {
+    for (std::size_t k = from;; ++k) {
+        k = findUnescapedChar(t, k, to, wanted.front());
+        if (k == std::string_view::npos || t.substr(k, wanted.size()) == wanted) {
+            return k;
         }
     }
-    return std::string_view::npos;
+}
+
+// The first unescaped "=" or "~" in [from, to): which characters are escaped does not depend on
+// the one looked for, so it is the nearer of the two.
+std::size_t findAnswerMark(std::string_view t, std::size_t from, std::size_t to) {
+    return std::min(findUnescapedChar(t, from, to, '='), findUnescapedChar(t, from, to, '~'));
 }
 
 std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
@@ -228,22 +233,26 @@ class GiftReader {
         return text;
     }
 
-    std::optional<std::string> TestText(std::size_t from, std::size_t to, TextFormat format,
-                                        bool isAnswer, const Label& label) {
+    // The test text of [from, to) into `into`; false after a report.
+    bool TestText(std::size_t from, std::size_t to, TextFormat format, bool isAnswer,
+                  const Label& label, std::string& into) {
         // Most texts are one plain line: converted at once; the rest, and anything that has to
-        // be reported, go the careful way that knows where each character came from.
-        const std::string_view plain = Trim(m_view.substr(from, to - from));
-        if (format != TextFormat::Html && plain.find('\n') == std::string_view::npos &&
-            plain.find('\r') == std::string_view::npos) {
-            if (auto bytes = PlainTestText(plain, isAnswer, true)) {
-                return bytes;
-            }
+        // be reported, go the careful way that knows where each character came from. A line
+        // break is a control byte, which sends the plain way to the careful one.
+        if (format != TextFormat::Html &&
+            PlainTestText(Trim(m_view.substr(from, to - from)), isAnswer, true, into)) {
+            return true;
         }
         auto text = Carry(from, to, format, label);
         if (!text) {
-            return std::nullopt;
+            return false;
         }
-        return ToTestText(*text, isAnswer, m_src, m_out.diagnostics, label);
+        auto bytes = ToTestText(*text, isAnswer, m_src, m_out.diagnostics, label);
+        if (!bytes) {
+            return false;
+        }
+        into = std::move(*bytes);
+        return true;
     }
 
     void Question() {
@@ -256,8 +265,7 @@ class GiftReader {
         std::size_t titleBegin = 0;
         std::size_t titleEnd = 0;
         if (t.substr(i, 2) == "::") {
-            const std::size_t close = findUnescaped(
-                t, i + 2, n, [&](std::size_t k) { return t[k] == ':' && t.substr(k, 2) == "::"; });
+            const std::size_t close = findUnescapedText(t, i + 2, n, "::");
             if (close == std::string_view::npos) {
                 Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
                 return;
@@ -314,11 +322,9 @@ class GiftReader {
             }
         }
 
-        const std::size_t general = findUnescaped(
-            t, open + 1, close, [&](std::size_t k) { return t.substr(k, 4) == "####"; });
+        const std::size_t general = findUnescapedText(t, open + 1, close, "####");
         const std::size_t answersEnd = general == std::string_view::npos ? close : general;
-        const auto isMarker = [&](std::size_t k) { return t[k] == '=' || t[k] == '~'; };
-        std::size_t j = findUnescaped(t, open + 1, answersEnd, isMarker);
+        std::size_t j = findAnswerMark(t, open + 1, answersEnd);
         if (j == std::string_view::npos) {
             Skip(open, label, "ответы не помечены знаками «=» и «~»");
             return;
@@ -330,7 +336,7 @@ class GiftReader {
         std::vector<Answer>& answers = m_answers;
         answers.clear();
         while (j != std::string_view::npos) {
-            const std::size_t next = findUnescaped(t, j + 1, answersEnd, isMarker);
+            const std::size_t next = findAnswerMark(t, j + 1, answersEnd);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
             Answer a;
             a.equals = t[j] == '=';
@@ -386,7 +392,7 @@ class GiftReader {
             return;
         }
 
-        ExchangeQuestion q;
+        ExchangeQuestion& q = m_question;
         q.line = m_src.Line(Src(questionAt));
         for (std::size_t k = 0; k < 4; ++k) {
             const Answer& a = answers[k];
@@ -414,15 +420,16 @@ class GiftReader {
         }
 
         if (titleEnd > titleBegin) {
-            auto info = TestText(titleBegin, titleEnd, TextFormat::Plain, false, label);
-            if (!info) {
+            if (!TestText(titleBegin, titleEnd, TextFormat::Plain, false, label, q.info)) {
                 return;
             }
-            q.info = std::move(*info);
+        } else {
+            q.info.clear();
         }
-        std::optional<std::string> question;
         if (IsBlank(t.substr(close + 1))) {
-            question = TestText(i, open, format, false, label);
+            if (!TestText(i, open, format, false, label, q.question)) {
+                return;
+            }
         } else {
             // Answers in the middle of the text leave a gap, which a test writes as "...".
             auto before = Carry(i, open, format, label);
@@ -444,35 +451,31 @@ class GiftReader {
             }
             before->chars += after->chars;
             before->origin.insert(before->origin.end(), after->origin.begin(), after->origin.end());
-            question = ToTestText(*before, false, m_src, m_out.diagnostics, label);
-            if (question) {
-                m_out.diagnostics.push_back(m_src.AtLine(
-                    Src(questionAt), Severity::Note,
-                    label.Text() + ": ответы стояли внутри текста; на их месте теперь «...»"));
+            auto question = ToTestText(*before, false, m_src, m_out.diagnostics, label);
+            if (!question) {
+                return;
             }
+            m_out.diagnostics.push_back(m_src.AtLine(
+                Src(questionAt), Severity::Note,
+                label.Text() + ": ответы стояли внутри текста; на их месте теперь «...»"));
+            q.question = std::move(*question);
         }
-        if (!question) {
-            return;
-        }
-        if (question->empty()) {
+        if (q.question.empty()) {
             Skip(questionAt, label, "пустой текст вопроса");
             return;
         }
-        q.question = std::move(*question);
         bool feedback = general != std::string_view::npos;
         for (std::size_t k = 0; k < 4; ++k) {
             const Answer& a = answers[k];
-            auto answer = TestText(a.textBegin, a.textEnd, a.format, true, label);
-            if (!answer) {
+            if (!TestText(a.textBegin, a.textEnd, a.format, true, label, q.answers[k])) {
                 return;
             }
-            if (answer->empty()) {
+            if (q.answers[k].empty()) {
                 Skip(a.at, label,
                      "ответ " + std::to_string(k + 1) +
                          " пуст: Moodle пропускает пустые ответы, и их станет меньше четырёх");
                 return;
             }
-            q.answers[k] = std::move(*answer);
             feedback = feedback || a.feedback;
         }
 
@@ -514,22 +517,52 @@ class GiftReader {
     std::size_t m_base = 0;
     std::vector<std::pair<std::size_t, std::size_t>> m_comments;
     std::vector<Answer> m_answers;
+    ExchangeQuestion
+        m_question;          // filled question after question, so that its texts keep their room
     bool m_joined = false;   // a line break inside one of the question's texts became a blank
     bool m_htmlLost = false; // markup that showed something was taken off
 };
 
-// Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped.
-void appendEscaped(std::string& out, std::string_view cp1251) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < cp1251.size(); ++i) {
-        if (isSpecial(cp1251[i]) || cp1251[i] == '\\') {
-            AppendCp1251AsUtf8(out, cp1251.substr(run, i - run));
-            out.push_back('\\');
-            out.push_back(cp1251[i]);
-            run = i + 1;
+// Each byte of Windows-1251 text as GIFT writes it in UTF-8 (a special character and the
+// backslash with a backslash in front), in the first `length` bytes.
+struct GiftBytes {
+    std::array<char, 4> bytes{};
+    unsigned char length = 0;
+};
+
+std::array<GiftBytes, 256> makeEscapedTable() {
+    std::array<GiftBytes, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        const char c = static_cast<char>(b);
+        char* end = table[b].bytes.data();
+        if (isSpecial(c) || c == '\\') {
+            *end++ = '\\';
+            *end++ = c;
+        } else {
+            char utf8[kUtf8Room + 1];
+            const char* last = PutCp1251AsUtf8(utf8, std::string_view(&c, 1));
+            end = std::copy(static_cast<const char*>(utf8), last, end);
         }
+        table[b].length = static_cast<unsigned char>(end - table[b].bytes.data());
     }
-    AppendCp1251AsUtf8(out, cp1251.substr(run));
+    return table;
+}
+
+// Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped, into
+// room for kUtf8Room bytes a byte and one more; returns the end.
+char* putEscaped(char* out, std::string_view cp1251) {
+    static const std::array<GiftBytes, 256> table = makeEscapedTable();
+    for (const char c : cp1251) {
+        const GiftBytes& entry = table[static_cast<unsigned char>(c)];
+        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
+        out += entry.length;
+    }
+    return out;
+}
+
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 bool hasEdgeBlank(std::string_view s) {
@@ -581,13 +614,15 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
         return;
     }
     const Label label = Label::FromCp1251(q.question);
-    ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out.diagnostics);
-    ReportNameCut(q, label, out.diagnostics);
+    ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out);
+    ReportNameCut(q, label, out);
     const int rights = q.RightCount();
     if (rights > 1) {
-        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                   label.Text() + ": верных ответов " + std::to_string(rights) +
-                                       ", каждый записан верным"});
+        AddRepeating(out, Repeating::SeveralRight, QuotesPlainly(q.question), q.line + 1,
+                     Severity::Note, [&] {
+                         return label.Text() + ": верных ответов " + std::to_string(rights) +
+                                ", каждый записан верным";
+                     });
     }
     // Moodle's default format reads HTML in a text; a test's texts are plain.
     const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
@@ -598,26 +633,35 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
                  texts[k]->find('&') != std::string::npos;
     }
     const std::string_view marker = markup ? "[plain]" : "[moodle]";
+    // The question is made in one piece: room for the longest form of each text and the rest.
+    std::size_t room = 64;
+    for (const std::string* text : texts) {
+        room += kUtf8Room * text->size() + 24;
+    }
+    const std::size_t start = out.text.size();
+    out.text.resize(start + room);
+    char* p = out.text.data() + start;
     if (!q.info.empty()) {
-        out.text += "::";
-        appendEscaped(out.text, q.info);
-        out.text += ":: ";
+        p = put(p, "::");
+        p = putEscaped(p, q.info);
+        p = put(p, ":: ");
     }
     if (markup || needsMarker(q.question, true)) {
-        out.text += marker;
+        p = put(p, marker);
     }
-    appendEscaped(out.text, q.question);
-    out.text += " {\n";
+    p = putEscaped(p, q.question);
+    p = put(p, " {\n");
     for (std::size_t k = 0; k < 4; ++k) {
         // Four "=" answers make a short-answer question; a full weight keeps the last right.
-        out.text += !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=";
+        p = put(p, !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=");
         if (needsMarker(q.answers[k], false)) {
-            out.text += marker;
+            p = put(p, marker);
         }
-        appendEscaped(out.text, q.answers[k]);
-        out.text += '\n';
+        p = putEscaped(p, q.answers[k]);
+        *p++ = '\n';
     }
-    out.text += "}\n\n";
+    p = put(p, "}\n\n");
+    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
     ++out.written;
 }
 

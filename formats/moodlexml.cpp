@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -87,25 +89,78 @@ std::string typeName(std::string_view type) {
     return "вопрос типа «" + std::string(type) + "»";
 }
 
-// The text of an element: its character data and CDATA sections, in order.
-std::string elementText(const pugi::xml_node& node) {
-    std::string text;
+// The text of an element: its character data and CDATA sections, in order. The document keeps
+// character data that comes first in the element itself. One section, the usual case, is
+// returned where it stands; several are joined in scratch.
+std::string_view textOf(const pugi::xml_node& node, std::string& scratch) {
+    std::string_view text = node.value();
+    bool joined = false;
     for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
+        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
+            continue;
+        }
+        const std::string_view section = child.value();
+        if (text.empty() && !joined) {
+            text = section;
+            continue;
+        }
+        if (!joined) {
+            scratch.assign(text);
+            joined = true;
+        }
+        scratch += section;
+    }
+    return joined ? std::string_view(scratch) : text;
+}
+
+// The children of a question that the reader looks at: the first of each name, and every
+// answer (the first four kept), found in one pass.
+struct QuestionParts {
+    pugi::xml_node name;
+    pugi::xml_node questionText;
+    pugi::xml_node generalFeedback;
+    pugi::xml_node hint;
+    pugi::xml_node single;
+    std::array<pugi::xml_node, 4> answers;
+    std::size_t answerCount = 0;
+
+    explicit QuestionParts(const pugi::xml_node& question) {
+        for (const pugi::xml_node& child : question.children()) {
+            const char* n = child.name();
+            const auto first = [&](pugi::xml_node& part, const char* wanted) {
+                if (!part && std::strcmp(n, wanted) == 0) {
+                    part = child;
+                }
+            };
+            if (std::strcmp(n, "answer") == 0) {
+                if (answerCount < answers.size()) {
+                    answers[answerCount] = child;
+                }
+                ++answerCount;
+                continue;
+            }
+            first(name, "name");
+            first(questionText, "questiontext");
+            first(generalFeedback, "generalfeedback");
+            first(hint, "hint");
+            first(single, "single");
         }
     }
-    return text;
-}
+};
 
 // The offset in the source where the text of an element starts.
 std::size_t textOffset(const pugi::xml_node& node) {
+    const std::ptrdiff_t at = std::max<std::ptrdiff_t>(node.offset_debug(), 0);
+    if (*node.value() != '\0') {
+        // Kept in the element: as far from the element's name as in the source.
+        return static_cast<std::size_t>(at + (node.value() - node.name()));
+    }
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             return static_cast<std::size_t>(std::max<std::ptrdiff_t>(child.offset_debug(), 0));
         }
     }
-    return static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+    return static_cast<std::size_t>(at);
 }
 
 bool isTrue(std::string_view value) {
@@ -138,21 +193,21 @@ class XmlReader {
             m_src.AtLine(At(node), Severity::Warning, label.Text() + ": " + what));
     }
 
-    // The test text of <text> inside node, in the given format; nullopt after a report.
-    std::optional<std::string> TestText(const pugi::xml_node& node, TextFormat format,
-                                        bool isAnswer, const Label& label) {
+    // The test text of <text> inside node, in the given format, into `into`; false after a
+    // report.
+    bool TestText(const pugi::xml_node& node, TextFormat format, bool isAnswer, const Label& label,
+                  std::string& into) {
         const pugi::xml_node textNode = node.child("text");
-        return Carry(elementText(textNode), textOffset(textNode), format, isAnswer, label);
+        return Carry(textOf(textNode, m_scratch), textOffset(textNode), format, isAnswer, label,
+                     into);
     }
 
-    // Reports point at the start of the text: pugixml keeps no place for each character.
-    std::optional<std::string> Carry(const std::string& value, std::size_t from, TextFormat format,
-                                     bool isAnswer, const Label& label) {
-        if (format != TextFormat::Html && value.find('\n') == std::string::npos &&
-            value.find('\r') == std::string::npos) {
-            if (auto bytes = PlainTestText(Trim(value), isAnswer)) {
-                return bytes;
-            }
+    // Reports point at the start of the text: pugixml keeps no place for each character. A line
+    // break is a control byte, which sends the plain way to the careful one.
+    bool Carry(std::string_view value, std::size_t from, TextFormat format, bool isAnswer,
+               const Label& label, std::string& into) {
+        if (format != TextFormat::Html && PlainTestText(Trim(value), isAnswer, false, into)) {
+            return true;
         }
         CarriedText text;
         for (std::size_t i = 0; i < value.size();) {
@@ -162,7 +217,7 @@ class XmlReader {
                 m_out.diagnostics.push_back(m_src.AtLine(
                     from, Severity::Error,
                     label.Text() + ": байты не в кодировке UTF-8: вопрос не перенесён"));
-                return std::nullopt;
+                return false;
             }
             text.Push(c, from);
             i += n;
@@ -172,7 +227,12 @@ class XmlReader {
         } else if (text.JoinLines()) {
             m_joined = true;
         }
-        return ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
+        auto bytes = ToTestText(text, isAnswer, m_src, m_out.diagnostics, label);
+        if (!bytes) {
+            return false;
+        }
+        into = std::move(*bytes);
+        return true;
     }
 
     std::optional<TextFormat> FormatAttribute(const pugi::xml_node& node, TextFormat fallback,
@@ -190,20 +250,21 @@ class XmlReader {
 
     void Question(const pugi::xml_node& node) {
         const std::string_view type = node.attribute("type").value();
-        const std::string name = elementText(node.child("name").child("text"));
+        const QuestionParts parts(node);
+        const std::string_view name = textOf(parts.name.child("text"), m_nameScratch);
         if (type == "category") {
             m_out.diagnostics.push_back(m_src.AtLine(
                 At(node), Severity::Note,
                 "категория «" +
-                    std::string(Trim(elementText(node.child("category").child("text")))) +
+                    std::string(Trim(textOf(node.child("category").child("text"), m_scratch))) +
                     "» не переносится: в тесте нет категорий"));
             return;
         }
         ++m_out.found;
-        const pugi::xml_node questionText = node.child("questiontext");
-        const std::string questionValue = elementText(questionText.child("text"));
-        Label label = Label::FromUtf8(Trim(name).empty() ? std::string_view(questionValue)
-                                                         : std::string_view(name));
+        const pugi::xml_node questionText = parts.questionText;
+        const std::string_view questionValue =
+            textOf(questionText.child("text"), m_questionScratch);
+        Label label = Label::FromUtf8(Trim(name).empty() ? questionValue : name);
         label.SetHtml(true);
         if (type != "multichoice") {
             Skip(node, label, typeName(type) + "; переносятся только вопросы с выбором ответа");
@@ -213,16 +274,13 @@ class XmlReader {
         if (!questionFormat) {
             return;
         }
-        std::vector<pugi::xml_node> answers;
-        for (const pugi::xml_node& answer : node.children("answer")) {
-            answers.push_back(answer);
-        }
-        if (answers.size() != 4) {
+        if (parts.answerCount != 4) {
             Skip(node, label,
-                 "ответов " + std::to_string(answers.size()) + ", а в тесте их ровно четыре");
+                 "ответов " + std::to_string(parts.answerCount) + ", а в тесте их ровно четыре");
             return;
         }
-        ExchangeQuestion q;
+        const std::array<pugi::xml_node, 4>& answers = parts.answers;
+        ExchangeQuestion& q = m_question;
         q.line = m_src.Line(At(node));
         for (std::size_t k = 0; k < 4; ++k) {
             const std::string_view fraction = Trim(answers[k].attribute("fraction").value());
@@ -250,46 +308,41 @@ class XmlReader {
 
         m_joined = false;
         m_htmlLost = false;
-        auto question = TestText(questionText, *questionFormat, false, label);
-        if (!question) {
+        if (!TestText(questionText, *questionFormat, false, label, q.question)) {
             return;
         }
-        if (question->empty()) {
+        if (q.question.empty()) {
             Skip(questionText, label, "пустой текст вопроса");
             return;
         }
-        q.question = std::move(*question);
-        bool feedback = !IsBlank(elementText(node.child("generalfeedback").child("text"))) ||
-                        node.child("hint");
+        bool feedback =
+            !IsBlank(textOf(parts.generalFeedback.child("text"), m_scratch)) || parts.hint;
         for (std::size_t k = 0; k < 4; ++k) {
             const auto format = FormatAttribute(answers[k], *questionFormat, label);
             if (!format) {
                 return;
             }
-            auto answer = TestText(answers[k], *format, true, label);
-            if (!answer) {
+            if (!TestText(answers[k], *format, true, label, q.answers[k])) {
                 return;
             }
-            if (answer->empty()) {
+            if (q.answers[k].empty()) {
                 Skip(answers[k], label, "ответ " + std::to_string(k + 1) + " пуст");
                 return;
             }
-            q.answers[k] = std::move(*answer);
             feedback =
-                feedback || !IsBlank(elementText(answers[k].child("feedback").child("text")));
+                feedback || !IsBlank(textOf(answers[k].child("feedback").child("text"), m_scratch));
         }
         // A question without an info line is written with its text as the name; such a name is
         // no info line.
-        auto info = Carry(name, textOffset(node.child("name").child("text")), TextFormat::Plain,
-                          false, label);
-        if (!info) {
+        if (!Carry(name, textOffset(parts.name.child("text")), TextFormat::Plain, false, label,
+                   q.info)) {
             return;
         }
-        if (*info != q.question) {
-            q.info = std::move(*info);
+        if (q.info == q.question) {
+            q.info.clear();
         }
 
-        if (!isTrue(Trim(node.child_value("single"))) && node.child("single")) {
+        if (!isTrue(Trim(parts.single.child_value())) && parts.single) {
             Warn(node, label,
                  "в Moodle это вопрос с несколькими ответами (флажки); в тесте верен каждый ответ "
                  "с весом 100 %");
@@ -309,8 +362,10 @@ class XmlReader {
         if (feedback) {
             Warn(node, label, "отзывы и подсказки в тест не переносятся");
         }
-        if (node.find_node(
-                [](const pugi::xml_node& n) { return std::strcmp(n.name(), "file") == 0; })) {
+        if (node.find_node([](const pugi::xml_node& n) {
+                const char* name = n.name();
+                return name[0] == 'f' && std::strcmp(name, "file") == 0;
+            })) {
             Warn(node, label, "вложенные файлы (рисунки) в тест не переносятся");
         }
         if (m_each != nullptr) {
@@ -326,31 +381,62 @@ class XmlReader {
     const QuestionSink* m_each; // null: the questions are kept in m_out
     bool m_joined = false;      // a line break inside one of the question's texts became a blank
     bool m_htmlLost = false;    // markup that showed something was taken off
+    // Where texts made of several sections are joined: the name and the question text, which
+    // the label quotes, and the others, one at a time.
+    std::string m_nameScratch;
+    std::string m_questionScratch;
+    std::string m_scratch;
+    ExchangeQuestion
+        m_question; // filled question after question, so that its texts keep their room
 };
 
-class StringWriter : public pugi::xml_writer {
-  public:
-    explicit StringWriter(std::string& out) : m_out(out) {}
-    void write(const void* data, std::size_t size) override {
-        m_out.append(static_cast<const char*>(data), size);
-    }
-
-  private:
-    std::string& m_out;
+// Each byte of Windows-1251 text as XML character data in UTF-8. The writer sees no control
+// byte but the tab (ReportUnwritable refuses the others), so the markup characters are all
+// that need a reference.
+struct XmlBytes {
+    std::array<char, 8> bytes{};
+    unsigned char length = 0;
 };
 
-void addText(pugi::xml_node parent, const char* element, std::string_view cp1251, bool withFormat) {
-    pugi::xml_node node = parent.append_child(element);
-    if (withFormat) {
-        node.append_attribute("format") = "plain_text";
+std::array<XmlBytes, 256> makeXmlTable() {
+    std::array<XmlBytes, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        const char c = static_cast<char>(b);
+        const std::string_view reference = c == '&'   ? "&amp;"
+                                           : c == '<' ? "&lt;"
+                                           : c == '>' ? "&gt;"
+                                                      : "";
+        char* end = table[b].bytes.data();
+        if (!reference.empty()) {
+            end = std::copy(reference.begin(), reference.end(), end);
+        } else {
+            char utf8[kUtf8Room + 1];
+            const char* last = PutCp1251AsUtf8(utf8, std::string_view(&c, 1));
+            end = std::copy(static_cast<const char*>(utf8), last, end);
+        }
+        table[b].length = static_cast<unsigned char>(end - table[b].bytes.data());
     }
-    std::string utf8;
-    AppendCp1251AsUtf8(utf8, cp1251);
-    node.append_child("text").text().set(utf8.c_str());
+    return table;
 }
 
-void addValue(pugi::xml_node parent, const char* element, const char* value) {
-    parent.append_child(element).text().set(value);
+// The longest form of one byte: "&amp;".
+constexpr std::size_t kXmlRoom = 5;
+
+// Windows-1251 text as XML character data, into room for kXmlRoom bytes a byte and three more;
+// returns the end.
+char* putXmlText(char* out, std::string_view cp1251) {
+    static const std::array<XmlBytes, 256> table = makeXmlTable();
+    for (const char c : cp1251) {
+        const XmlBytes& entry = table[static_cast<unsigned char>(c)];
+        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
+        out += entry.length;
+    }
+    return out;
+}
+
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 bool hasEdgeBlank(std::string_view s) {
@@ -364,11 +450,16 @@ namespace {
 Conversion readMoodleXml(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
-    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
+    // The reader asks about places in file order: no list of lines as long as the file.
+    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics),
+                            SourceText::Lines::Counted);
+    // Character data that comes first in an element is kept in the element rather than in a
+    // node of its own: a question bank takes far fewer nodes.
     pugi::xml_document document;
     const std::string_view text = source.Text();
     const pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer(text.data(), text.size(),
+                             pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed) {
         const auto at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
         out.diagnostics.push_back(
@@ -408,37 +499,45 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
         return;
     }
     const Label label = Label::FromCp1251(q.question);
-    ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out.diagnostics);
-    ReportNameCut(q, label, out.diagnostics);
+    ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out);
+    ReportNameCut(q, label, out);
     if (q.RightCount() > 1) {
-        out.diagnostics.push_back({q.line + 1, 0, Severity::Note,
-                                   label.Text() + ": верных ответов " +
-                                       std::to_string(q.RightCount()) +
-                                       ", каждый записан с полным весом"});
+        AddRepeating(out, Repeating::SeveralRight, QuotesPlainly(q.question), q.line + 1,
+                     Severity::Note, [&] {
+                         return label.Text() + ": верных ответов " +
+                                std::to_string(q.RightCount()) + ", каждый записан с полным весом";
+                     });
     }
-    // One question at a time, so that the document never holds the whole test.
-    pugi::xml_document document;
-    pugi::xml_node question = document.append_child("question");
-    question.append_attribute("type") = "multichoice";
-    addText(question, "name", q.info.empty() ? q.question : q.info, false);
-    addText(question, "questiontext", q.question, true);
-    addValue(question, "defaultgrade", "1");
-    addValue(question, "penalty", "0");
-    addValue(question, "hidden", "0");
-    addValue(question, "single", "true");
-    addValue(question, "shuffleanswers", "0");
-    addValue(question, "answernumbering", "123");
+    // Made in one piece, laid out as pugixml saves a document with a two-blank indent, so that
+    // a file reads the same as Moodle's own export; room for the longest form of each text.
+    std::size_t room = 1024;
+    for (const std::string* text :
+         {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
+        room += kXmlRoom * text->size() + 8;
+    }
+    room += kXmlRoom * q.question.size();
+    const std::size_t start = out.text.size();
+    out.text.resize(start + room);
+    char* p = out.text.data() + start;
+    p = put(p, "<question type=\"multichoice\">\n  <name>\n    <text>");
+    p = putXmlText(p, q.info.empty() ? q.question : q.info);
+    p = put(p, "</text>\n  </name>\n  <questiontext format=\"plain_text\">\n    <text>");
+    p = putXmlText(p, q.question);
+    p = put(p, "</text>\n  </questiontext>\n"
+               "  <defaultgrade>1</defaultgrade>\n"
+               "  <penalty>0</penalty>\n"
+               "  <hidden>0</hidden>\n"
+               "  <single>true</single>\n"
+               "  <shuffleanswers>0</shuffleanswers>\n"
+               "  <answernumbering>123</answernumbering>\n");
     for (std::size_t k = 0; k < 4; ++k) {
-        pugi::xml_node answer = question.append_child("answer");
-        answer.append_attribute("fraction") = q.right[k] ? "100" : "0";
-        answer.append_attribute("format") = "plain_text";
-        std::string utf8;
-        AppendCp1251AsUtf8(utf8, q.answers[k]);
-        answer.append_child("text").text().set(utf8.c_str());
+        p = put(p, q.right[k] ? "  <answer fraction=\"100\" format=\"plain_text\">\n    <text>"
+                              : "  <answer fraction=\"0\" format=\"plain_text\">\n    <text>");
+        p = putXmlText(p, q.answers[k]);
+        p = put(p, "</text>\n  </answer>\n");
     }
-    StringWriter writer(out.text);
-    document.save(writer, "  ", pugi::format_default | pugi::format_no_declaration,
-                  pugi::encoding_utf8);
+    p = put(p, "</question>\n");
+    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
     ++out.written;
 }
 

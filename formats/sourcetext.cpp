@@ -5,15 +5,19 @@
 #include "unicode1251.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace examora::formats {
 
-SourceText::SourceText(std::string_view bytes) {
+SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
     m_text = bytes;
+    if (lines == Lines::Counted) {
+        return;
+    }
     m_starts.reserve(bytes.size() / 32 + 1);
     m_starts.push_back(0);
     const char* base = bytes.data();
@@ -31,25 +35,41 @@ SourceText::SourceText(std::string_view bytes) {
     }
 }
 
-std::string_view SourceText::LineAt(std::size_t i) const {
-    const std::size_t start = m_starts[i];
-    std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] - 1 : m_text.size();
-    if (end > start && m_text[end - 1] == '\n') {
-        --end; // the last line, when the file ends with a line feed
+long long SourceText::Line(std::size_t pos) const {
+    if (m_lines == Lines::Listed) {
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
+        return static_cast<long long>(it - m_starts.begin());
     }
-    if (end > start && m_text[end - 1] == '\r') {
-        --end;
+    // A line feed that ends the text starts no line: the list has no line after it.
+    const std::size_t to = std::min(pos, m_text.empty() ? 0 : m_text.size() - 1);
+    const std::size_t from = std::min(to, m_countedTo);
+    const std::size_t last = std::max(to, m_countedTo);
+    const auto feeds =
+        static_cast<long long>(std::count(m_text.data() + from, m_text.data() + last, '\n'));
+    if (feeds > 0) {
+        // The line's start is the first place after a line feed, the search going no further
+        // back than the way just counted when it went forward.
+        std::size_t start = to;
+        while (start > 0 && m_text[start - 1] != '\n') {
+            --start;
+        }
+        m_countedStart = start;
     }
-    return m_text.substr(start, end - start);
+    m_countedLine += to >= m_countedTo ? feeds : -feeds;
+    m_countedTo = to;
+    return m_countedLine;
 }
 
-long long SourceText::Line(std::size_t pos) const {
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
-    return static_cast<long long>(it - m_starts.begin());
+std::size_t SourceText::StartOf(std::size_t pos) const {
+    if (m_lines == Lines::Listed) {
+        return m_starts[static_cast<std::size_t>(Line(pos) - 1)];
+    }
+    Line(pos);
+    return m_countedStart;
 }
 
 long long SourceText::Column(std::size_t pos) const {
-    const std::size_t start = m_starts[static_cast<std::size_t>(Line(pos) - 1)];
+    const std::size_t start = StartOf(pos);
     long long column = 1;
     for (std::size_t i = start; i < pos && i < m_text.size(); ++i) {
         // Continuation bytes belong to the character before them.
@@ -138,8 +158,25 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
     std::size_t valid = 0;
     std::size_t invalid = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        // Eight ASCII bytes at a time: most of any exchange file is markup and Latin letters.
+        if (bytes.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080U) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        // Two bytes, as Cyrillic letters are, are a character whenever the second continues.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            ++valid;
+            i += 2;
             continue;
         }
         char32_t c = 0;

@@ -14,12 +14,29 @@ namespace examora::formats {
 // line and character column that a report names. A byte-order mark in front is skipped.
 class SourceText {
   public:
-    explicit SourceText(std::string_view bytes);
+    // Which way a line is found: from a list of where each line starts, for readers that walk
+    // the lines; or by counting line feeds from the last place asked about, for readers that ask
+    // about places further and further on (and keep no list as long as the file).
+    enum class Lines { Listed, Counted };
+
+    explicit SourceText(std::string_view bytes, Lines lines = Lines::Listed);
 
     std::string_view Text() const { return m_text; }
+    // Listed only.
     std::size_t LineCount() const { return m_starts.size(); }
-    // Line i (0-based) without its line end.
-    std::string_view LineAt(std::size_t i) const;
+    // Line i (0-based) without its line end; listed only. Here, since the readers ask for
+    // every line more than once.
+    std::string_view LineAt(std::size_t i) const {
+        const std::size_t start = m_starts[i];
+        std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] - 1 : m_text.size();
+        if (end > start && m_text[end - 1] == '\n') {
+            --end; // the last line, when the file ends with a line feed
+        }
+        if (end > start && m_text[end - 1] == '\r') {
+            --end;
+        }
+        return m_text.substr(start, end - start);
+    }
     std::size_t LineStart(std::size_t i) const { return m_starts[i]; }
 
     long long Line(std::size_t pos) const;   // 1-based
@@ -30,8 +47,16 @@ class SourceText {
     Diagnostic AtLine(std::size_t pos, Severity severity, std::string text) const;
 
   private:
+    // Where the line of pos starts (an offset).
+    std::size_t StartOf(std::size_t pos) const;
+
     std::string_view m_text;
+    Lines m_lines;
     std::vector<std::size_t> m_starts;
+    // Counted: the last place asked about, its line and where that line starts.
+    mutable std::size_t m_countedTo = 0;
+    mutable long long m_countedLine = 1;
+    mutable std::size_t m_countedStart = 0;
 };
 
 // An exchange file's bytes as UTF-8 text, as teachers' editors save them: UTF-16 (with or

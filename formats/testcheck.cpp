@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -34,6 +36,7 @@ std::string range(long long first, long long last) {
 constexpr std::array<bool, 256> makeInteresting() {
     std::array<bool, 256> table{};
     table['\r'] = true;
+    table['~'] = true;
     table[0x98] = true;
     table[0xD0] = true;
     table[0xD1] = true;
@@ -185,15 +188,18 @@ class QuestionTexts {
     std::vector<Slot> m_slots;
 };
 
-// Whether any of the eight bytes in word is one the per-byte pass looks at: CR, 0x98, D0, D1.
-bool anyInteresting(std::uint64_t word) {
+// The high bit of each of the eight bytes in word that the per-byte pass looks at: CR, tilde,
+// 0x98, D0, D1. Every such byte is marked; a byte after one in the order of the subtraction's
+// borrow may be marked too, which the per-byte pass passes over.
+std::uint64_t interestingBytes(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
     const auto hasByte = [](std::uint64_t w, unsigned char b) {
         const std::uint64_t v = w ^ (kOnes * b);
         return (v - kOnes) & ~v & kHighs;
     };
-    return (hasByte(word, '\r') | hasByte(word, 0x98) | hasByte(word & (kOnes * 0xFE), 0xD0)) != 0;
+    return hasByte(word, '\r') | hasByte(word, '~') | hasByte(word, 0x98) |
+           hasByte(word & (kOnes * 0xFE), 0xD0);
 }
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
@@ -390,19 +396,24 @@ class Checker {
             m_pendingLead = 0;
         }
         while (k < n) {
-            // Eight bytes at a time where none of them matters, one at a time among them.
+            // Eight bytes at a time: past them where none matters, else straight to the first
+            // that does.
             if (k + 8 <= n) {
                 std::uint64_t word;
                 std::memcpy(&word, text.data() + k, sizeof word);
-                if (!anyInteresting(word)) {
+                const std::uint64_t interesting = interestingBytes(word);
+                if (interesting == 0) {
                     k += 8;
                     continue;
                 }
+                // Every byte that matters is marked, so none before the first marked is passed.
+                k += static_cast<std::size_t>(std::endian::native == std::endian::little
+                                                  ? std::countr_zero(interesting)
+                                                  : std::countl_zero(interesting)) /
+                     8;
             }
-            const std::size_t group = std::min(n, k + 8);
-            for (; k < group; ++k) {
-                PieceByte(text, k, start, line);
-            }
+            PieceByte(text, k, start, line);
+            ++k;
         }
     }
 
@@ -411,6 +422,10 @@ class Checker {
     void PieceByte(std::string_view text, std::size_t& k, long long start, long long line) {
         const auto b = static_cast<unsigned char>(text[k]);
         if (!kInteresting[b]) {
+            return;
+        }
+        if (b == '~') {
+            m_lineTilde = true;
             return;
         }
         const long long column = start + static_cast<long long>(k) + 1;
@@ -461,8 +476,10 @@ class Checker {
         m_pendingCr = 0;
         m_pendingLead = 0;
         m_lineLength = 0;
+        const bool tilde = m_lineTilde;
+        m_lineTilde = false;
         if (m_tooLong == 0) {
-            TestLine(text, static_cast<std::size_t>(number - 1));
+            TestLine(text, static_cast<std::size_t>(number - 1), tilde);
         }
     }
 
@@ -524,16 +541,17 @@ class Checker {
 
     // Line index (0-based) of the file, without its line end. Up to the first line with a tilde
     // it is kept for the blocks; past it only whether it holds anything counts.
-    void TestLine(std::string_view text, std::size_t index) {
+    // tilde: whether the line holds one, as the byte pass found.
+    void TestLine(std::string_view text, std::size_t index, bool tilde) {
         m_allBlank = m_allBlank && IsBlank(text);
         if (m_hasEnd) {
             if (!text.empty()) {
                 m_lastContent = index;
-                m_lastContentTilde = text.find('~') != std::string_view::npos;
+                m_lastContentTilde = tilde;
             }
             return;
         }
-        if (text.find('~') != std::string_view::npos) {
+        if (tilde) {
             m_hasEnd = true;
             m_end = index;
             m_lastContent = index;
@@ -652,7 +670,7 @@ class Checker {
             }
             const char digits[] = {static_cast<char>('1' + k), '.', ' '};
             const std::string_view prefix(digits, sizeof digits);
-            if (a.substr(0, 3) != prefix) {
+            if (a.size() < 3 || a[0] != digits[0] || a[1] != '.' || a[2] != ' ') {
                 Add(Repeat::AnswerPrefix, line.number, markInFront ? 2 : 1, Severity::Error, [&] {
                     return "строка ответа должна начинаться с «" + std::string(prefix) + "»";
                 });
@@ -707,15 +725,20 @@ class Checker {
     // shift shows; the blocks from there on are not checked, since every one of them would
     // repeat it.
     bool Shifted(int number, std::size_t first, std::size_t end) {
-        const std::string expected = std::to_string(number) + ". ";
+        // Made in place: this runs for every block.
+        char digits[16];
+        char* last = std::to_chars(digits, digits + sizeof digits - 2, number).ptr;
+        *last++ = '.';
+        *last++ = ' ';
+        const std::string_view expected(digits, static_cast<std::size_t>(last - digits));
         // A question line: its number, and the first answer line under it (answer lines carry
         // numbers too).
         const auto numbered = [&](std::size_t k) {
-            if (k + 1 >= end || LineAt(k).text.substr(0, expected.size()) != expected) {
+            if (k + 1 >= end || !LineAt(k).text.starts_with(expected)) {
                 return false;
             }
             const std::string_view next = LineAt(k + 1).text;
-            return next.substr(0, 3) == "1. " || next.substr(0, 4) == "`1. ";
+            return next.starts_with("1. ") || next.starts_with("`1. ");
         };
         if (number == 1 || numbered(first + 1)) {
             return false;
@@ -799,6 +822,7 @@ class Checker {
     long long m_lineCount = 0;   // lines ended so far
     long long m_pendingCr = 0;   // column of a CR that ended the last piece, 0 when none
     long long m_pendingLead = 0; // column of a D0 or D1 that ended the last piece, 0 when none
+    bool m_lineTilde = false;    // the line being read holds a tilde
     unsigned char m_lead = 0;
     long long m_lfOnly = 0;
     long long m_firstLfOnly = 0;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace examora::formats {
@@ -115,6 +117,17 @@ std::string unsafeText(char c) {
     default:
         return "перевод строки в тексте: в файле теста каждый текст занимает одну строку";
     }
+}
+
+// Whether any of the eight bytes in word is below 0x20 or is 0x98.
+bool anyUnwritable(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const std::uint64_t ascii = ~word & kHighs; // the bytes below 0x80
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ascii;
+    const std::uint64_t v = word ^ (kOnes * 0x98);
+    const std::uint64_t is98 = (v - kOnes) & ~v & kHighs;
+    return (below20 | is98) != 0;
 }
 
 } // namespace
@@ -283,6 +296,15 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string& text = *texts[i];
         for (std::size_t k = 0; k < text.size(); ++k) {
+            // Eight bytes at a time while none of them is a control byte or 0x98.
+            if (text.size() - k >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + k, sizeof word);
+                if (!anyUnwritable(word)) {
+                    k += 7;
+                    continue;
+                }
+            }
             const auto b = static_cast<unsigned char>(text[k]);
             if (b >= 0x20 && b != 0x98) {
                 continue;
@@ -326,84 +348,129 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
     return true;
 }
 
-void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out) {
+bool QuotesPlainly(std::string_view cp1251) {
+    for (const char c : cp1251) {
+        if (c == '\xAB' || c == '\xBB') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out) {
     constexpr std::size_t kLongestName = 255; // one byte a character in Windows-1251
     const std::size_t angle = q.info.find('<');
     const std::size_t cut = std::min({q.info.size(), kLongestName, angle});
     if (cut < q.info.size()) {
-        out.push_back({q.line, 0, Severity::Warning,
-                       label.Text() + ": Moodle сократит название до «" +
-                           Excerpt(Trim(Cp1251ToUtf8(q.info.substr(0, cut)))) + "» (" +
-                           (cut == angle ? "до первого знака «<»" : "не длиннее 255 знаков") +
-                           ")"});
+        AddRepeating(out, cut == angle ? Repeating::NameCutAngle : Repeating::NameCutLong,
+                     QuotesPlainly(q.question) && QuotesPlainly(q.info), q.line, Severity::Warning,
+                     [&] {
+                         return label.Text() + ": Moodle сократит название до «" +
+                                Excerpt(Trim(Cp1251ToUtf8(q.info.substr(0, cut)))) + "» (" +
+                                (cut == angle ? "до первого знака «<»" : "не длиннее 255 знаков") +
+                                ")";
+                     });
     }
 }
 
 void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
-                      bool (*hasEdgeBlank)(std::string_view), Diagnostics& out) {
+                      bool (*hasEdgeBlank)(std::string_view), Conversion& out) {
     const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
                                                   &q.answers[1], &q.answers[2], &q.answers[3]};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         if (hasEdgeBlank(*texts[k])) {
-            out.push_back({q.line + static_cast<int>(k), 0, Severity::Warning,
-                           label.Text() + ": пробелы в начале или в конце текста " +
-                               std::string(format) + " не сохраняет"});
+            AddRepeating(out, Repeating::EdgeBlanks, QuotesPlainly(q.question),
+                         q.line + static_cast<int>(k), Severity::Warning, [&] {
+                             return label.Text() + ": пробелы в начале или в конце текста " +
+                                    std::string(format) + " не сохраняет";
+                         });
             break;
         }
     }
 }
 
-std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes) {
-    std::string bytes;
-    bytes.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        // A run of printable ASCII (without a backslash where escapes count) goes over whole.
-        std::size_t run = i;
-        while (run < utf8.size()) {
-            const auto c = static_cast<unsigned char>(utf8[run]);
-            if (c < 0x20 || c >= 0x80 || (giftEscapes && c == '\\')) {
-                break;
-            }
-            ++run;
-        }
-        bytes.append(utf8.data() + i, run - i);
-        i = run;
-        if (i == utf8.size()) {
-            break;
-        }
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (giftEscapes && b == '\\' && i + 1 < utf8.size()) {
-            const char next = utf8[i + 1];
-            if (next == 'n') {
-                return std::nullopt;
-            }
-            if (std::string_view("~=#{}:\\").find(next) != std::string_view::npos) {
-                bytes.push_back(next);
-                i += 2;
+namespace {
+
+// Whether any of the eight bytes in word needs a look of its own on the plain way: not ASCII, a
+// control byte, a backslash, a tilde or a backquote.
+bool anyNotPlain(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto hasByte = [](std::uint64_t w, unsigned char b) {
+        const std::uint64_t v = w ^ (kOnes * b);
+        return (v - kOnes) & ~v & kHighs;
+    };
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    return ((word & kHighs) | below20 | hasByte(word, '\\') | hasByte(word, '~') |
+            hasByte(word, CorrectMark)) != 0;
+}
+
+} // namespace
+
+bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::string& bytes) {
+    // No character takes more than its UTF-8 bytes in Windows-1251.
+    bytes.resize(utf8.size());
+    char* out = bytes.data();
+    const char* s = utf8.data();
+    const char* const end = s + utf8.size();
+    while (s < end) {
+        if (end - s >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s, sizeof word);
+            if (!anyNotPlain(word)) {
+                std::memcpy(out, s, sizeof word);
+                out += sizeof word;
+                s += sizeof word;
                 continue;
             }
         }
-        if (b < 0x20 && b != '\t') {
-            return std::nullopt; // reported the careful way
-        }
+        const auto b = static_cast<unsigned char>(*s);
         if (b < 0x80) {
-            bytes.push_back(static_cast<char>(b));
-            ++i;
+            // Control bytes go the careful way, which reports them; so do the characters that
+            // FindUnsafeTestChar names (its LF and 1A are control bytes).
+            if ((b < 0x20 && b != '\t') || b == '~' || (isAnswer && b == CorrectMark)) {
+                return false;
+            }
+            if (giftEscapes && b == '\\' && end - s > 1) {
+                const char next = s[1];
+                if (next == 'n' || next == '~') {
+                    return false;
+                }
+                if (std::string_view("=#{}:\\").find(next) != std::string_view::npos) {
+                    *out++ = next;
+                    s += 2;
+                    continue;
+                }
+            }
+            *out++ = static_cast<char>(b);
+            ++s;
             continue;
         }
+        // А..я, the bulk of Russian texts: D0 90..D0 BF and D1 80..D1 8F are C0..FF.
+        if (end - s > 1) {
+            const auto next = static_cast<unsigned char>(s[1]);
+            if (b == 0xD0 && next >= 0x90 && next <= 0xBF) {
+                *out++ = static_cast<char>(0xC0 + (next - 0x90));
+                s += 2;
+                continue;
+            }
+            if (b == 0xD1 && next >= 0x80 && next <= 0x8F) {
+                *out++ = static_cast<char>(0xF0 + (next - 0x80));
+                s += 2;
+                continue;
+            }
+        }
         char32_t c = 0;
-        const std::size_t n = DecodeUtf8(utf8, i, c);
+        const std::size_t n = DecodeUtf8(utf8, static_cast<std::size_t>(s - utf8.data()), c);
         const auto mapped = n == 0 ? std::nullopt : UnicodeToCp1251(c);
         if (!mapped) {
-            return std::nullopt;
+            return false;
         }
-        bytes.push_back(static_cast<char>(*mapped));
-        i += n;
+        *out++ = static_cast<char>(*mapped);
+        s += n;
     }
-    if (FindUnsafeTestChar(bytes, isAnswer)) {
-        return std::nullopt;
-    }
-    return bytes;
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return true;
 }
 
 const std::string& Label::Text() const {

@@ -59,12 +59,32 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
                                       const SourceText& source, Diagnostics& out,
                                       const Label& label);
 
-// The Windows-1251 form of UTF-8 text that needs no joining, escapes or markup taken off, or
-// nullopt when it holds anything the careful way has to report (nothing is reported here).
-// With giftEscapes a backslash takes the special meaning from "~=#{}:" and from a backslash (a
-// "\n" goes the careful way).
-std::optional<std::string> PlainTestText(std::string_view utf8, bool isAnswer,
-                                         bool giftEscapes = false);
+// The Windows-1251 form of UTF-8 text that needs no joining, escapes or markup taken off, into
+// bytes (whose room is kept), or false when it holds anything the careful way has to report
+// (nothing is reported here). With giftEscapes a backslash takes the special meaning from
+// "~=#{}:" and from a backslash (a "\n" goes the careful way).
+bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::string& bytes);
+
+// Warnings and notes that writers may make for question after question.
+enum class Repeating { EdgeBlanks, NameCutAngle, NameCutLong, SeveralRight, InfoDropped };
+
+// No « or » in Windows-1251 text: quoted in a finding, it leaves the finding's cause the same.
+bool QuotesPlainly(std::string_view cp1251);
+
+// A warning or note of kind at line, its words made by text() only when the running export's
+// summary (out.repeats) will show it; plain: what it quotes QuotesPlainly. Without a summary, or
+// with findings of the question not yet handed on, it goes into out.diagnostics as it is.
+template <class Text>
+void AddRepeating(Conversion& out, Repeating kind, bool plain, long long line, Severity severity,
+                  Text text) {
+    if (out.repeats != nullptr && plain && out.diagnostics.empty()) {
+        if (out.repeats->Wants(static_cast<int>(kind), line, severity)) {
+            out.repeats->Add({line, 0, severity, text()}, static_cast<int>(kind));
+        }
+        return;
+    }
+    out.diagnostics.push_back({line, 0, severity, text()});
+}
 
 // Reports what no exchange format can take as it is: byte 0x98, a control character (a lone CR
 // among them, which the other side reads as a line break), an empty question or answer (the
@@ -73,11 +93,11 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out);
 
 // Moodle cuts a question's name at the first "<" and after 255 characters: reported as a
 // warning when the info line would lose anything that way.
-void ReportNameCut(const ExchangeQuestion& q, const Label& label, Diagnostics& out);
+void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out);
 
 // Warns once a question when its info line, question or an answer has a blank at an edge that
 // the format (named in the warning) loses; hasEdgeBlank says which blanks it loses.
 void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
-                      bool (*hasEdgeBlank)(std::string_view), Diagnostics& out);
+                      bool (*hasEdgeBlank)(std::string_view), Conversion& out);
 
 } // namespace examora::formats

@@ -5,7 +5,9 @@
 #include "unicodenames.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace examora::formats {
 
@@ -83,8 +85,9 @@ std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos) {
 
 namespace {
 
+// Each byte's UTF-8 form in the first `length` bytes; 0x98 has none.
 struct Utf8Bytes {
-    std::array<char, 3> bytes{};
+    std::array<char, 4> bytes{};
     unsigned char length = 0;
 };
 
@@ -104,23 +107,42 @@ std::array<Utf8Bytes, 256> makeUtf8Table() {
     return table;
 }
 
+// Made at its first use: writers of other files build their own tables from it.
+const std::array<Utf8Bytes, 256>& utf8Table() {
+    static const std::array<Utf8Bytes, 256> table = makeUtf8Table();
+    return table;
+}
+
 } // namespace
 
-void AppendCp1251AsUtf8(std::string& out, std::string_view text) {
-    static const std::array<Utf8Bytes, 256> table = makeUtf8Table();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // Runs of ASCII, the bulk of most texts, go over whole.
-        std::size_t run = i;
-        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) {
-            ++run;
+char* PutCp1251AsUtf8(char* out, std::string_view text) {
+    const std::array<Utf8Bytes, 256>& table = utf8Table();
+    const char* s = text.data();
+    const char* const end = s + text.size();
+    while (s < end) {
+        // Eight ASCII bytes, the bulk of most texts, go over at once.
+        if (end - s >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s, sizeof word);
+            if ((word & 0x8080808080808080U) == 0) {
+                std::memcpy(out, s, sizeof word);
+                out += sizeof word;
+                s += sizeof word;
+                continue;
+            }
         }
-        out.append(text.data() + i, run - i);
-        for (i = run; i < text.size() && static_cast<unsigned char>(text[i]) >= 0x80; ++i) {
-            const auto& entry = table[static_cast<unsigned char>(text[i])];
-            out.append(entry.bytes.data(), entry.length);
-        }
+        const Utf8Bytes& entry = table[static_cast<unsigned char>(*s++)];
+        // Four bytes are written whatever the length: the room asked for covers them.
+        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
+        out += entry.length;
     }
+    return out;
+}
+
+void AppendCp1251AsUtf8(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + kUtf8Room * text.size() + 1);
+    out.resize(static_cast<std::size_t>(PutCp1251AsUtf8(out.data() + start, text) - out.data()));
 }
 
 std::string DescribeCharacter(char32_t c) {

@@ -24,6 +24,13 @@ std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos = nullptr);
 // Appends Windows-1251 text as UTF-8, byte 0x98 left out (callers report it first).
 void AppendCp1251AsUtf8(std::string& out, std::string_view text);
 
+// Room a writer gives PutCp1251AsUtf8 for each byte of its text, and one more for the text.
+inline constexpr std::size_t kUtf8Room = 3;
+
+// AppendCp1251AsUtf8 into memory at out that has room for kUtf8Room bytes a byte of text and one
+// more; returns the end of what it wrote. For writers that make a whole question in one piece.
+char* PutCp1251AsUtf8(char* out, std::string_view text);
+
 // "U+2212 MINUS SIGN": the code and, where known, the character's Unicode name.
 std::string DescribeCharacter(char32_t c);
 

@@ -43,4 +43,26 @@ void ExpectReport(const Diagnostics& diagnostics, const std::vector<Expected>& e
     }
 }
 
+std::vector<ExchangeQuestion> RepeatingQuestions() {
+    using examora::test::Cp1251;
+    std::vector<ExchangeQuestion> questions;
+    for (int n = 0; n < 24; ++n) {
+        const std::string number = std::to_string(n + 1);
+        ExchangeQuestion q;
+        q.line = 6 * n + 1;
+        // Every fourth quotes « and » in its name, the next one in its question.
+        q.info = Cp1251(n % 4 == 1 ? "«Имя» " + number : "Имя " + number);
+        if (n % 3 == 0) {
+            q.info += "<b>";
+        } else if (n % 5 == 0) {
+            q.info += std::string(300, 'x');
+        }
+        q.question = Cp1251(n % 4 == 2 ? "Вопрос «" + number + "»?" : "Вопрос " + number + "?");
+        q.answers = {"a" + number, n % 2 == 0 ? " b" : "b", "c", "d"};
+        q.right = {true, n % 3 == 1, false, false};
+        questions.push_back(q);
+    }
+    return questions;
+}
+
 } // namespace examora::formats::test

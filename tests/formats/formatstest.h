@@ -27,4 +27,9 @@ std::vector<std::string> ReportLines(const Diagnostics& diagnostics);
 // Every expected line is in the report, and the report holds nothing else.
 void ExpectReport(const Diagnostics& diagnostics, const std::vector<Expected>& expected);
 
+// Questions that give a writer the same warnings and notes again and again (an info line,
+// blanks at an edge, names Moodle cuts, several right answers), some of them quoting « and »,
+// with the test-file lines they would stand on.
+std::vector<ExchangeQuestion> RepeatingQuestions();
+
 } // namespace examora::formats::test

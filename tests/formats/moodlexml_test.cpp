@@ -240,5 +240,14 @@ TEST(MoodleXmlExport, WritesPlainTextQuestionsInTheirOrder) {
     EXPECT_EQ(TestTextOf(back.questions), TestTextOf({q, unnamed}));
 }
 
+// Summarised as it goes, an XML export reports what summarising every finding at the end does.
+TEST(MoodleXmlExport, CountedFindingsGiveTheReportOfAllFindings) {
+    const std::vector<ExchangeQuestion> questions = test::RepeatingQuestions();
+    const Conversion counted = WriteExchange(ExchangeFormat::MoodleXml, questions);
+    const Conversion all = WriteMoodleXml(questions);
+    EXPECT_EQ(test::ReportLines(counted.diagnostics), test::ReportLines(all.diagnostics));
+    EXPECT_EQ(counted.text, all.text);
+}
+
 } // namespace
 } // namespace examora::formats
