@@ -199,6 +199,19 @@ TEST_F(ServerTest, ARunSentWithAPasswordComesBackInTheJournalWindowsTable) {
     EXPECT_TRUE(model.atEnd());
 }
 
+// A school's server offers TLS: the journal's connection takes it, on every system.
+TEST_F(ServerTest, TheConnectionToAServerThatOffersTlsIsEncrypted) {
+    QString error;
+    auto reader = connect(teacher, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    ASSERT_TRUE(reader->list());
+    const QString sessions =
+        QStringLiteral("SELECT count(*) FROM pg_stat_ssl s JOIN pg_stat_activity a USING (pid) "
+                       "WHERE a.usename = '%1' AND s.ssl = %2");
+    EXPECT_EQ(count(sessions.arg(teacher, QStringLiteral("true"))), 1);
+    EXPECT_EQ(count(sessions.arg(teacher, QStringLiteral("false"))), 0);
+}
+
 TEST_F(ServerTest, ARecordSentTwiceIsStoredOnce) {
     QString error;
     auto store = connect(pupil, &error);

@@ -109,8 +109,28 @@ bool PgServer::ensureStarted() {
                                        "host all %1 127.0.0.1/32 trust\n"
                                        "host all all 127.0.0.1/32 scram-sha-256\n")
                             .arg(Admin());
+    // TLS as a school's server offers it, with a certificate of its own; clients prefer it.
+    const QString key = m_data + QStringLiteral("/server.key");
+    const QString certificate = m_data + QStringLiteral("/server.crt");
+    if (!run({QStringLiteral("openssl"), QStringLiteral("req"), QStringLiteral("-x509"),
+              QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key,
+              QStringLiteral("-out"), certificate}))
+        return false;
+    QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+    if (asRoot()) {
+        const passwd* pw = ::getpwnam("postgres");
+        for (const QString& file : {key, certificate})
+            if (::chown(QFile::encodeName(file).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+                m_error = QStringLiteral("cannot hand the certificate to postgres");
+                return false;
+            }
+    }
     const QString conf = QStringLiteral("\nlisten_addresses = '127.0.0.1'\n"
                                         "unix_socket_directories = '%1'\n"
+                                        "ssl = on\n"
                                         "max_connections = 120\n"
                                         "fsync = off\nsynchronous_commit = off\n"
                                         "full_page_writes = off\n")
