@@ -63,14 +63,14 @@ class StyleIconOnDemand : public QIconEngine {
 ApplicationStyle::ApplicationStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-QIcon ApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                      const QWidget* widget) const {
-    switch (standardIcon) {
+    switch (which) {
     case SP_ToolBarHorizontalExtensionButton:
     case SP_ToolBarVerticalExtensionButton:
-        return QIcon(new StyleIconOnDemand(baseStyle(), standardIcon, option, widget));
+        return QIcon(new StyleIconOnDemand(baseStyle(), which, option, widget));
     default:
-        return QProxyStyle::standardIcon(standardIcon, option, widget);
+        return QProxyStyle::standardIcon(which, option, widget);
     }
 }
 

@@ -13,7 +13,7 @@ class ApplicationStyle : public QProxyStyle {
   public:
     ApplicationStyle();
 
-    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override;
 };
 
