@@ -94,9 +94,10 @@ bench: deps
 	$(BENCH_BUILD)/bin/reports_bench
 
 # Start-up time and peak memory of the whole program with journals of 0, 10,000 and 100,000
-# records, beside an empty Qt dialog.
+# records, beside an empty Qt dialog; built as the package is (Debian's -O2, not CMake's -O3).
 bench-startup: deps
-	@cmake -S . -B $(STARTUP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(STARTUP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+		-DEXAMORA_BUILD_TESTS=OFF -DEXAMORA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(STARTUP_BUILD) -j $(JOBS) --target startup_probe emptydialog_probe
 	bench/startup.sh $(STARTUP_BUILD)/bin
 

@@ -1,14 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up of Examora with journals of 0, 10,000 and 100,000 records beside an empty Qt dialog and
-# one with a menu bar and a line of text, each started RUNS times on the offscreen platform:
-# median wall seconds and peak KiB.
+# one with a menu bar and a line of text, each started RUNS times on the offscreen platform, or
+# on the one QT_QPA_PLATFORM names (xcb with DISPLAY on an X server): median wall seconds and
+# peak KiB.
 #   bench/startup.sh BIN_DIR [RUNS]
 set -eu
 bin=$1 runs=${2:-7}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$work/run"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

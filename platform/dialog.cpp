@@ -7,6 +7,7 @@
 #include "dataexchange.h"
 #include "flatbuttonstyle.h"
 #include "groupframe.h"
+#include "picture.h"
 #include "plainedit.h"
 #include "services.h"
 
@@ -259,7 +260,7 @@ void Dialog::buildControls() {
         }
         case ControlKind::Picture: {
             auto* l = new QLabel(m_window);
-            l->setPixmap(QPixmap(text));
+            l->setPixmap(ReadPicture(text));
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             w = l;
             break;

@@ -2,6 +2,7 @@
 #include "examoraapp.h"
 
 #include "accessiblenames.h"
+#include "applicationstyle.h"
 #include "appsettings.h"
 #include "helpfile.h"
 #include "journal.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLibraryInfo>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 
@@ -36,9 +36,7 @@ void InstallRussianQtTexts() {
 
 int CExamoraApp::InitInstance(const QString& testFile) {
     QApplication::setApplicationName(QStringLiteral("Examora"));
-    // One look on every desktop, close to the flat dialogs the layouts were drawn for.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new ApplicationStyle);
     InstallRussianQtTexts();
     InstallCaptionNames();
     // F1 in any dialog without a help command of its own.

@@ -11,6 +11,7 @@
 #include "exchangeflow.h"
 #include "helpfile.h"
 #include "journalids.h"
+#include "picture.h"
 #include "runnerids.h"
 #include "schoolmark.h"
 #include "services.h"
@@ -93,8 +94,8 @@ const DialogTemplate kRunnerTemplate{
 } // namespace
 
 CRunnerDlg::CRunnerDlg() : Dialog(kRunnerTemplate) {
-    m_hIcon.addFile(QStringLiteral(":/images/icon32.png"), QSize(32, 32));
-    m_hIcon.addFile(QStringLiteral(":/images/icon16.png"), QSize(16, 16));
+    m_hIcon.addPixmap(ReadPicture(QStringLiteral(":/images/icon32.png")));
+    m_hIcon.addPixmap(ReadPicture(QStringLiteral(":/images/icon16.png")));
     m_clock = [] {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journalmodel.h"
 #include "journalstore.h"
+#include "pagingcheck.h"
 #include "sampledata.h"
 
 #include <QTemporaryDir>

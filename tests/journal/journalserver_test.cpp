@@ -4,6 +4,7 @@
 #include "journalmodel.h"
 #include "journalstore.h"
 #include "journalthread.h"
+#include "pagingcheck.h"
 #include "pgserver.h"
 #include "sampledata.h"
 #ifndef _WIN32

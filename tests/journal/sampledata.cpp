@@ -8,9 +8,6 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QTimer>
-#include <algorithm>
-#include <gtest/gtest.h>
-#include <optional>
 
 namespace examora::test {
 
@@ -50,32 +47,6 @@ const QStringList& NamesInRussianOrder() {
         QStringLiteral("Zorin"),
     };
     return names;
-}
-
-void ExpectListedInTheGivenOrder(JournalStore& store, const QStringList& names) {
-    for (const JournalSortKey key :
-         {JournalSortKey::Pupil, JournalSortKey::Computer, JournalSortKey::Test}) {
-        for (const bool descending : {false, true}) {
-            SCOPED_TRACE(::testing::Message()
-                         << "key " << static_cast<int>(key) << " down " << descending);
-            const JournalOrder order{key, descending};
-            QStringList shown;
-            std::optional<JournalPageKey> after;
-            for (int pages = 0; pages < 10; ++pages) {
-                const auto page = store.page({}, after, 3, order);
-                ASSERT_TRUE(page) << store.lastFailure().details.toStdString();
-                for (const JournalRecord& r : *page)
-                    shown << r.pupilName;
-                if (page->size() < 3)
-                    break;
-                after = PageKeyAfter(page->back(), key);
-            }
-            QStringList expected = names;
-            if (descending)
-                std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(shown, expected);
-        }
-    }
 }
 
 QString MakeJournalOlder(const QString& path, int version) {

@@ -18,11 +18,6 @@ JournalRecord SampleRecord(int n, int questions = 5);
 // ignored, Cyrillic before Latin.
 const QStringList& NamesInRussianOrder();
 
-// Reads store's records of the names, each written as pupil, computer and test, in pages of
-// three in every text order up and down, so that every page starts after the last one's key,
-// and expects them in names' order (reversed going down).
-void ExpectListedInTheGivenOrder(JournalStore& store, const QStringList& names);
-
 // The indexes of version 2, and those of version 3 (the window's orders).
 inline constexpr const char* kIndexesOf2[] = {"results_by_finish", "results_by_test"};
 inline constexpr const char* kIndexesOf3[] = {"results_by_pupil", "results_by_computer",
