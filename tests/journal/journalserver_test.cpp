@@ -453,9 +453,11 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
     auto journal = std::make_unique<Journal>();
     ASSERT_EQ(journal->open(pupilConfig()), QString());
     std::vector<JournalRecord> sent;
+    // One record a finished run, with the window's events in between, as in the program.
     for (int n = 0; n < 3; ++n) {
         sent.push_back(SampleRecord(n));
         EXPECT_EQ(journal->record(sent.back()).place, Journal::Place::Outbox);
+        QCoreApplication::processEvents();
     }
     ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
     EXPECT_TRUE(journal->serverError().contains(QStringLiteral("занят и не ответил вовремя")))
@@ -469,6 +471,7 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
         const Journal::Outcome outcome = journal->record(sent.back());
         EXPECT_EQ(outcome.place, Journal::Place::Outbox)
             << outcome.line.toStdString() << " | " << outcome.details.toStdString();
+        QCoreApplication::processEvents();
     }
 
     QElapsedTimer sinceRelease;
@@ -593,8 +596,10 @@ TEST_F(ServerTest, AServerThatTakesTheConnectionAndNeverAnswersHoldsUpNoWindow) 
     test::GuiWatchdog watchdog;
     auto journal = std::make_unique<Journal>();
     ASSERT_EQ(journal->open(config), QString());
-    for (int n = 0; n < 5; ++n)
+    for (int n = 0; n < 5; ++n) {
         EXPECT_EQ(journal->record(SampleRecord(n)).place, Journal::Place::Outbox);
+        QCoreApplication::processEvents();
+    }
     // The sender is in the middle of its connection now; the window does not wait for it.
     EXPECT_LT(msTaken([&] { journal->open(config); }), kNoticeableMs);
     ASSERT_TRUE(test::WaitUntil([&] { return !journal->serverError().isEmpty(); }, 20000));
