@@ -484,8 +484,9 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
         << journal->serverError().toStdString();
     std::printf("[ lock ] outbox delivered %lld ms after the lock was released\n",
                 static_cast<long long>(sinceRelease.elapsed()));
-    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
     EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    // The program's end, bounded on its own.
+    EXPECT_LT(msTaken([&] { journal.reset(); }), kNoticeableMs);
     EXPECT_TRUE(WaitForJournalThreads(20000));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), 5);
     EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), 5);
@@ -670,12 +671,14 @@ TEST_F(ServerTest, AServerRestartedMidClassGetsEveryRecordOnceWithinSeconds) {
     std::printf("[ restart ] %d pupils' outboxes delivered %lld ms after the server was back\n",
                 kPupils, static_cast<long long>(sinceBack.elapsed()));
     ASSERT_TRUE(test::WaitUntil(allSent, 30000));
-    // Each pupil's program ends on its own: every journal's close is bounded, not the class's.
+    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
+    // Each pupil's program ends on its own: every journal's close is bounded, not the class's,
+    // and the watchdog, which would add a close to the events after it, has had its say.
+    watchdog.pause();
     while (!room.empty()) {
         EXPECT_LT(msTaken([&room] { room.pop_back(); }), kNoticeableMs);
         QCoreApplication::processEvents();
     }
-    EXPECT_LT(watchdog.longestStallMs(), kNoticeableMs);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM results")), made);
     EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT id) FROM results")), made);
 }
