@@ -713,6 +713,8 @@ int roomPupil(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(notice));
         return 1;
     }
+    // As the window does when a run begins.
+    journal.prepareCalls(RunCalls());
     std::map<qint64, Clock::time_point> settled;
 
     QObject::connect(&journal, &Journal::callSettled, &journal,
@@ -743,12 +745,23 @@ int roomPupil(const QStringList& args) {
             pause.exec();
             const auto given = Clock::now();
             std::printf("g %s %d %lld\n", qPrintable(id), q, wallMicroseconds());
-            const qint64 answer = journal.queueCall(QString::fromLatin1(kAnswerFunction),
-                                                    {id, q, 1 + (pupil + q) % 4});
-            const qint64 finish =
-                q == kQuestions
-                    ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false})
-                    : 0;
+            // The last answer with the request for the mark, in one local commit, as the
+            // window queues them.
+            std::vector<ServerCall> calls(1);
+            calls[0].function = QString::fromLatin1(kAnswerFunction);
+            calls[0].arguments = {id, q, 1 + (pupil + q) % 4};
+            if (q == kQuestions) {
+                ServerCall& finishCall = calls.emplace_back();
+                finishCall.function = QString::fromLatin1(kFinishFunction);
+                finishCall.arguments = {id, false};
+            }
+            const std::vector<qint64> queued = journal.queueCalls(calls);
+            if (queued.size() != calls.size()) {
+                std::fprintf(stderr, "not queued: %s\n", qPrintable(journal.lastLocalError()));
+                return 1;
+            }
+            const qint64 answer = queued.front();
+            const qint64 finish = q == kQuestions ? queued.back() : 0;
             bool marked = finish == 0;
             const bool done = runEventsUntil(
                 [&] {
