@@ -809,8 +809,14 @@ void programWay(RoomFigures& f) {
     }
     std::map<QString, long long> given; // "run question" -> microseconds since the epoch
     for (auto& process : pupils) {
-        if (!process->waitForFinished(600000) || process->exitCode() != 0) {
-            f.error = QString::fromLocal8Bit(process->readAllStandardError());
+        if (!process->waitForFinished(600000) || process->exitStatus() != QProcess::NormalExit ||
+            process->exitCode() != 0) {
+            f.error = QStringLiteral("a pupil ended with %1%2: %3")
+                          .arg(process->exitCode())
+                          .arg(process->exitStatus() == QProcess::CrashExit
+                                   ? QStringLiteral(" (crashed)")
+                                   : QString())
+                          .arg(QString::fromLocal8Bit(process->readAllStandardError()));
             return;
         }
         for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
