@@ -90,9 +90,13 @@ TEST_F(SettingsFiles, TheSettingsFileHoldsTheHashAndNoFormOfThePassword) {
     QFile::remove(probe.fileName());
     const QByteArray utf8 = kPassword.toUtf8();
     const QByteArray utf16(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2);
+    // The hash's salt and digest are random text that may hold "42" by chance: the rest of the
+    // file is searched.
+    QByteArray rest = bytes;
+    rest.replace(chosen.teacherPasswordHash.toLatin1(), QByteArray());
     for (const QByteArray& form : {utf8, utf16, escaped, utf8.toHex(), utf8.toBase64(),
                                    QByteArray("Parol"), QByteArray("42")})
-        EXPECT_FALSE(bytes.contains(form)) << form.toStdString();
+        EXPECT_FALSE(rest.contains(form)) << form.toStdString();
 
     const AppSettings loaded = AppSettings::Load();
     EXPECT_EQ(loaded.teacherPasswordHash, chosen.teacherPasswordHash);
