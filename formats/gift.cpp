@@ -525,10 +525,7 @@ class GiftReader {
 
 // Each byte of Windows-1251 text as GIFT writes it in UTF-8 (a special character and the
 // backslash with a backslash in front), in the first `length` bytes.
-struct GiftBytes {
-    std::array<char, 4> bytes{};
-    unsigned char length = 0;
-};
+using GiftBytes = ByteForm<4>;
 
 std::array<GiftBytes, 256> makeEscapedTable() {
     std::array<GiftBytes, 256> table{};
@@ -552,17 +549,7 @@ std::array<GiftBytes, 256> makeEscapedTable() {
 // room for kUtf8Room bytes a byte and one more; returns the end.
 char* putEscaped(char* out, std::string_view cp1251) {
     static const std::array<GiftBytes, 256> table = makeEscapedTable();
-    for (const char c : cp1251) {
-        const GiftBytes& entry = table[static_cast<unsigned char>(c)];
-        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
-        out += entry.length;
-    }
-    return out;
-}
-
-char* put(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    return PutThroughForms(table, out, cp1251);
 }
 
 bool hasEdgeBlank(std::string_view s) {
@@ -642,25 +629,25 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
     out.text.resize(start + room);
     char* p = out.text.data() + start;
     if (!q.info.empty()) {
-        p = put(p, "::");
+        p = PutBytes(p, "::");
         p = putEscaped(p, q.info);
-        p = put(p, ":: ");
+        p = PutBytes(p, ":: ");
     }
     if (markup || needsMarker(q.question, true)) {
-        p = put(p, marker);
+        p = PutBytes(p, marker);
     }
     p = putEscaped(p, q.question);
-    p = put(p, " {\n");
+    p = PutBytes(p, " {\n");
     for (std::size_t k = 0; k < 4; ++k) {
         // Four "=" answers make a short-answer question; a full weight keeps the last right.
-        p = put(p, !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=");
+        p = PutBytes(p, !q.right[k] ? "\t~" : rights == 4 && k == 3 ? "\t~%100%" : "\t=");
         if (needsMarker(q.answers[k], false)) {
-            p = put(p, marker);
+            p = PutBytes(p, marker);
         }
         p = putEscaped(p, q.answers[k]);
         *p++ = '\n';
     }
-    p = put(p, "}\n\n");
+    p = PutBytes(p, "}\n\n");
     out.text.resize(static_cast<std::size_t>(p - out.text.data()));
     ++out.written;
 }

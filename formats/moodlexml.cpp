@@ -393,10 +393,7 @@ class XmlReader {
 // Each byte of Windows-1251 text as XML character data in UTF-8. The writer sees no control
 // byte but the tab (ReportUnwritable refuses the others), so the markup characters are all
 // that need a reference.
-struct XmlBytes {
-    std::array<char, 8> bytes{};
-    unsigned char length = 0;
-};
+using XmlBytes = ByteForm<8>;
 
 std::array<XmlBytes, 256> makeXmlTable() {
     std::array<XmlBytes, 256> table{};
@@ -426,17 +423,7 @@ constexpr std::size_t kXmlRoom = 5;
 // returns the end.
 char* putXmlText(char* out, std::string_view cp1251) {
     static const std::array<XmlBytes, 256> table = makeXmlTable();
-    for (const char c : cp1251) {
-        const XmlBytes& entry = table[static_cast<unsigned char>(c)];
-        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
-        out += entry.length;
-    }
-    return out;
-}
-
-char* put(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    return PutThroughForms(table, out, cp1251);
 }
 
 bool hasEdgeBlank(std::string_view s) {
@@ -519,24 +506,24 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
     const std::size_t start = out.text.size();
     out.text.resize(start + room);
     char* p = out.text.data() + start;
-    p = put(p, "<question type=\"multichoice\">\n  <name>\n    <text>");
+    p = PutBytes(p, "<question type=\"multichoice\">\n  <name>\n    <text>");
     p = putXmlText(p, q.info.empty() ? q.question : q.info);
-    p = put(p, "</text>\n  </name>\n  <questiontext format=\"plain_text\">\n    <text>");
+    p = PutBytes(p, "</text>\n  </name>\n  <questiontext format=\"plain_text\">\n    <text>");
     p = putXmlText(p, q.question);
-    p = put(p, "</text>\n  </questiontext>\n"
-               "  <defaultgrade>1</defaultgrade>\n"
-               "  <penalty>0</penalty>\n"
-               "  <hidden>0</hidden>\n"
-               "  <single>true</single>\n"
-               "  <shuffleanswers>0</shuffleanswers>\n"
-               "  <answernumbering>123</answernumbering>\n");
+    p = PutBytes(p, "</text>\n  </questiontext>\n"
+                    "  <defaultgrade>1</defaultgrade>\n"
+                    "  <penalty>0</penalty>\n"
+                    "  <hidden>0</hidden>\n"
+                    "  <single>true</single>\n"
+                    "  <shuffleanswers>0</shuffleanswers>\n"
+                    "  <answernumbering>123</answernumbering>\n");
     for (std::size_t k = 0; k < 4; ++k) {
-        p = put(p, q.right[k] ? "  <answer fraction=\"100\" format=\"plain_text\">\n    <text>"
-                              : "  <answer fraction=\"0\" format=\"plain_text\">\n    <text>");
+        p = PutBytes(p, q.right[k] ? "  <answer fraction=\"100\" format=\"plain_text\">\n    <text>"
+                                   : "  <answer fraction=\"0\" format=\"plain_text\">\n    <text>");
         p = putXmlText(p, q.answers[k]);
-        p = put(p, "</text>\n  </answer>\n");
+        p = PutBytes(p, "</text>\n  </answer>\n");
     }
-    p = put(p, "</question>\n");
+    p = PutBytes(p, "</question>\n");
     out.text.resize(static_cast<std::size_t>(p - out.text.data()));
     ++out.written;
 }

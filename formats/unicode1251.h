@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,31 @@ inline constexpr std::size_t kUtf8Room = 3;
 // AppendCp1251AsUtf8 into memory at out that has room for kUtf8Room bytes a byte of text and one
 // more; returns the end of what it wrote. For writers that make a whole question in one piece.
 char* PutCp1251AsUtf8(char* out, std::string_view text);
+
+// What one byte of Windows-1251 text becomes in a file a writer makes: its first `length` bytes.
+// All N are copied at once, so the writer leaves room for N beyond the end.
+template <std::size_t N> struct ByteForm {
+    std::array<char, N> bytes{};
+    unsigned char length = 0;
+};
+
+// The text into out through a table of each byte's form; returns the end.
+template <std::size_t N>
+char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
+                      std::string_view cp1251) {
+    for (const char c : cp1251) {
+        const ByteForm<N>& form = forms[static_cast<unsigned char>(c)];
+        std::memcpy(out, form.bytes.data(), N);
+        out += form.length;
+    }
+    return out;
+}
+
+// Bytes copied as they are; returns the end.
+inline char* PutBytes(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
 
 // "U+2212 MINUS SIGN": the code and, where known, the character's Unicode name.
 std::string DescribeCharacter(char32_t c);
