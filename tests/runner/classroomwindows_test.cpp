@@ -8,6 +8,7 @@
 #include "dataexchange.h"
 #include "journal.h"
 #include "journalids.h"
+#include "journalthread.h"
 #include "modalanswer.h"
 #include "publishdlg.h"
 #include "runnerdlg.h"
@@ -188,6 +189,8 @@ TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextS
                                    QStringLiteral("Столицы")),
                   0);
     }
+    // That program has ended, its journal's threads with it, before the next one starts.
+    ASSERT_TRUE(WaitForJournalThreads(20000));
     QString mark, line;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         mark = ControlText(d.control(IDC_RESULT_MARK));
