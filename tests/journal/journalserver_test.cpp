@@ -452,6 +452,7 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
     test::GuiWatchdog watchdog;
     auto journal = std::make_unique<Journal>();
     ASSERT_EQ(journal->open(pupilConfig()), QString());
+    QCoreApplication::processEvents();
     std::vector<JournalRecord> sent;
     // One record a finished run, with the window's events in between, as in the program.
     for (int n = 0; n < 3; ++n) {
@@ -466,6 +467,7 @@ TEST_F(ServerTest, ATableLockedOnTheServerHoldsUpNoWindowAndEachRecordArrivesOnc
     QString reopened;
     EXPECT_LT(msTaken([&] { reopened = journal->open(pupilConfig()); }), kNoticeableMs);
     EXPECT_EQ(reopened, QString()) << journal->noticeDetails().toStdString();
+    QCoreApplication::processEvents();
     for (int n = 3; n < 5; ++n) {
         sent.push_back(SampleRecord(n));
         const Journal::Outcome outcome = journal->record(sent.back());
