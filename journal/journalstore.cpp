@@ -597,10 +597,6 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
     if (!existed && !q.exec(QStringLiteral("PRAGMA encoding = 'UTF-16le'")))
         return failed(q.lastError());
     // Read first: setting the mode rewrites the header, which a damaged file must not see.
-    // A new file holds nothing to lose: its log and schema are made without waiting for the disk
-    // (seconds on a busy one), and the first record's commit syncs the log with all of it.
-    if (!existed && !q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
-        return failed(q.lastError());
     if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
         return failed(q.lastError());
     if (q.value(0).toString() != QLatin1String("wal") &&
@@ -639,8 +635,6 @@ std::unique_ptr<JournalStore> JournalStore::OpenLocal(const QString& path, Journ
                           .arg(path),
                       schema.error);
     }
-    if (!existed && !q.exec(QStringLiteral("PRAGMA synchronous = FULL")))
-        return failed(q.lastError());
     return s;
 }
 
