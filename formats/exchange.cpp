@@ -111,7 +111,9 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
     bool ended = false;
     bool endIsEndLine = false;
     for (;;) {
-        std::string& into = filled == 0 ? q.info : line;
+        // A sink may have taken the last question's texts: every field is filled again (each
+        // text assigned whole) before the question is handed on.
+        std::string& into = filled == 0 ? q.info : line; // NOLINT(bugprone-use-after-move)
         if (!reader.ReadLine(into)) {
             break;
         }

@@ -405,7 +405,7 @@ std::vector<qint64> Journal::queueCalls(const std::vector<ServerCall>& calls) {
     if (m_sender)
         for (const ServerCall& call : calls)
             hands.push_back(m_sender->sendAhead(call.function, call.arguments));
-    const std::vector<qint64> seqs = m_local->queueCalls(calls);
+    std::vector<qint64> seqs = m_local->queueCalls(calls);
     for (const quint64 hand : hands)
         m_sender->landed(hand, !seqs.empty());
     if (seqs.empty())

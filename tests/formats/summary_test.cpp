@@ -23,8 +23,7 @@ TEST(SourceText, CountedLinesNameThePlacesTheListDoes) {
         "a\r\nб\r\n\r\nlast",
         "ends with a feed\n",
         "\n\nж\n\n",
-        "\xEF\xBB\xBF"
-        "mark\nthen ж ж\r\nx",
+        std::string("\xEF\xBB\xBF") + "mark\nthen ж ж\r\nx", // after a byte-order mark
     };
     std::mt19937 random(19);
     for (const std::string& text : texts) {
