@@ -3,14 +3,12 @@
 #include "journal.h"
 #include "journalsalvage.h"
 #include "journalstore.h"
+#include "rawsqlite.h"
 #include "sampledata.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QVariant>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,37 +22,8 @@ namespace {
 
 using test::kIndexesOf2;
 using test::kIndexesOf3;
-using test::kTextIndexes;
+using test::RawSqlite;
 using test::SampleRecord;
-
-// A second, plain connection to look at the file from outside the store.
-class RawSqlite {
-  public:
-    explicit RawSqlite(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        m_db.open();
-    }
-    ~RawSqlite() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QVariant value(const QString& sql) {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
-    bool exec(const QString& sql) {
-        QSqlQuery q(m_db);
-        return q.exec(sql);
-    }
-
-  private:
-    QString m_name = QStringLiteral("raw");
-    QSqlDatabase m_db;
-};
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -189,12 +158,9 @@ TEST_F(LocalJournalTest, AnOlderJournalIsMigratedAndKeepsItsRecords) {
             EXPECT_EQ(indexCount(index), 1) << index;
         for (const char* index : kIndexesOf3)
             EXPECT_EQ(indexCount(index), 1) << index;
-        for (const auto& [index, column] : kTextIndexes)
-            EXPECT_TRUE(raw.value(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'")
-                                      .arg(QLatin1String(index)))
-                            .toString()
-                            .contains(QLatin1String(ShownTextOrder(Dialect::Sqlite))))
-                << index << " in the order the window lists texts in";
+        for (const QString& index : raw.textIndexes())
+            EXPECT_TRUE(index.contains(QLatin1String(ShownTextOrder(Dialect::Sqlite))))
+                << index.toStdString() << " in the order the window lists texts in";
     }
 }
 

@@ -6,15 +6,13 @@
 #include "journalreader.h"
 #include "journalstore.h"
 #include "journalthread.h"
+#include "rawsqlite.h"
 #include "sampledata.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QVariant>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -23,7 +21,7 @@ namespace examora {
 namespace {
 
 using test::kNoticeableMs;
-using test::kTextIndexes;
+using test::RawSqlite;
 using test::SampleRecord;
 
 // Where step 6 of the schema rebuilds three indexes in the Russian order: about 1.8 s for these
@@ -31,41 +29,6 @@ using test::SampleRecord;
 constexpr int kOldVersion = kRussianOrderSchemaVersion - 1;
 constexpr int kRecords = 150000;
 constexpr int kUpgradeDeadlineMs = 120000;
-
-// A plain connection, to look at the file from outside the program.
-class FileLook {
-  public:
-    explicit FileLook(const QString& path) {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(path);
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        m_db.open();
-    }
-    ~FileLook() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QVariant value(const QString& sql) {
-        QSqlQuery q(m_db);
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
-    // The text indexes' definitions, each with its collation.
-    QStringList textIndexes() {
-        QStringList sql;
-        for (const auto& [index, column] : kTextIndexes)
-            sql << value(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'")
-                             .arg(QLatin1String(index)))
-                       .toString();
-        return sql;
-    }
-
-  private:
-    QString m_name = QStringLiteral("look");
-    QSqlDatabase m_db;
-};
 
 struct UpgradeTest : ::testing::Test {
     QTemporaryDir dir;
@@ -84,7 +47,7 @@ struct UpgradeTest : ::testing::Test {
     void expectWholeAt(std::initializer_list<int> versions, int records = kRecords) {
         const IntegrityReport check = JournalStore::CheckLocalIntegrity(path);
         EXPECT_EQ(check.verdict, IntegrityVerdict::Healthy) << check.details.toStdString();
-        FileLook look(path);
+        RawSqlite look(path, RawSqlite::Access::ReadOnly);
         const int version = look.value(QStringLiteral("PRAGMA user_version")).toInt();
         EXPECT_NE(std::find(versions.begin(), versions.end(), version), versions.end())
             << "at version " << version;
@@ -156,7 +119,7 @@ TEST_F(UpgradeTest, RunsBesideTheWindowWhileARecordMadeMeanwhileWaitsAndLandsOnc
     EXPECT_EQ(left->record, leftOver);
     EXPECT_EQ(journal.record(SampleRecord(3)).place, Journal::Place::Journal);
 
-    FileLook look(path);
+    RawSqlite look(path, RawSqlite::Access::ReadOnly);
     EXPECT_EQ(look.value(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
     EXPECT_EQ(look.value(QStringLiteral("SELECT count(*) FROM results WHERE id = '%1'")
                              .arg(made.id.toString(QUuid::WithoutBraces)))
@@ -215,7 +178,9 @@ TEST_P(ProgramEndDuringUpgrade, LeavesTheJournalWholeAtTheOldOrTheNewVersion) {
     ASSERT_TRUE(program.waitForFinished(20000));
     said += program.readAllStandardOutput();
     std::printf("[ end ] %sversion %d\n", said.constData(),
-                FileLook(path).value(QStringLiteral("PRAGMA user_version")).toInt());
+                RawSqlite(path, RawSqlite::Access::ReadOnly)
+                    .value(QStringLiteral("PRAGMA user_version"))
+                    .toInt());
     if (!GetParam().killed) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         const qsizetype at = said.indexOf("ended in ");
