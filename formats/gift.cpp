@@ -528,21 +528,9 @@ class GiftReader {
 using GiftBytes = ByteForm<4>;
 
 std::array<GiftBytes, 256> makeEscapedTable() {
-    std::array<GiftBytes, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        const char c = static_cast<char>(b);
-        char* end = table[b].bytes.data();
-        if (isSpecial(c) || c == '\\') {
-            *end++ = '\\';
-            *end++ = c;
-        } else {
-            char utf8[kUtf8Room + 1];
-            const char* last = PutCp1251AsUtf8(utf8, std::string_view(&c, 1));
-            end = std::copy(static_cast<const char*>(utf8), last, end);
-        }
-        table[b].length = static_cast<unsigned char>(end - table[b].bytes.data());
-    }
-    return table;
+    return MakeByteForms<4>([](char c) {
+        return isSpecial(c) || c == '\\' ? std::string{'\\', c} : std::string();
+    });
 }
 
 // Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped, into

@@ -396,24 +396,9 @@ class XmlReader {
 using XmlBytes = ByteForm<8>;
 
 std::array<XmlBytes, 256> makeXmlTable() {
-    std::array<XmlBytes, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        const char c = static_cast<char>(b);
-        const std::string_view reference = c == '&'   ? "&amp;"
-                                           : c == '<' ? "&lt;"
-                                           : c == '>' ? "&gt;"
-                                                      : "";
-        char* end = table[b].bytes.data();
-        if (!reference.empty()) {
-            end = std::copy(reference.begin(), reference.end(), end);
-        } else {
-            char utf8[kUtf8Room + 1];
-            const char* last = PutCp1251AsUtf8(utf8, std::string_view(&c, 1));
-            end = std::copy(static_cast<const char*>(utf8), last, end);
-        }
-        table[b].length = static_cast<unsigned char>(end - table[b].bytes.data());
-    }
-    return table;
+    return MakeByteForms<8>([](char c) {
+        return std::string(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "");
+    });
 }
 
 // The longest form of one byte: "&amp;".

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -39,6 +40,27 @@ template <std::size_t N> struct ByteForm {
     std::array<char, N> bytes{};
     unsigned char length = 0;
 };
+
+// Each byte's form: what replace gives for it, or where that is empty its UTF-8.
+template <std::size_t N, typename Replace>
+std::array<ByteForm<N>, 256> MakeByteForms(Replace replace) {
+    std::array<ByteForm<N>, 256> forms{};
+    for (std::size_t b = 0; b < forms.size(); ++b) {
+        const char c = static_cast<char>(b);
+        const std::string instead = replace(c);
+        char* const start = forms[b].bytes.data();
+        char* end = start;
+        if (!instead.empty()) {
+            end = std::copy(instead.begin(), instead.end(), start);
+        } else {
+            char utf8[kUtf8Room + 1];
+            const char* last = PutCp1251AsUtf8(utf8, std::string_view(&c, 1));
+            end = std::copy(static_cast<const char*>(utf8), last, start);
+        }
+        forms[b].length = static_cast<unsigned char>(end - start);
+    }
+    return forms;
+}
 
 // The text into out through a table of each byte's form; returns the end.
 template <std::size_t N>
