@@ -1042,6 +1042,10 @@ std::optional<QStringList> JournalStore::testNames() {
     QStringList names;
     while (q.next())
         names << q.value(0).toString();
+    if (q.lastError().isValid()) {
+        fail(q);
+        return std::nullopt;
+    }
     return names;
 }
 
@@ -1368,6 +1372,10 @@ CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
             row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
         rows.append(row);
     }
+    // Rows come one at a time and the commit only after them: a failure after a row means the
+    // call did not happen.
+    if (q.lastError().isValid())
+        return callFailure(q.lastError(), reply);
     q.finish();
     *reply = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     return CallOutcome::Answered;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 #include <cstdio>
 
@@ -79,6 +80,12 @@ int takePart(const QStringList& args) {
     const auto result = call ? ParseServerResult(call->reply) : std::nullopt;
     if (!result) {
         std::fprintf(stderr, "no mark: %s\n", call ? qPrintable(call->reply) : "");
+        // What became of each call, for the test's message.
+        for (qint64 seq = 1; seq < finish; ++seq)
+            if (const auto c = journal.local()->call(seq))
+                std::fprintf(stderr, "call %lld %s %s: state %d %s\n", seq, qPrintable(c->function),
+                             QJsonDocument(c->arguments).toJson(QJsonDocument::Compact).constData(),
+                             int(c->state), qPrintable(c->reply));
         return 1;
     }
     std::printf("%s %d %d\n", qPrintable(id), result->correctCount, result->mark);

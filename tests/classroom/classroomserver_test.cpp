@@ -300,6 +300,35 @@ TEST_F(Classroom, AttemptsAreCountedByTheServerForEachPupil) {
             side->startRun(QUuid::createUuid(), unlimited, QStringLiteral("Аня"), QString()));
 }
 
+// A call's row can arrive before the server has committed it; a connection that ends between the
+// two leaves nothing on the server, so the outbox must send the call again, not settle it.
+TEST_F(Classroom, ACallWhoseConnectionEndsBeforeItsCommitIsSentAgain) {
+    ASSERT_TRUE(server.sql(
+        database,
+        QStringLiteral(
+            "CREATE TABLE public.commit_probe (n integer); "
+            "CREATE SEQUENCE public.commit_probe_tries; "
+            "CREATE FUNCTION public.end_first_try() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF nextval('public.commit_probe_tries') = 1 THEN "
+            "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(10); END IF; "
+            "RETURN NULL; END $$; "
+            "CREATE CONSTRAINT TRIGGER at_commit AFTER INSERT ON public.commit_probe DEFERRABLE "
+            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.end_first_try(); "
+            "CREATE FUNCTION examora.commit_probe() RETURNS SETOF integer LANGUAGE sql "
+            "SECURITY DEFINER AS 'INSERT INTO public.commit_probe VALUES (7) RETURNING n'; "
+            "GRANT USAGE ON SEQUENCE public.commit_probe_tries TO %1; "
+            "GRANT EXECUTE ON FUNCTION examora.commit_probe() TO %1;")
+            .arg(pupil)));
+    Journal journal;
+    ASSERT_EQ(journal.open(pupilConfig()), QString());
+    const qint64 seq = journal.queueCall(QStringLiteral("examora.commit_probe"), {});
+    ASSERT_GT(seq, 0);
+    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
+    EXPECT_EQ(journal.local()->call(seq)->state, ServerCall::State::Answered);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM public.commit_probe")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT last_value FROM public.commit_probe_tries")), 2);
+}
+
 // An answer goes to the server while it is committed to the outbox, not after: with the local
 // file's write lock held by another program it still arrives, and the server then holds it for
 // a run taken up again. Only the run's own login reads its answers back.
