@@ -574,6 +574,8 @@ TEST_F(ServerTest, TheServerStoppedMidRunLosesAndDoublesNothing) {
         }
     }
     ASSERT_TRUE(server.start()) << server.error().toStdString();
+    // A real next start is a new process: the ended one's threads are gone by then.
+    ASSERT_TRUE(WaitForJournalThreads(20000));
     Journal nextStart;
     ASSERT_EQ(nextStart.open(pupilConfig()), QString());
     ASSERT_TRUE(nextStart.waitForDelivery(60000)) << nextStart.serverError().toStdString();
