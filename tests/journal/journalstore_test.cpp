@@ -288,6 +288,29 @@ TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarrie
     EXPECT_EQ(JournalStore::CheckLocalIntegrity(path).verdict, IntegrityVerdict::Healthy);
 }
 
+// A connection of another thread can still be open on the old file when it is replaced; its
+// close must leave the new journal's log alone.
+TEST_F(LocalJournalTest, AConnectionLeftOnTheReplacedFileLeavesTheNewJournalWhole) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    fillJournal(path, 3);
+    auto left = open();
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->insert(SampleRecord(10)), InsertOutcome::Inserted);
+    const SalvageReport report = SalvageDamagedJournal(path);
+    ASSERT_TRUE(report.replaced) << report.error.message.toStdString();
+    auto window = open();
+    ASSERT_TRUE(window);
+    const JournalRecord after = SampleRecord(11);
+    ASSERT_EQ(window->insert(after), InsertOutcome::Inserted);
+    left.reset();
+    EXPECT_TRUE(window->details(after.id));
+    EXPECT_EQ(window->insert(SampleRecord(12)), InsertOutcome::Inserted)
+        << window->lastError().toStdString();
+    auto later = open();
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->details(after.id)) << "the record made after the replacement is gone";
+}
+
 TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
