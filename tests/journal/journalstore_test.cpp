@@ -288,6 +288,7 @@ TEST_F(LocalJournalTest, ADamagedJournalIsCopiedAsideAndItsReadableRecordsCarrie
     EXPECT_EQ(JournalStore::CheckLocalIntegrity(path).verdict, IntegrityVerdict::Healthy);
 }
 
+#ifndef _WIN32 // Windows does not replace a file that is open
 // A connection of another thread can still be open on the old file when it is replaced; its
 // close must leave the new journal's log alone.
 TEST_F(LocalJournalTest, AConnectionLeftOnTheReplacedFileLeavesTheNewJournalWhole) {
@@ -310,6 +311,7 @@ TEST_F(LocalJournalTest, AConnectionLeftOnTheReplacedFileLeavesTheNewJournalWhol
     ASSERT_TRUE(later);
     EXPECT_TRUE(later->details(after.id)) << "the record made after the replacement is gone";
 }
+#endif
 
 TEST_F(LocalJournalTest, AFileThatIsNoDatabaseIsCopiedAsideAndANewJournalBegun) {
     QDir().mkpath(QFileInfo(path).absolutePath());
