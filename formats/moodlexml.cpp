@@ -19,15 +19,22 @@ namespace {
 
 // libxml2's own descriptions are English; a teacher gets these. The state says where the parser
 // was when the code alone does not.
-std::string parseErrorText(int code, xmlParserInputState state) {
+std::string parseErrorText(int code, xmlParserInputState state, bool rootSeen, int openElements) {
+    // The parser names the end of the file for anything left open there.
+    if (code == XML_ERR_DOCUMENT_END && state != XML_PARSER_CDATA_SECTION &&
+        state != XML_PARSER_COMMENT && state != XML_PARSER_PI && state != XML_PARSER_START_TAG &&
+        state != XML_PARSER_END_TAG) {
+        return !rootSeen          ? "в файле нет ни одного элемента"
+               : openElements > 0 ? "закрывающий тег не совпадает с открывающим или не закрыт"
+                                  : "после закрытия первого элемента в файле есть ещё что-то, "
+                                    "кроме комментариев";
+    }
     switch (code) {
     case XML_ERR_NO_MEMORY:
         return "не хватило памяти, чтобы прочитать файл";
     case XML_ERR_DOCUMENT_START:
     case XML_ERR_DOCUMENT_EMPTY:
         return "в файле нет ни одного элемента";
-    case XML_ERR_DOCUMENT_END:
-        return "после закрытия первого элемента в файле есть ещё что-то, кроме комментариев";
     case XML_ERR_INVALID_CHAR:
         return "знак, которого не может быть в XML (управляющий знак или байты не в кодировке "
                "UTF-8)";
@@ -35,6 +42,8 @@ std::string parseErrorText(int code, xmlParserInputState state) {
     case XML_ERR_INVALID_DEC_CHARREF:
     case XML_ERR_INVALID_CHARREF:
         return "испорчена ссылка на знак «&#…;»";
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return "после ссылки «&…» нет точки с запятой (знак «&» пишется «&amp;»)";
     case XML_ERR_LT_IN_ATTRIBUTE:
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
     case XML_ERR_ATTRIBUTE_NOT_FINISHED:
@@ -60,6 +69,10 @@ std::string parseErrorText(int code, xmlParserInputState state) {
         break;
     }
     switch (state) {
+    case XML_PARSER_START:
+        return "испорчено объявление «<?…?>»";
+    case XML_PARSER_ATTRIBUTE_VALUE:
+        return "испорчен атрибут тега";
     case XML_PARSER_START_TAG:
         return "испорчен открывающий тег";
     case XML_PARSER_END_TAG:
@@ -323,7 +336,8 @@ class XmlReader {
     const QuestionSink* m_each; // null: the questions are kept in m_out
     xmlParserCtxtPtr m_parser = nullptr;
 
-    int m_depth = 0;     // elements open
+    int m_depth = 0; // elements open
+    bool m_rootSeen = false;
     bool m_quiz = false; // the first element is <quiz>
     bool m_inQuestion = false;
     std::vector<Open> m_open;   // inside a question, below it
@@ -337,6 +351,7 @@ class XmlReader {
     bool m_inCdata = false;
     std::size_t m_cdataAt = 0;
     std::size_t m_cdataEnd = 0;
+    bool m_cdataCr = false; // the last piece ended with a CR, made a line feed
 
     // A reference to an entity other than the five of XML is text as written: nothing is ever
     // expanded, so no declaration can make the text grow.
@@ -370,7 +385,8 @@ bool XmlReader::Run() {
     if (m_parser == nullptr) {
         m_out.diagnostics.push_back(
             {1, 0, Severity::Error,
-             "файл не читается как XML: " + parseErrorText(XML_ERR_NO_MEMORY, XML_PARSER_START) +
+             "файл не читается как XML: " +
+                 parseErrorText(XML_ERR_NO_MEMORY, XML_PARSER_START, false, 0) +
                  ": ни один вопрос не перенесён"});
         return false;
     }
@@ -396,7 +412,7 @@ bool XmlReader::Run() {
         m_out.diagnostics.push_back(
             m_src.At(m_errorAt, Severity::Error,
                      "файл не читается как XML: " +
-                         (m_error ? parseErrorText(m_error->code, m_errorState)
+                         (m_error ? parseErrorText(m_error->code, m_errorState, m_rootSeen, m_depth)
                                   : std::string("файл испорчен")) +
                          ": ни один вопрос не перенесён"));
         return false;
@@ -416,12 +432,18 @@ void XmlReader::Error(const xmlError& error) {
     m_error = error;
     m_errorState = m_parser->instate;
     m_errorAt = Here();
-    // A mismatch is found past the closing tag; the report points at its name.
-    if (error.code == XML_ERR_TAG_NAME_MISMATCH && m_errorAt > 0) {
-        const std::size_t open = m_text.rfind("</", m_errorAt - 1);
+    // A mismatch is found past the closing tag, a section left open at the end of the file:
+    // the report points at the tag's name, at the section's start.
+    const auto back = [&](std::string_view from, std::size_t skip) {
+        const std::size_t open = m_text.rfind(from, m_errorAt - 1);
         if (open != std::string_view::npos) {
-            m_errorAt = open + 2;
+            m_errorAt = open + skip;
         }
+    };
+    if (m_errorAt > 0 && error.code == XML_ERR_TAG_NAME_MISMATCH) {
+        back("</", 2);
+    } else if (m_errorAt > 0 && m_errorState == XML_PARSER_CDATA_SECTION) {
+        back("<![CDATA[", 0);
     }
     xmlStopParser(m_parser);
 }
@@ -475,9 +497,26 @@ void XmlReader::Cdata(const char* text, int length) {
         EndCdata();
         m_inCdata = true;
         m_cdataAt = at;
+        m_cdataCr = false;
     }
-    m_keep->value.append(text, static_cast<std::size_t>(length));
-    m_cdataEnd = at + static_cast<std::size_t>(length);
+    const auto n = static_cast<std::size_t>(length);
+    m_cdataEnd = at + n;
+    // The parser hands a section over as it stands; line ends become line feeds as everywhere
+    // else in XML, also a CR LF split between two pieces.
+    std::string& into = m_keep->value;
+    if (std::memchr(text, '\r', n) == nullptr && !(m_cdataCr && n > 0 && text[0] == '\n')) {
+        into.append(text, n);
+        m_cdataCr = false;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] == '\n' && m_cdataCr) {
+            m_cdataCr = false;
+            continue;
+        }
+        m_cdataCr = text[i] == '\r';
+        into += m_cdataCr ? '\n' : text[i];
+    }
 }
 
 void XmlReader::EndCdata() {
@@ -590,6 +629,7 @@ void XmlReader::Start(const char* prefix, const char* localName, int attributeCo
         return std::nullopt;
     };
     if (depth == 0) {
+        m_rootSeen = true;
         m_quiz = std::strcmp(name, "quiz") == 0;
         return;
     }
