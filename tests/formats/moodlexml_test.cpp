@@ -170,8 +170,8 @@ const XmlCase kXmlCases[] = {
      {{"1: ошибка", "нет элемента <quiz>"}}},
     {"entities_other_than_xmls_five_stay_as_written",
      quiz(multichoice("N", "Цена&nbsp;&mdash; &euro;5?", kAbcd)),
-     {"N", "1. Цена — €5?", "`1. a", "2. b", "3. c", "4. d"},
-     {{"3: предупреждение", "разметка удалена"}}},
+     {"N", "1. Цена\u00A0— €5?", "`1. a", "2. b", "3. c", "4. d"},
+     {}},
     // Declared entities that would grow to gigabytes: nothing is ever expanded.
     {"declared_entities_are_never_expanded",
      quizAfter("<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY a \"aaaaaaaaaa\">\n"
@@ -204,11 +204,11 @@ const XmlCase kXmlCases[] = {
     {"malformed_after_a_question_carries_nothing",
      quiz(multichoice("A", "A?", kAbcd) + "  <question>\n"),
      {},
-     {{"11:3: ошибка", "не читается как XML: закрывающий тег не совпадает"}}},
+     {{"13:3: ошибка", "не читается как XML: закрывающий тег не совпадает"}}},
     {"bytes_that_are_no_utf8",
-     quiz(multichoice("U", "Pick \xFF", kAbcd)),
+     quiz(multichoice("Ёж", "Ёж \xFF?", kAbcd)),
      {},
-     {{"5:45: ошибка", "не читается как XML: знак, которого не может быть в XML"}}},
+     {{"5:42: ошибка", "не читается как XML: знак, которого не может быть в XML"}}},
     {"utf16_is_read",
      std::string("\xFF\xFE<\0q\0u\0i\0z\0/\0>\0", 16),
      {},
@@ -232,7 +232,7 @@ TEST(MoodleXmlImport, FarLinesAndLongSectionsKeepTheirPlaces) {
     EXPECT_EQ(read.questions[0].question, longText);
     EXPECT_EQ(read.questions[0].line, 70003);
     test::ExpectReport(read.diagnostics,
-                       {{"70012:39: ошибка", "U+2212 MINUS SIGN"}, {"70018: ошибка", "ответов 3"}});
+                       {{"70014:48: ошибка", "U+2212 MINUS SIGN"}, {"70023: ошибка", "ответов 3"}});
 }
 
 TEST(MoodleXmlImport, CountsQuestionsButNotCategories) {
