@@ -287,6 +287,9 @@ class XmlReader {
     // Where the parser stands in the source.
     std::size_t Here() const {
         const xmlParserInputPtr input = m_parser->input;
+        if (input == nullptr) {
+            return m_text.size();
+        }
         return std::min(static_cast<std::size_t>(input->consumed) +
                             static_cast<std::size_t>(input->cur - input->base),
                         m_text.size());
@@ -940,8 +943,8 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
                                 std::to_string(q.RightCount()) + ", каждый записан с полным весом";
                      });
     }
-    // Made in one piece, laid out as pugixml saves a document with a two-blank indent, so that
-    // a file reads the same as Moodle's own export; room for the longest form of each text.
+    // Made in one piece with a two-blank indent, so that a file reads like Moodle's own export;
+    // room for the longest form of each text.
     std::size_t room = 1024;
     for (const std::string* text :
          {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
