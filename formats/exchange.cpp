@@ -335,7 +335,7 @@ Writer writerOf(ExchangeFormat format) {
                : Writer{StartMoodleXml, WriteMoodleXmlQuestion, EndMoodleXml};
 }
 #else
-// A build without pugixml reads and writes the text formats only.
+// A build without libxml2 reads and writes the text formats only.
 void refuseXml(Conversion& out) {
     out.diagnostics.push_back(
         {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});

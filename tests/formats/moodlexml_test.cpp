@@ -51,8 +51,13 @@ std::string answer(const std::string& fraction, const std::string& text,
            "</text></answer>\n";
 }
 
+// The questions in a file with the given XML declaration and document type.
+std::string quizAfter(const std::string& prolog, const std::string& questions) {
+    return prolog + "<quiz>\n" + questions + "</quiz>\n";
+}
+
 std::string quiz(const std::string& questions) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n" + questions + "</quiz>\n";
+    return quizAfter("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", questions);
 }
 
 const std::string kAbcd =
@@ -163,6 +168,47 @@ const XmlCase kXmlCases[] = {
      "<?xml version=\"1.0\"?>\n<questions/>\n",
      {},
      {{"1: ошибка", "нет элемента <quiz>"}}},
+    {"entities_other_than_xmls_five_stay_as_written",
+     quiz(multichoice("N", "Цена&nbsp;&mdash; &euro;5?", kAbcd)),
+     {"N", "1. Цена\u00A0— €5?", "`1. a", "2. b", "3. c", "4. d"},
+     {}},
+    // Declared entities that would grow to gigabytes: nothing is ever expanded.
+    {"declared_entities_are_never_expanded",
+     quizAfter("<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n]>\n",
+               multichoice("B", "&c;",
+                           answer("100", "&c;", "plain_text") + answer("0", "b") +
+                               answer("0", "c") + answer("0", "d"))),
+     {"B", "1. &c;", "`1. &c;", "2. b", "3. c", "4. d"},
+     {}},
+    {"blanks_around_sections_and_comments_inside_texts_are_dropped",
+     quiz(multichoice("C", "\n      <![CDATA[Где?]]>\n    ",
+                      answer("100", "a<!-- x -->b") + answer("0", " <![CDATA[ c ]]> ") +
+                          answer("0", "<![CDATA[d]]><![CDATA[e]]>") + answer("0", "f"))),
+     {"C", "1. Где?", "`1. ab", "2. c", "3. de", "4. f"},
+     {}},
+    {"cr_lf_inside_a_cdata_section_is_one_line_break",
+     quiz("  <question type=\"multichoice\">\n"
+          "    <name><text>R</text></name>\n"
+          "    <questiontext format=\"plain_text\"><text><![CDATA[Две\r\nстроки]]></text>"
+          "</questiontext>\n" +
+          kAbcd + "  </question>\n"),
+     {"R", "1. Две строки", "`1. a", "2. b", "3. c", "4. d"},
+     {{"3: предупреждение", "перевод строки внутри текста заменён пробелом"}}},
+    {"declared_encoding_is_not_followed",
+     quizAfter("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", multichoice("Е", "Ёж?", kAbcd)),
+     {"Е", "1. Ёж?", "`1. a", "2. b", "3. c", "4. d"},
+     {}},
+    // A fault after complete questions: the file is no XML, nothing of it is carried.
+    {"malformed_after_a_question_carries_nothing",
+     quiz(multichoice("A", "A?", kAbcd) + "  <question>\n"),
+     {},
+     {{"13:3: ошибка", "не читается как XML: закрывающий тег не совпадает"}}},
+    {"bytes_that_are_no_utf8",
+     quiz(multichoice("Ёж", "Ёж \xFF?", kAbcd)),
+     {},
+     {{"5:42: ошибка", "не читается как XML: знак, которого не может быть в XML"}}},
     {"utf16_is_read",
      std::string("\xFF\xFE<\0q\0u\0i\0z\0/\0>\0", 16),
      {},
@@ -171,6 +217,23 @@ const XmlCase kXmlCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Documentation, XmlFixture, ::testing::ValuesIn(kXmlCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines past 65,535 and texts longer than the pieces the file is handed over in: each finding
+// still names the line and column of the text's start.
+TEST(MoodleXmlImport, FarLinesAndLongSectionsKeepTheirPlaces) {
+    const std::string blankLines(70000, '\n');
+    const std::string longText(300 * 1024, 'x');
+    const Conversion read = ReadMoodleXml(quiz(
+        blankLines + multichoice("L", "<![CDATA[" + longText + "]]>", kAbcd) +
+        multichoice("M", "<![CDATA[\r\n" + longText + "\r\n\xE2\x88\x92]]>",
+                    answer("100", "a") + answer("0", "b") + answer("0", "c") + answer("0", "d")) +
+        multichoice("T", "Pick", answer("100", "a") + answer("0", "b") + answer("0", "c"))));
+    ASSERT_EQ(read.questions.size(), 1U);
+    EXPECT_EQ(read.questions[0].question, longText);
+    EXPECT_EQ(read.questions[0].line, 70003);
+    test::ExpectReport(read.diagnostics,
+                       {{"70014:48: ошибка", "U+2212 MINUS SIGN"}, {"70023: ошибка", "ответов 3"}});
+}
 
 TEST(MoodleXmlImport, CountsQuestionsButNotCategories) {
     const Conversion read = ReadMoodleXml(

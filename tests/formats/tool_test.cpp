@@ -200,21 +200,22 @@ TEST(ToolCheck, CleanFilePrintsNothingAndExitsZero) {
     EXPECT_EQ(run.out, "");
 }
 
-// 40 MB of empty lines within 32 MB of address space, the program's own included: the checker
-// can hold neither the file nor a record for each of its lines.
+// 80 MB of empty lines within 64 MB of address space, the program's own included (about 48 MB,
+// most of it the Unicode tables libxml2 maps and never reads here): the checker can hold
+// neither the file nor a record for each of its lines.
 TEST(ToolCheck, EmptyLinesAreCheckedInMemoryThatDoesNotGrowWithThem) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #endif
     TempDir dir;
     std::string lines;
-    lines.reserve(std::size_t{40} << 20);
-    while (lines.size() < (std::size_t{40} << 20)) {
+    lines.reserve(std::size_t{80} << 20);
+    while (lines.size() < (std::size_t{80} << 20)) {
         lines += "\r\n";
     }
     const std::string path = dir.Write("empty.exm", lines);
     std::string().swap(lines);
-    const ToolRun run = runTool({"check", path}, rlim_t{32} << 20);
+    const ToolRun run = runTool({"check", path}, rlim_t{64} << 20);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, path + ":1: ошибка: в файле нет ни одного вопроса\n");
 }
