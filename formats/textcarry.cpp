@@ -367,28 +367,53 @@ void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string
     }
 }
 
+namespace {
+
+// ASCII bytes that the plain way copies as they are, whatever the text.
+constexpr std::array<bool, 256> makePlainAscii() {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0x20; b < 0x80; ++b) {
+        table[b] = b != '\\' && b != '~' && b != static_cast<unsigned char>(CorrectMark);
+    }
+    table['\t'] = true;
+    return table;
+}
+constexpr auto kPlainAscii = makePlainAscii();
+
+} // namespace
+
 bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::string& bytes) {
     // No character takes more than its UTF-8 bytes in Windows-1251.
     bytes.resize(utf8.size());
     char* out = bytes.data();
     const char* s = utf8.data();
     const char* const end = s + utf8.size();
+    // Past the first byte that needs a look of its own, the rest of its sixteen go byte by byte
+    // before the next sixteen are looked at together.
+    const char* window = s;
     while (s < end) {
         // Sixteen bytes at a time up to the first that needs a look of its own (not ASCII, a
         // control byte, a backslash, a tilde or a backquote); the output never runs ahead of the
         // input, so the sixteen bytes copied fit.
-        if (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
+        if (s >= window && end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
             const std::uint32_t mask = ByteScan::Match<'\\', '~', CorrectMark>(s, true, true);
-            const std::size_t plain =
-                mask == 0 ? ByteScan::kWidth : static_cast<std::size_t>(std::countr_zero(mask));
             std::memcpy(out, s, ByteScan::kWidth);
-            out += plain;
-            s += plain;
             if (mask == 0) {
+                out += ByteScan::kWidth;
+                s += ByteScan::kWidth;
                 continue;
             }
+            window = s + ByteScan::kWidth;
+            const auto plain = static_cast<std::size_t>(std::countr_zero(mask));
+            out += plain;
+            s += plain;
         }
         const auto b = static_cast<unsigned char>(*s);
+        if (kPlainAscii[b]) {
+            *out++ = static_cast<char>(b);
+            ++s;
+            continue;
+        }
         if (b < 0x80) {
             // Control bytes go the careful way, which reports them; so do the characters that
             // FindUnsafeTestChar names (its LF and 1A are control bytes).
