@@ -21,7 +21,7 @@ struct ByteScan {
     // 0x80 up or below 0x20.
     template <unsigned char... Bytes>
     static std::uint32_t Match(const char* p, bool high = false, bool control = false) {
-        return matchIn<Bytes...>(load(p), high, control);
+        return MatchIn<Bytes...>(Load(p), high, control);
     }
 
     // Whether Match marks byte b.
@@ -47,28 +47,29 @@ struct ByteScan {
     template <unsigned char... Bytes>
     static const char* Find(const char* p, const char* end, bool high = false,
                             bool control = false) {
-        return find(p, end, [&](const Bytes16& v) { return matchIn<Bytes...>(v, high, control); });
+        return FindWith(p, end,
+                        [&](const Bytes16& v) { return MatchIn<Bytes...>(v, high, control); });
     }
 
     // The first c in [p, end), or end: memchr without a call, for the short ranges of a text.
     static const char* FindByte(const char* p, const char* end, char c) {
-        return find(p, end, [c](const Bytes16& v) { return matchByte(v, c); });
+        return FindWith(p, end, [c](const Bytes16& v) { return MatchByte(v, c); });
     }
 
   private:
 #if defined(__SSE2__)
     using Bytes16 = __m128i;
 
-    static Bytes16 load(const char* p) {
+    static Bytes16 Load(const char* p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
 
-    static Bytes16 loadByte(char c) {
+    static Bytes16 LoadByte(char c) {
         return _mm_cvtsi32_si128(static_cast<unsigned char>(c));
     }
 
     // Two pieces of `half` bytes (4 or 8) side by side in the low lanes, the rest zero.
-    static Bytes16 loadPair(const char* first, const char* second, std::size_t half) {
+    static Bytes16 LoadPair(const char* first, const char* second, std::size_t half) {
         if (half == 8) {
             std::uint64_t a = 0;
             std::uint64_t b = 0;
@@ -84,7 +85,7 @@ struct ByteScan {
     }
 
     template <unsigned char... Bytes>
-    static std::uint32_t matchIn(const Bytes16& v, bool high, bool control) {
+    static std::uint32_t MatchIn(const Bytes16& v, bool high, bool control) {
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Bytes))))),
          ...);
@@ -99,7 +100,7 @@ struct ByteScan {
         return mask;
     }
 
-    static std::uint32_t matchByte(const Bytes16& v, char c) {
+    static std::uint32_t MatchByte(const Bytes16& v, char c) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
     }
 #else
@@ -107,19 +108,19 @@ struct ByteScan {
         unsigned char b[kWidth];
     };
 
-    static Bytes16 load(const char* p) {
+    static Bytes16 Load(const char* p) {
         Bytes16 v;
         std::memcpy(v.b, p, kWidth);
         return v;
     }
 
-    static Bytes16 loadByte(char c) {
+    static Bytes16 LoadByte(char c) {
         Bytes16 v{};
         v.b[0] = static_cast<unsigned char>(c);
         return v;
     }
 
-    static Bytes16 loadPair(const char* first, const char* second, std::size_t half) {
+    static Bytes16 LoadPair(const char* first, const char* second, std::size_t half) {
         Bytes16 v{};
         std::memcpy(v.b, first, half);
         std::memcpy(v.b + half, second, half);
@@ -127,7 +128,7 @@ struct ByteScan {
     }
 
     template <unsigned char... Bytes>
-    static std::uint32_t matchIn(const Bytes16& v, bool high, bool control) {
+    static std::uint32_t MatchIn(const Bytes16& v, bool high, bool control) {
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < kWidth; ++i) {
             mask |= Marks<Bytes...>(v.b[i], high, control) ? std::uint32_t{1} << i : 0;
@@ -135,7 +136,7 @@ struct ByteScan {
         return mask;
     }
 
-    static std::uint32_t matchByte(const Bytes16& v, char c) {
+    static std::uint32_t MatchByte(const Bytes16& v, char c) {
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < kWidth; ++i) {
             mask |= v.b[i] == static_cast<unsigned char>(c) ? std::uint32_t{1} << i : 0;
@@ -147,21 +148,21 @@ struct ByteScan {
     // Sixteen bytes at a time, the last of a range of at least kWidth in the last kWidth. A
     // shorter range of four bytes or more is looked at as its first and its last four or eight,
     // which overlap, so that no byte outside it is read.
-    template <typename MatchIn>
-    static const char* find(const char* p, const char* end, MatchIn match) {
-        constexpr auto width = static_cast<std::ptrdiff_t>(kWidth);
+    template <typename Matcher>
+    static const char* FindWith(const char* p, const char* end, Matcher match) {
+        const auto width = static_cast<std::ptrdiff_t>(kWidth);
         const std::ptrdiff_t n = end - p;
         if (n < width) {
             if (n < 4) {
                 for (; p < end; ++p) {
-                    if ((match(loadByte(*p)) & 1) != 0) {
+                    if ((match(LoadByte(*p)) & 1) != 0) {
                         return p;
                     }
                 }
                 return end;
             }
             const std::size_t half = n >= 8 ? 8 : 4;
-            const std::uint32_t mask = match(loadPair(p, end - half, half));
+            const std::uint32_t mask = match(LoadPair(p, end - half, half));
             const std::uint32_t low = mask & ((std::uint32_t{1} << half) - 1);
             if (low != 0) {
                 return p + std::countr_zero(low);
@@ -170,7 +171,7 @@ struct ByteScan {
             return upper == 0 ? end : end - half + std::countr_zero(upper);
         }
         for (; end - p >= width; p += width) {
-            if (const std::uint32_t mask = match(load(p))) {
+            if (const std::uint32_t mask = match(Load(p))) {
                 return p + std::countr_zero(mask);
             }
         }
@@ -178,7 +179,7 @@ struct ByteScan {
             return end;
         }
         const auto seen = static_cast<int>(width - (end - p));
-        const std::uint32_t mask = match(load(end - width)) >> seen;
+        const std::uint32_t mask = match(Load(end - width)) >> seen;
         return mask == 0 ? end : p + std::countr_zero(mask);
     }
 };
