@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "linereader.h"
 
+#include "bytescan.h"
+
 #include <cstring>
 
 namespace examora {
@@ -44,36 +46,52 @@ bool LineReader::Fits(std::size_t length) {
 }
 
 bool LineReader::ReadLine(std::string& line) {
-    line.clear();
+    std::string_view text;
+    const bool more = ReadLineInPlace(text, line);
+    if (text.data() == line.data()) {
+        line.resize(text.size());
+    } else {
+        line.assign(text);
+    }
+    return more;
+}
+
+bool LineReader::ReadLineInPlace(std::string_view& line, std::string& room) {
+    room.clear();
+    line = {};
     bool any = false;
     for (;;) {
         if (m_pos == m_end && !Fill()) {
             m_linesDone += any ? 1 : 0;
+            line = room;
             return any;
         }
         const char* start = m_buffer.get() + m_pos;
         const std::size_t available = m_end - m_pos;
-        const void* lf = std::memchr(start, '\n', available);
-        const std::size_t length =
-            lf == nullptr ? available
-                          : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        const char* lf = ByteScan::Find<'\n'>(start, start + available);
+        const auto length = static_cast<std::size_t>(lf - start);
         // Checked before the bytes are taken, so a huge line is never held.
-        if (!Fits(line.size() + length)) {
-            line.clear();
+        if (!Fits(room.size() + length)) {
+            room.clear();
             return false;
         }
-        if (lf == nullptr) {
-            line.append(start, available);
+        if (length == available) {
+            room.append(start, available);
             m_pos = m_end;
             any = true;
             continue;
         }
-        line.append(start, length);
         m_pos += length + 1;
         ++m_linesDone;
+        if (room.empty()) {
+            line = std::string_view(start, length);
+        } else {
+            room.append(start, length);
+            line = room;
+        }
         // The CR may have come at the end of the previous block, so look at the line itself.
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
         return true;
     }

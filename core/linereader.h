@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace examora {
 
@@ -26,6 +27,9 @@ class LineReader {
 
     // The next line, without its line end; false when the file holds no more lines.
     bool ReadLine(std::string& line);
+    // ReadLine without a copy: line points into the reader's buffer until the next read, or into
+    // room when the line came in more than one read.
+    bool ReadLineInPlace(std::string_view& line, std::string& room);
     // Passes over the next line; false when the file holds no more lines. When hasTilde is given
     // it tells whether the line holds a tilde.
     bool SkipLine(bool* hasTilde = nullptr);

@@ -2,6 +2,7 @@
 #include "testfile.h"
 
 #include "atomicfile.h"
+#include "bytescan.h"
 #include "linereader.h"
 
 #include <algorithm>
@@ -157,8 +158,8 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
 }
 
 bool SplitAnswerLine(std::string_view line, std::string& text) {
-    const std::size_t mark = line.find(CorrectMark);
-    if (mark == std::string_view::npos) {
+    if (ByteScan::Find<CorrectMark>(line.data(), line.data() + line.size()) ==
+        line.data() + line.size()) {
         text.assign(line.substr(std::min<std::size_t>(3, line.size())));
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "aiken.h"
 #include "atomicfile.h"
+#include "bytescan.h"
 #include "gift.h"
 #include "linereader.h"
 #include "nativefile.h"
@@ -105,29 +106,29 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
     // One question is filled block after block, so that its texts keep their room: the lines
     // go straight into it, and a block cut short by the end is never handed on.
     ExchangeQuestion q;
-    std::string line;
+    std::string room;
+    std::string_view line;
     long long lineNumber = 0;
     int filled = 0;
     bool ended = false;
     bool endIsEndLine = false;
-    for (;;) {
+    while (reader.ReadLineInPlace(line, room)) {
+        ++lineNumber;
+        if (ByteScan::Find<'~'>(line.data(), line.data() + line.size()) !=
+            line.data() + line.size()) {
+            ended = true;
+            endIsEndLine = line == EndLine;
+            break;
+        }
         // A sink may have taken the last question's texts: every field is filled again (each
         // text assigned whole) before the question is handed on.
-        std::string& into = filled == 0 ? q.info : line; // NOLINT(bugprone-use-after-move)
-        if (!reader.ReadLine(into)) {
-            break;
-        }
-        ++lineNumber;
-        if (into.find('~') != std::string::npos) {
-            ended = true;
-            endIsEndLine = into == EndLine;
-            break;
-        }
-        if (filled == 1) {
+        if (filled == 0) {
+            q.info.assign(line); // NOLINT(bugprone-use-after-move)
+        } else if (filled == 1) {
             const std::string_view text = QuestionTextOf(line);
             q.column[1] = questionTextColumn(line, text);
             q.question.assign(text);
-        } else if (filled > 1) {
+        } else {
             const auto k = static_cast<std::size_t>(filled - 2);
             q.right[k] = SplitAnswerLine(line, q.answers[k]);
             q.column[k + 2] = questionTextColumn(line, q.answers[k]);
@@ -145,9 +146,8 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
     const long long tildeLine = lineNumber;
     bool behind = false;
     if (ended) {
-        std::string rest;
-        while (!behind && reader.ReadLine(rest)) {
-            behind = !rest.empty();
+        while (!behind && reader.ReadLineInPlace(line, room)) {
+            behind = !line.empty();
         }
     }
     if (reader.Error() != 0) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gift.h"
 
+#include "bytescan.h"
 #include "sourcetext.h"
 #include "textcarry.h"
 #include "unicode1251.h"
@@ -42,13 +43,12 @@ bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
 }
 
-// The first unescaped wanted (no backslash) in [from, to), jumping with memchr from one
+// The first unescaped wanted (no backslash) in [from, to), jumping from one
 // backslash or wanted to the next.
 std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
     const auto next = [&](char c, std::size_t at, std::size_t end) {
-        const void* p = std::memchr(t.data() + at, c, end - at);
-        return p == nullptr ? end
-                            : static_cast<std::size_t>(static_cast<const char*>(p) - t.data());
+        return static_cast<std::size_t>(ByteScan::FindByte(t.data() + at, t.data() + end, c) -
+                                        t.data());
     };
     std::size_t hit = from; // the first wanted at or after i, once i has not passed it
     bool known = false;
@@ -537,7 +537,7 @@ std::array<GiftBytes, 256> makeEscapedTable() {
 // room for kUtf8Room bytes a byte and one more; returns the end.
 char* putEscaped(char* out, std::string_view cp1251) {
     static const std::array<GiftBytes, 256> table = makeEscapedTable();
-    return PutThroughForms(table, out, cp1251);
+    return PutThroughForms<'~', '=', '#', '{', '}', ':', '\\'>(table, out, cp1251);
 }
 
 bool hasEdgeBlank(std::string_view s) {
@@ -548,6 +548,11 @@ bool hasEdgeBlank(std::string_view s) {
 // category line, gets its own format written in front; the reader takes off only that.
 bool needsMarker(std::string_view text, bool isQuestion) {
     text = Trim(text);
+    // Each of those begins with one of these: most texts are passed at their first byte.
+    if (text.empty() || (text.front() != '[' && text.front() != '/' && text.front() != '$' &&
+                         text.front() != '%')) {
+        return false;
+    }
     TextFormat format{};
     if (readMarker(text, 0, format) != 0) {
         return true;
@@ -604,8 +609,8 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
                                                   &q.answers[1], &q.answers[2], &q.answers[3]};
     bool markup = false;
     for (std::size_t k = 1; k < texts.size(); ++k) {
-        markup = markup || texts[k]->find('<') != std::string::npos ||
-                 texts[k]->find('&') != std::string::npos;
+        const char* const end = texts[k]->data() + texts[k]->size();
+        markup = markup || ByteScan::Find<'<', '&'>(texts[k]->data(), end) != end;
     }
     const std::string_view marker = markup ? "[plain]" : "[moodle]";
     // The question is made in one piece: room for the longest form of each text and the rest.

@@ -883,7 +883,7 @@ constexpr std::size_t kXmlRoom = 5;
 // returns the end.
 char* putXmlText(char* out, std::string_view cp1251) {
     static const std::array<XmlBytes, 256> table = makeXmlTable();
-    return PutThroughForms(table, out, cp1251);
+    return PutThroughForms<'&', '<', '>'>(table, out, cp1251);
 }
 
 bool hasEdgeBlank(std::string_view s) {

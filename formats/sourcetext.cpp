@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sourcetext.h"
 
+#include "bytescan.h"
 #include "cp1251.h"
 #include "unicode1251.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -158,14 +160,14 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
     std::size_t valid = 0;
     std::size_t invalid = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        // Eight ASCII bytes at a time: most of any exchange file is markup and Latin letters.
-        if (bytes.size() - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if ((word & 0x8080808080808080U) == 0) {
-                i += sizeof word;
+        // Sixteen ASCII bytes at a time: most of any exchange file is markup and Latin letters.
+        if (bytes.size() - i >= ByteScan::kWidth) {
+            const std::uint32_t high = ByteScan::Match<>(bytes.data() + i, true);
+            if (high == 0) {
+                i += ByteScan::kWidth;
                 continue;
             }
+            i += static_cast<std::size_t>(std::countr_zero(high));
         }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {

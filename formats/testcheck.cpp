@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testcheck.h"
 
+#include "bytescan.h"
 #include "linereader.h"
 #include "nativefile.h"
 #include "sourcetext.h"
@@ -23,26 +24,15 @@ namespace examora::formats {
 namespace {
 
 struct Line {
-    std::string_view text; // without LF and the CR before it
-    long long number = 0;  // 1-based
+    std::string_view text;                     // without LF and the CR before it
+    long long number = 0;                      // 1-based
+    std::size_t mark = std::string_view::npos; // the first backquote past the first byte
 };
 
 std::string range(long long first, long long last) {
     return first == last ? std::to_string(first)
                          : std::to_string(first) + "–" + std::to_string(last);
 }
-
-// Bytes the per-byte pass has to look at; all others pass at once.
-constexpr std::array<bool, 256> makeInteresting() {
-    std::array<bool, 256> table{};
-    table['\r'] = true;
-    table['~'] = true;
-    table[0x98] = true;
-    table[0xD0] = true;
-    table[0xD1] = true;
-    return table;
-}
-constexpr auto kInteresting = makeInteresting();
 
 // А..я in UTF-8: D0 90..D0 BF, D1 80..D1 8F.
 bool isUtf8Letter(unsigned char lead, unsigned char next) {
@@ -108,6 +98,24 @@ bool hasQuestionNumber(std::string_view line, std::size_t digits) {
 std::string_view questionTextOf(std::string_view line) {
     const std::size_t digits = numberDigits(line);
     return hasQuestionNumber(line, digits) ? line.substr(digits + 2) : line;
+}
+
+// Comparisons of a few bytes, made in place: a call of memcmp for each would cost more than them.
+bool startsWith(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Answers that differ mostly differ in their length or their last byte.
+bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
 }
 
 std::size_t hashOf(std::string_view text) {
@@ -187,20 +195,6 @@ class QuestionTexts {
     std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;
 };
-
-// The high bit of each of the eight bytes in word that the per-byte pass looks at: CR, tilde,
-// 0x98, D0, D1. Every such byte is marked; a byte after one in the order of the subtraction's
-// borrow may be marked too, which the per-byte pass passes over.
-std::uint64_t interestingBytes(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const auto hasByte = [](std::uint64_t w, unsigned char b) {
-        const std::uint64_t v = w ^ (kOnes * b);
-        return (v - kOnes) & ~v & kHighs;
-    };
-    return hasByte(word, '\r') | hasByte(word, '~') | hasByte(word, 0x98) |
-           hasByte(word & (kOnes * 0xFE), 0xD0);
-}
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
 // findings need: the line being read, the last lines that a block and a shift are judged on,
@@ -324,7 +318,8 @@ class Checker {
     }
 
     // Lines as the readers see them: LF ends a line, byte 1A ends what they read. Past it only
-    // a tilde is looked for.
+    // a tilde is looked for. One pass over the bytes: sixteen at a time, and only those that
+    // matter (line feeds among them) are looked at one by one.
     void Scan(std::string_view bytes) {
         if (m_afterEof) {
             m_hiddenTilde = m_hiddenTilde || bytes.find('~') != std::string_view::npos;
@@ -335,30 +330,66 @@ class Checker {
             stop == nullptr
                 ? bytes.size()
                 : static_cast<std::size_t>(static_cast<const char*>(stop) - bytes.data());
-        std::size_t pos = 0;
-        while (pos < readable) {
-            const void* lf = std::memchr(bytes.data() + pos, '\n', readable - pos);
-            if (lf == nullptr) {
-                const std::string_view rest = bytes.substr(pos, readable - pos);
-                Piece(rest);
-                if (m_tooLong == 0) {
-                    m_partial.append(rest);
-                }
-                break;
+        const char* const base = bytes.data();
+        std::size_t pos = 0;                               // where the piece being read begins
+        std::size_t paired = static_cast<std::size_t>(-1); // second byte of a UTF-8 pair
+        if (readable > 0 && base[0] != '\n') {
+            // A CR or a D0/D1 that ended the last piece is judged by the byte after it.
+            if (m_pendingCr > 0) {
+                LoneCr(m_lineCount + 1, m_pendingCr);
             }
-            const auto end = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
-            const std::string_view piece = bytes.substr(pos, end - pos);
-            Piece(piece);
-            if (m_partial.empty()) {
-                LineEnd(piece, true);
+            m_pendingCr = 0;
+            if (m_pendingLead > 0 && isUtf8Letter(m_lead, static_cast<unsigned char>(base[0]))) {
+                Utf8Pair(m_lineCount + 1, m_pendingLead);
+                paired = 0;
+            }
+            m_pendingLead = 0;
+        }
+        for (std::size_t chunk = 0; chunk < readable; chunk += ByteScan::kWidth) {
+            std::uint32_t mask = 0;
+            if (readable - chunk >= ByteScan::kWidth) {
+                // A CR right before an LF among the same sixteen bytes needs no look of its own:
+                // the LF finds it.
+                const std::uint32_t lf = ByteScan::Match<'\n'>(base + chunk);
+                const std::uint32_t cr = ByteScan::Match<'\r'>(base + chunk);
+                mask = lf | (cr & ~(lf >> 1)) |
+                       ByteScan::Match<'~', CorrectMark, 0x98, 0xD0, 0xD1>(base + chunk);
             } else {
-                if (m_tooLong == 0) {
-                    m_partial.append(piece);
-                }
-                LineEnd(m_partial, true);
-                m_partial.clear();
+                mask = ByteScan::MatchTail<'\n', '\r', '~', CorrectMark, 0x98, 0xD0, 0xD1>(
+                    base + chunk, base + readable);
             }
-            pos = end + 1;
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t i = chunk + static_cast<std::size_t>(std::countr_zero(mask));
+                if (i == paired) {
+                    continue;
+                }
+                if (base[i] != '\n') {
+                    PieceByte(base, i, readable, pos, paired);
+                    continue;
+                }
+                if (i > pos && base[i - 1] == '\r') {
+                    m_pendingCr = m_lineLength + static_cast<long long>(i - pos);
+                }
+                const std::string_view piece = bytes.substr(pos, i - pos);
+                PieceEnd(piece.size());
+                if (m_partial.empty()) {
+                    LineEnd(piece, true);
+                } else {
+                    if (m_tooLong == 0) {
+                        m_partial.append(piece);
+                    }
+                    LineEnd(m_partial, true);
+                    m_partial.clear();
+                }
+                pos = i + 1;
+            }
+        }
+        if (pos < readable) {
+            const std::string_view rest = bytes.substr(pos, readable - pos);
+            PieceEnd(rest.size());
+            if (m_tooLong == 0) {
+                m_partial.append(rest);
+            }
         }
         Settle();
         if (stop != nullptr) {
@@ -372,64 +403,35 @@ class Checker {
         }
     }
 
-    // Bytes of the line being read, up to its LF: looked at byte by byte where it matters, a CR
-    // or the first byte of a UTF-8 pair at the end of a piece judged by the next piece.
-    void Piece(std::string_view text) {
-        const long long start = m_lineLength;
-        const long long line = m_lineCount + 1;
-        m_lineLength += static_cast<long long>(text.size());
+    // A piece of the line being read ends, at its LF or at the end of the bytes fed.
+    void PieceEnd(std::size_t length) {
+        m_lineLength += static_cast<long long>(length);
         if (m_lineLength > static_cast<long long>(LineReader::kMaxLineLength) && m_tooLong == 0) {
-            m_tooLong = line;
+            m_tooLong = m_lineCount + 1;
             DropBlocks();
-        }
-        std::size_t k = 0;
-        const std::size_t n = text.size();
-        if (n > 0) {
-            if (m_pendingCr > 0) {
-                LoneCr(line, m_pendingCr);
-            }
-            m_pendingCr = 0;
-            if (m_pendingLead > 0 && isUtf8Letter(m_lead, static_cast<unsigned char>(text[0]))) {
-                Utf8Pair(line, m_pendingLead);
-                k = 1;
-            }
-            m_pendingLead = 0;
-        }
-        while (k < n) {
-            // Eight bytes at a time: past them where none matters, else straight to the first
-            // that does.
-            if (k + 8 <= n) {
-                std::uint64_t word;
-                std::memcpy(&word, text.data() + k, sizeof word);
-                const std::uint64_t interesting = interestingBytes(word);
-                if (interesting == 0) {
-                    k += 8;
-                    continue;
-                }
-                // Every byte that matters is marked, so none before the first marked is passed.
-                k += static_cast<std::size_t>(std::endian::native == std::endian::little
-                                                  ? std::countr_zero(interesting)
-                                                  : std::countl_zero(interesting)) /
-                     8;
-            }
-            PieceByte(text, k, start, line);
-            ++k;
         }
     }
 
-    // Byte k of a piece of line line that begins start bytes into it; k passes the second byte
-    // of a UTF-8 pair.
-    void PieceByte(std::string_view text, std::size_t& k, long long start, long long line) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if (!kInteresting[b]) {
-            return;
-        }
+    // A byte other than LF that the pass marked, at i of the bytes whose readable part ends at
+    // end, in the piece that begins at pos; a CR or a D0/D1 at the end of the piece is judged by
+    // the next piece. paired becomes the second byte of a UTF-8 pair.
+    void PieceByte(const char* base, std::size_t i, std::size_t end, std::size_t pos,
+                   std::size_t& paired) {
+        const auto b = static_cast<unsigned char>(base[i]);
         if (b == '~') {
             m_lineTilde = true;
             return;
         }
-        const long long column = start + static_cast<long long>(k) + 1;
-        const bool last = k + 1 == text.size();
+        if (b == CorrectMark) {
+            const long long at = m_lineLength + static_cast<long long>(i - pos);
+            if (at > 0 && m_lineMark < 0) {
+                m_lineMark = at;
+            }
+            return;
+        }
+        const long long line = m_lineCount + 1;
+        const long long column = m_lineLength + static_cast<long long>(i - pos) + 1;
+        const bool last = i + 1 == end || base[i + 1] == '\n';
         if (b == '\r') {
             if (last) {
                 m_pendingCr = column;
@@ -443,9 +445,9 @@ class Checker {
         } else if (last) {
             m_lead = b;
             m_pendingLead = column;
-        } else if (isUtf8Letter(b, static_cast<unsigned char>(text[k + 1]))) {
+        } else if (isUtf8Letter(b, static_cast<unsigned char>(base[i + 1]))) {
             Utf8Pair(line, column);
-            ++k;
+            paired = i + 1;
         }
     }
 
@@ -478,8 +480,11 @@ class Checker {
         m_lineLength = 0;
         const bool tilde = m_lineTilde;
         m_lineTilde = false;
+        const std::size_t mark =
+            m_lineMark < 0 ? std::string_view::npos : static_cast<std::size_t>(m_lineMark);
+        m_lineMark = -1;
         if (m_tooLong == 0) {
-            TestLine(text, static_cast<std::size_t>(number - 1), tilde);
+            TestLine(text, static_cast<std::size_t>(number - 1), tilde, mark);
         }
     }
 
@@ -525,7 +530,8 @@ class Checker {
     }
 
     Line LineAt(std::size_t index) const {
-        return {m_keptView[index % kKeptLines], static_cast<long long>(index) + 1};
+        return {m_keptView[index % kKeptLines], static_cast<long long>(index) + 1,
+                m_keptMark[index % kKeptLines]};
     }
 
     // The kept lines that still point into the bytes just scanned get copies of their own,
@@ -542,7 +548,7 @@ class Checker {
     // Line index (0-based) of the file, without its line end. Up to the first line with a tilde
     // it is kept for the blocks; past it only whether it holds anything counts.
     // tilde: whether the line holds one, as the byte pass found.
-    void TestLine(std::string_view text, std::size_t index, bool tilde) {
+    void TestLine(std::string_view text, std::size_t index, bool tilde, std::size_t mark) {
         m_allBlank = m_allBlank && IsBlank(text);
         if (m_hasEnd) {
             if (!text.empty()) {
@@ -559,6 +565,7 @@ class Checker {
             return;
         }
         const std::size_t slot = index % kKeptLines;
+        m_keptMark[slot] = mark;
         if (text.data() == m_partial.data()) {
             // m_partial is emptied for the next line.
             m_kept[slot].assign(text);
@@ -660,7 +667,6 @@ class Checker {
 
         int marks = 0;
         std::array<std::string_view, 4> texts;
-        std::array<std::string, 4> split; // only for lines with a backquote past the front
         for (int k = 0; k < 4; ++k) {
             const Line line = LineAt(first + 2 + static_cast<std::size_t>(k));
             std::string_view a = line.text;
@@ -675,14 +681,16 @@ class Checker {
                     return "строка ответа должна начинаться с «" + std::string(prefix) + "»";
                 });
             }
-            const std::size_t inner = a.find(CorrectMark);
+            // The scan found the backquotes.
+            const std::size_t inner =
+                line.mark == std::string_view::npos ? line.mark : line.mark - (markInFront ? 1 : 0);
             const std::size_t at = static_cast<std::size_t>(k);
             if (inner == std::string_view::npos) {
                 texts[at] = a.size() > 3 ? a.substr(3) : std::string_view();
             } else {
                 // SplitAnswerLine drops every backquote before it takes the prefix off.
-                split[at] = SplitAnswerLine(line.text).text;
-                texts[at] = split[at];
+                SplitAnswerLine(line.text, m_split[at]);
+                texts[at] = m_split[at];
                 Add(Repeat::InnerMark, line.number, static_cast<int>(inner) + (markInFront ? 2 : 1),
                     Severity::Warning, [] {
                         return std::string(
@@ -697,7 +705,7 @@ class Checker {
                     [] { return std::string("пустой текст ответа"); });
             } else {
                 for (std::size_t j = 0; j < at; ++j) {
-                    if (texts[j] == texts[at]) {
+                    if (sameText(texts[j], texts[at])) {
                         Add(Repeat::SameAnswer, line.number, 0, Severity::Warning, [&] {
                             return "ответ " + std::to_string(k + 1) + " совпадает с ответом " +
                                    std::to_string(j + 1);
@@ -734,11 +742,11 @@ class Checker {
         // A question line: its number, and the first answer line under it (answer lines carry
         // numbers too).
         const auto numbered = [&](std::size_t k) {
-            if (k + 1 >= end || !LineAt(k).text.starts_with(expected)) {
+            if (k + 1 >= end || !startsWith(LineAt(k).text, expected)) {
                 return false;
             }
             const std::string_view next = LineAt(k + 1).text;
-            return next.starts_with("1. ") || next.starts_with("`1. ");
+            return startsWith(next, "1. ") || startsWith(next, "`1. ");
         };
         if (number == 1 || numbered(first + 1)) {
             return false;
@@ -823,6 +831,7 @@ class Checker {
     long long m_pendingCr = 0;   // column of a CR that ended the last piece, 0 when none
     long long m_pendingLead = 0; // column of a D0 or D1 that ended the last piece, 0 when none
     bool m_lineTilde = false;    // the line being read holds a tilde
+    long long m_lineMark = -1;   // its first backquote past the first byte, -1 when none
     unsigned char m_lead = 0;
     long long m_lfOnly = 0;
     long long m_firstLfOnly = 0;
@@ -837,6 +846,7 @@ class Checker {
     bool m_allBlank = true;
     std::array<std::string, kKeptLines> m_kept;
     std::array<std::string_view, kKeptLines> m_keptView; // into m_kept or the bytes being scanned
+    std::array<std::size_t, kKeptLines> m_keptMark{};    // Line::mark of each
     std::array<std::size_t, 2> m_questionHash{}; // of the question texts of the last two blocks
     bool m_hasEnd = false;
     std::size_t m_end = 0; // index of the first line with a tilde
@@ -846,6 +856,7 @@ class Checker {
     std::size_t m_nextBlock = 0;
     bool m_shifted = false;
     QuestionTexts m_questions;
+    std::array<std::string, 4> m_split; // answers of a line with a backquote past its front
     std::array<RepeatCount, kRepeats> m_repeats{};
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textcarry.h"
 
+#include "bytescan.h"
 #include "cp1251.h"
 #include "testfile.h"
 #include "unicode1251.h"
@@ -117,17 +118,6 @@ std::string unsafeText(char c) {
     default:
         return "перевод строки в тексте: в файле теста каждый текст занимает одну строку";
     }
-}
-
-// Whether any of the eight bytes in word is below 0x20 or is 0x98.
-bool anyUnwritable(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const std::uint64_t ascii = ~word & kHighs; // the bytes below 0x80
-    const std::uint64_t below20 = (word - kOnes * 0x20) & ascii;
-    const std::uint64_t v = word ^ (kOnes * 0x98);
-    const std::uint64_t is98 = (v - kOnes) & ~v & kHighs;
-    return (below20 | is98) != 0;
 }
 
 } // namespace
@@ -295,20 +285,12 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
                                                   &q.answers[1], &q.answers[2], &q.answers[3]};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string& text = *texts[i];
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            // Eight bytes at a time while none of them is a control byte or 0x98.
-            if (text.size() - k >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, text.data() + k, sizeof word);
-                if (!anyUnwritable(word)) {
-                    k += 7;
-                    continue;
-                }
-            }
-            const auto b = static_cast<unsigned char>(text[k]);
-            if (b >= 0x20 && b != 0x98) {
-                continue;
-            }
+        const char* const end = text.data() + text.size();
+        // Sixteen bytes at a time, to each control byte or 0x98.
+        for (const char* at = ByteScan::Find<0x98>(text.data(), end, false, true); at != end;
+             at = ByteScan::Find<0x98>(at + 1, end, false, true)) {
+            const auto k = static_cast<std::size_t>(at - text.data());
+            const auto b = static_cast<unsigned char>(*at);
             std::string why;
             if (b == 0x98) { // the one byte without a character
                 why = "байт 0x98 не обозначает в Windows-1251 никакого знака";
@@ -349,12 +331,8 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
 }
 
 bool QuotesPlainly(std::string_view cp1251) {
-    for (const char c : cp1251) {
-        if (c == '\xAB' || c == '\xBB') {
-            return false;
-        }
-    }
-    return true;
+    const char* const end = cp1251.data() + cp1251.size();
+    return ByteScan::Find<0xAB, 0xBB>(cp1251.data(), end) == end;
 }
 
 void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out) {
@@ -391,19 +369,16 @@ void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string
 
 namespace {
 
-// Whether any of the eight bytes in word needs a look of its own on the plain way: not ASCII, a
-// control byte, a backslash, a tilde or a backquote.
-bool anyNotPlain(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const auto hasByte = [](std::uint64_t w, unsigned char b) {
-        const std::uint64_t v = w ^ (kOnes * b);
-        return (v - kOnes) & ~v & kHighs;
-    };
-    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
-    return ((word & kHighs) | below20 | hasByte(word, '\\') | hasByte(word, '~') |
-            hasByte(word, CorrectMark)) != 0;
+// ASCII bytes that the plain way copies as they are, whatever the text.
+constexpr std::array<bool, 256> makePlainAscii() {
+    std::array<bool, 256> table{};
+    for (std::size_t b = 0x20; b < 0x80; ++b) {
+        table[b] = b != '\\' && b != '~' && b != static_cast<unsigned char>(CorrectMark);
+    }
+    table['\t'] = true;
+    return table;
 }
+constexpr auto kPlainAscii = makePlainAscii();
 
 } // namespace
 
@@ -413,18 +388,32 @@ bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::
     char* out = bytes.data();
     const char* s = utf8.data();
     const char* const end = s + utf8.size();
+    // Past the first byte that needs a look of its own, the rest of its sixteen go byte by byte
+    // before the next sixteen are looked at together.
+    const char* window = s;
     while (s < end) {
-        if (end - s >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, s, sizeof word);
-            if (!anyNotPlain(word)) {
-                std::memcpy(out, s, sizeof word);
-                out += sizeof word;
-                s += sizeof word;
+        // Sixteen bytes at a time up to the first that needs a look of its own (not ASCII, a
+        // control byte, a backslash, a tilde or a backquote); the output never runs ahead of the
+        // input, so the sixteen bytes copied fit.
+        if (s >= window && end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
+            const std::uint32_t mask = ByteScan::Match<'\\', '~', CorrectMark>(s, true, true);
+            std::memcpy(out, s, ByteScan::kWidth);
+            if (mask == 0) {
+                out += ByteScan::kWidth;
+                s += ByteScan::kWidth;
                 continue;
             }
+            window = s + ByteScan::kWidth;
+            const auto plain = static_cast<std::size_t>(std::countr_zero(mask));
+            out += plain;
+            s += plain;
         }
         const auto b = static_cast<unsigned char>(*s);
+        if (kPlainAscii[b]) {
+            *out++ = static_cast<char>(b);
+            ++s;
+            continue;
+        }
         if (b < 0x80) {
             // Control bytes go the careful way, which reports them; so do the characters that
             // FindUnsafeTestChar names (its LF and 1A are control bytes).

@@ -120,16 +120,13 @@ char* PutCp1251AsUtf8(char* out, std::string_view text) {
     const char* s = text.data();
     const char* const end = s + text.size();
     while (s < end) {
-        // Eight ASCII bytes, the bulk of most texts, go over at once.
-        if (end - s >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, s, sizeof word);
-            if ((word & 0x8080808080808080U) == 0) {
-                std::memcpy(out, s, sizeof word);
-                out += sizeof word;
-                s += sizeof word;
-                continue;
-            }
+        // Sixteen ASCII bytes, the bulk of most texts, go over at once.
+        if (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth) &&
+            ByteScan::Match<>(s, true) == 0) {
+            std::memcpy(out, s, ByteScan::kWidth);
+            out += ByteScan::kWidth;
+            s += ByteScan::kWidth;
+            continue;
         }
         const Utf8Bytes& entry = table[static_cast<unsigned char>(*s++)];
         // Four bytes are written whatever the length: the room asked for covers them.

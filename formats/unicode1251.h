@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bytescan.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -62,12 +64,28 @@ std::array<ByteForm<N>, 256> MakeByteForms(Replace replace) {
     return forms;
 }
 
-// The text into out through a table of each byte's form; returns the end.
-template <std::size_t N>
+// The text into out through a table of each byte's form; returns the end. Special names the
+// ASCII bytes from 0x20 up whose form is not the byte itself: sixteen bytes without any of them,
+// a control byte or a byte from 0x80 go over at once.
+template <unsigned char... Special, std::size_t N>
 char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
                       std::string_view cp1251) {
-    for (const char c : cp1251) {
-        const ByteForm<N>& form = forms[static_cast<unsigned char>(c)];
+    const char* s = cp1251.data();
+    const char* const end = s + cp1251.size();
+    for (; end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth); s += ByteScan::kWidth) {
+        if (ByteScan::Match<Special...>(s, true, true) == 0) {
+            std::memcpy(out, s, ByteScan::kWidth);
+            out += ByteScan::kWidth;
+            continue;
+        }
+        for (std::size_t i = 0; i < ByteScan::kWidth; ++i) {
+            const ByteForm<N>& form = forms[static_cast<unsigned char>(s[i])];
+            std::memcpy(out, form.bytes.data(), N);
+            out += form.length;
+        }
+    }
+    for (; s < end; ++s) {
+        const ByteForm<N>& form = forms[static_cast<unsigned char>(*s)];
         std::memcpy(out, form.bytes.data(), N);
         out += form.length;
     }

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace examora {
+
+// Which of a few kinds of bytes stand in sixteen bytes at once, for the passes that look at every
+// byte of a file or a text: bit i of a mask is byte i.
+struct ByteScan {
+    static constexpr std::size_t kWidth = 16;
+
+    // Bytes equal to any of the given ones, and with high or control set also every byte from
+    // 0x80 up or below 0x20.
+    template <unsigned char... Bytes>
+    static std::uint32_t Match(const char* p, bool high = false, bool control = false) {
+        return MatchIn<Bytes...>(Load(p), high, control);
+    }
+
+    // Whether Match marks byte b.
+    template <unsigned char... Bytes>
+    static bool Marks(unsigned char b, bool high = false, bool control = false) {
+        return ((b == Bytes) || ...) || (high && b >= 0x80) || (control && b < 0x20);
+    }
+
+    // Match over [p, end) where fewer than kWidth bytes are left, a byte at a time.
+    template <unsigned char... Bytes>
+    static std::uint32_t MatchTail(const char* p, const char* end, bool high = false,
+                                   bool control = false) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; p + i < end; ++i) {
+            if (Marks<Bytes...>(static_cast<unsigned char>(p[i]), high, control)) {
+                mask |= std::uint32_t{1} << i;
+            }
+        }
+        return mask;
+    }
+
+    // The first byte of [p, end) that Match marks, or end.
+    template <unsigned char... Bytes>
+    static const char* Find(const char* p, const char* end, bool high = false,
+                            bool control = false) {
+        return FindWith(p, end,
+                        [&](const Bytes16& v) { return MatchIn<Bytes...>(v, high, control); });
+    }
+
+    // The first c in [p, end), or end: memchr without a call, for the short ranges of a text.
+    static const char* FindByte(const char* p, const char* end, char c) {
+        return FindWith(p, end, [c](const Bytes16& v) { return MatchByte(v, c); });
+    }
+
+  private:
+#if defined(__SSE2__)
+    using Bytes16 = __m128i;
+
+    static Bytes16 Load(const char* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+
+    static Bytes16 LoadByte(char c) {
+        return _mm_cvtsi32_si128(static_cast<unsigned char>(c));
+    }
+
+    // Two pieces of `half` bytes (4 or 8) side by side in the low lanes, the rest zero.
+    static Bytes16 LoadPair(const char* first, const char* second, std::size_t half) {
+        if (half == 8) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, first, 8);
+            std::memcpy(&b, second, 8);
+            return _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+        }
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::memcpy(&a, first, 4);
+        std::memcpy(&b, second, 4);
+        return _mm_set_epi32(0, 0, static_cast<int>(b), static_cast<int>(a));
+    }
+
+    template <unsigned char... Bytes>
+    static std::uint32_t MatchIn(const Bytes16& v, bool high, bool control) {
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(Bytes))))),
+         ...);
+        if (control) {
+            const __m128i limit = _mm_set1_epi8(0x1F);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit));
+        }
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+        if (high) {
+            mask |= static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+        }
+        return mask;
+    }
+
+    static std::uint32_t MatchByte(const Bytes16& v, char c) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    }
+#else
+    struct Bytes16 {
+        unsigned char b[kWidth];
+    };
+
+    static Bytes16 Load(const char* p) {
+        Bytes16 v;
+        std::memcpy(v.b, p, kWidth);
+        return v;
+    }
+
+    static Bytes16 LoadByte(char c) {
+        Bytes16 v{};
+        v.b[0] = static_cast<unsigned char>(c);
+        return v;
+    }
+
+    static Bytes16 LoadPair(const char* first, const char* second, std::size_t half) {
+        Bytes16 v{};
+        std::memcpy(v.b, first, half);
+        std::memcpy(v.b + half, second, half);
+        return v;
+    }
+
+    template <unsigned char... Bytes>
+    static std::uint32_t MatchIn(const Bytes16& v, bool high, bool control) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < kWidth; ++i) {
+            mask |= Marks<Bytes...>(v.b[i], high, control) ? std::uint32_t{1} << i : 0;
+        }
+        return mask;
+    }
+
+    static std::uint32_t MatchByte(const Bytes16& v, char c) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < kWidth; ++i) {
+            mask |= v.b[i] == static_cast<unsigned char>(c) ? std::uint32_t{1} << i : 0;
+        }
+        return mask;
+    }
+#endif
+
+    // Sixteen bytes at a time, the last of a range of at least kWidth in the last kWidth. A
+    // shorter range of four bytes or more is looked at as its first and its last four or eight,
+    // which overlap, so that no byte outside it is read.
+    template <typename Matcher>
+    static const char* FindWith(const char* p, const char* end, Matcher match) {
+        const auto width = static_cast<std::ptrdiff_t>(kWidth);
+        const std::ptrdiff_t n = end - p;
+        if (n < width) {
+            if (n < 4) {
+                for (; p < end; ++p) {
+                    if ((match(LoadByte(*p)) & 1) != 0) {
+                        return p;
+                    }
+                }
+                return end;
+            }
+            const std::size_t half = n >= 8 ? 8 : 4;
+            const std::uint32_t mask = match(LoadPair(p, end - half, half));
+            const std::uint32_t low = mask & ((std::uint32_t{1} << half) - 1);
+            if (low != 0) {
+                return p + std::countr_zero(low);
+            }
+            const std::uint32_t upper = (mask >> half) & ((std::uint32_t{1} << half) - 1);
+            return upper == 0 ? end : end - half + std::countr_zero(upper);
+        }
+        for (; end - p >= width; p += width) {
+            if (const std::uint32_t mask = match(Load(p))) {
+                return p + std::countr_zero(mask);
+            }
+        }
+        if (p == end) {
+            return end;
+        }
+        const auto seen = static_cast<int>(width - (end - p));
+        const std::uint32_t mask = match(Load(end - width)) >> seen;
+        return mask == 0 ? end : p + std::countr_zero(mask);
+    }
+};
+
+} // namespace examora
