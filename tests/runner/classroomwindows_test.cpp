@@ -342,6 +342,10 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
     const std::set<int> rightOnes = {1, 2, 5};
     for (const bool goOn : {true, false}) {
         SCOPED_TRACE(goOn ? "going on" : "given up");
+        // The last connection of the program before may still be closing: it folds the
+        // write-ahead log into the old file and then deletes the log by name, which would be the
+        // new pupil's log, cut away under its window.
+        ASSERT_TRUE(WaitForJournalThreads(20000));
         const QString local = dir.filePath(QStringLiteral("pupil.sqlite"));
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(local + QLatin1String(suffix));
