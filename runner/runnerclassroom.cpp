@@ -203,9 +203,6 @@ void CRunnerDlg::ShowServerResult() {
     }
     m_journal->local()->markShown(m_serverRun->finishCall);
     RecordServerRun(*result);
-    // The counter shows the server's figure now that the run is marked.
-    m_run.correctCount = result->correctCount;
-    UpdateData(false);
     ShowServerMark(*result, QStringLiteral("Оценку выставил сервер, результат хранится там"));
 }
 
@@ -268,6 +265,9 @@ void CRunnerDlg::RecordServerRun(const ServerResult& result) {
         record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
     // The server holds the run itself: this one stays here.
     m_journal->record(record, false);
+    // The counter shows the server's figure now that the run is marked.
+    m_run.correctCount = result.correctCount;
+    UpdateData(false);
 }
 
 std::vector<std::pair<int, int>> CRunnerDlg::QueuedServerAnswers(const QUuid& run) const {

@@ -155,9 +155,10 @@ void CRunnerDlg::DoDataExchange(DataExchange& dx) {
     dx.control(IDC_START, m_btnStart);
     dx.text(IDC_ANSWERS, m_run.answersText);
     dx.text(IDC_INFO, m_run.infoText);
-    // A server run's copy has no right answers to count: the server's figure comes at the end.
+    // A server run's copy has no right answers to count: the server's figure shows once it has
+    // marked the run.
     const bool going = !m_run.testPath.empty() && !m_run.IsOver();
-    if (going && (m_serverRun || (m_exam && m_exam->hideCounters)))
+    if ((m_serverRun && !m_serverRun->recorded) || (going && m_exam && m_exam->hideCounters))
         dx.text(IDC_CORRECT, m_strHiddenCounter);
     else
         dx.text(IDC_CORRECT, m_run.correctCount);

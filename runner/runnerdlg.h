@@ -139,7 +139,7 @@ class CRunnerDlg : public Dialog {
     // The request for the mark of the server run as it stands.
     ServerCall ServerFinishCall() const;
     void ShowServerResult();
-    // The server's figures of this run into this computer's journal, once.
+    // The server's figures of this run into this computer's journal and its counter, once.
     void RecordServerRun(const ServerResult& result);
     // The server lists the wrong answers in the test's own order; a shuffled run shows them as
     // the pupil saw them, the way a local run does.

@@ -122,6 +122,10 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
         },
         20000));
     EXPECT_EQ(room.roomTable()->item(0, 5)->text(), QStringLiteral("12"));
+    // The counter has the server's figure as soon as the mark is in, not the unmarked copy's 0.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ControlText(main.control(IDC_CORRECT)) == QStringLiteral("3"); }, 20000))
+        << ControlText(main.control(IDC_CORRECT)).toStdString();
     QString correct, mark, wrong, line, schoolMark;
     services.expectModal(kResultsCaption, [&](Dialog& d) {
         correct = ControlText(d.control(IDC_RESULT_CORRECT));
