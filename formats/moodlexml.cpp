@@ -409,6 +409,12 @@ bool XmlReader::Run() {
         xmlParseChunk(m_parser, nullptr, 0, 1);
     }
     const bool wellFormed = m_parser->wellFormed != 0 && !m_error;
+    // A DOCTYPE's entity declarations leave a document of the parser's own behind, even with
+    // the handlers here: it is the caller's to free.
+    if (m_parser->myDoc != nullptr) {
+        xmlFreeDoc(m_parser->myDoc);
+        m_parser->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(m_parser);
     m_parser = nullptr;
     if (!wellFormed) {
