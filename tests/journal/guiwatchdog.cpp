@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "guiwatchdog.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 
 namespace examora::test {
@@ -24,6 +27,18 @@ void GuiWatchdog::pause() {
 void GuiWatchdog::resume() {
     m_since.start();
     m_timer.start();
+}
+
+QString MemoryFolderTemplate() {
+    const QString name = QStringLiteral("/examora-XXXXXX");
+#ifndef _WIN32
+    const QString memory = QStringLiteral("/dev/shm");
+    const QFileInfo info(memory);
+    constexpr qint64 kRoom = qint64{256} << 20;
+    if (info.isDir() && info.isWritable() && QStorageInfo(memory).bytesAvailable() >= kRoom)
+        return memory + name;
+#endif
+    return QDir::tempPath() + name;
 }
 
 } // namespace examora::test

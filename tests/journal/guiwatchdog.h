@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTimer>
 
 namespace examora::test {
@@ -30,5 +31,10 @@ class GuiWatchdog {
     QElapsedTimer m_since;
     qint64 m_longest = 0;
 };
+
+// A template for QTemporaryDir for the local journals of a test the watchdog times: on a memory
+// file system where there is room on one, so that the stalls it sees are the program waiting
+// for the server, not for a disk that the rest of the suite keeps busy.
+QString MemoryFolderTemplate();
 
 } // namespace examora::test

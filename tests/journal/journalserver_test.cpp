@@ -42,7 +42,7 @@ QString randomPassword() {
 // that only the test's own password file knows.
 struct ServerTest : ::testing::Test {
     PgServer& server = PgServer::Shared();
-    QTemporaryDir dir;
+    QTemporaryDir dir{test::MemoryFolderTemplate()};
     QString database;
     QString pupil, teacher;
 
