@@ -56,6 +56,13 @@ struct ByteScan {
         return FindWith(p, end, [c](const Bytes16& v) { return MatchByte(v, c); });
     }
 
+    // Bytes from 0xC0 among sixteen: the letters А..я of Windows-1251.
+    static std::uint32_t Letters(const char* p) { return LettersIn(Load(p)); }
+
+    // The UTF-8 of sixteen bytes taken as letters А..я (U+0410..U+044F), two bytes each: 32
+    // bytes at out, of which those for the letters in front count.
+    static void PutLetters(const char* p, char* out);
+
   private:
 #if defined(__SSE2__)
     using Bytes16 = __m128i;
@@ -103,6 +110,11 @@ struct ByteScan {
     static std::uint32_t MatchByte(const Bytes16& v, char c) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
     }
+
+    static std::uint32_t LettersIn(const Bytes16& v) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('\xC0')), v)));
+    }
 #else
     struct Bytes16 {
         unsigned char b[kWidth];
@@ -140,6 +152,14 @@ struct ByteScan {
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < kWidth; ++i) {
             mask |= v.b[i] == static_cast<unsigned char>(c) ? std::uint32_t{1} << i : 0;
+        }
+        return mask;
+    }
+
+    static std::uint32_t LettersIn(const Bytes16& v) {
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < kWidth; ++i) {
+            mask |= v.b[i] >= 0xC0 ? std::uint32_t{1} << i : 0;
         }
         return mask;
     }
@@ -183,5 +203,28 @@ struct ByteScan {
         return mask == 0 ? end : p + std::countr_zero(mask);
     }
 };
+
+// А..п (C0..EF) are D0 90..D0 BF, р..я (F0..FF) D1 80..D1 8F.
+#if defined(__SSE2__)
+inline void ByteScan::PutLetters(const char* p, char* out) {
+    const __m128i v = Load(p);
+    // All ones for р..я: the lead byte one more, the second 0x40 less.
+    const __m128i late = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('\xF0')), v);
+    const __m128i lead = _mm_sub_epi8(_mm_set1_epi8('\xD0'), late);
+    const __m128i next = _mm_sub_epi8(_mm_sub_epi8(v, _mm_set1_epi8(0x30)),
+                                      _mm_and_si128(late, _mm_set1_epi8(0x40)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(lead, next));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kWidth), _mm_unpackhi_epi8(lead, next));
+}
+#else
+inline void ByteScan::PutLetters(const char* p, char* out) {
+    for (std::size_t i = 0; i < kWidth; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        const bool late = b >= 0xF0;
+        out[2 * i] = static_cast<char>(late ? 0xD1 : 0xD0);
+        out[2 * i + 1] = static_cast<char>(late ? b - 0x70 : b - 0x30);
+    }
+}
+#endif
 
 } // namespace examora

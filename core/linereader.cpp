@@ -56,7 +56,7 @@ bool LineReader::ReadLine(std::string& line) {
     return more;
 }
 
-bool LineReader::ReadLineInPlace(std::string_view& line, std::string& room) {
+bool LineReader::ReadLineAcross(std::string_view& line, std::string& room) {
     room.clear();
     line = {};
     bool any = false;

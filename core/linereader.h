@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "bytescan.h"
 #include "nativefile.h"
 
 #include <cstddef>
@@ -28,8 +29,24 @@ class LineReader {
     // The next line, without its line end; false when the file holds no more lines.
     bool ReadLine(std::string& line);
     // ReadLine without a copy: line points into the reader's buffer until the next read, or into
-    // room when the line came in more than one read.
-    bool ReadLineInPlace(std::string_view& line, std::string& room);
+    // room when the line came in more than one read. A line whole in the buffer, the usual one,
+    // is taken here without a call.
+    bool ReadLineInPlace(std::string_view& line, std::string& room) {
+        const char* const start = m_buffer.get() + m_pos;
+        const char* const end = m_buffer.get() + m_end;
+        const char* const lf = ByteScan::Find<'\n'>(start, end);
+        if (lf == end) {
+            return ReadLineAcross(line, room);
+        }
+        room.clear();
+        m_pos += static_cast<std::size_t>(lf - start) + 1;
+        ++m_linesDone;
+        line = std::string_view(start, static_cast<std::size_t>(lf - start));
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        return true;
+    }
     // Passes over the next line; false when the file holds no more lines. When hasTilde is given
     // it tells whether the line holds a tilde.
     bool SkipLine(bool* hasTilde = nullptr);
@@ -40,6 +57,8 @@ class LineReader {
     long long TooLongLine() const { return m_tooLongLine; }
 
   private:
+    // ReadLineInPlace of a line that reaches past the buffer.
+    bool ReadLineAcross(std::string_view& line, std::string& room);
     bool Fill();
     // Counts one more line of `length` bytes so far; false, ending the file, when too long.
     bool Fits(std::size_t length);

@@ -158,19 +158,28 @@ std::optional<FileError> CountTestLinesAndReadFirstBlockFrom(native::File& file,
 }
 
 bool SplitAnswerLine(std::string_view line, std::string& text) {
-    if (ByteScan::Find<CorrectMark>(line.data(), line.data() + line.size()) ==
-        line.data() + line.size()) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* mark = ByteScan::Find<CorrectMark>(p, end);
+    if (mark == end) {
         text.assign(line.substr(std::min<std::size_t>(3, line.size())));
         return false;
     }
+    // Every backquote is dropped before the answer number goes: the pieces between them are
+    // taken whole, the first three bytes of what they make left out.
     text.clear();
-    for (char c : line) {
-        if (c != CorrectMark) {
-            text.push_back(c);
+    std::size_t number = 3;
+    for (;;) {
+        const auto piece = static_cast<std::size_t>(mark - p);
+        const std::size_t skipped = std::min(number, piece);
+        number -= skipped;
+        text.append(p + skipped, piece - skipped);
+        if (mark == end) {
+            return true;
         }
+        p = mark + 1;
+        mark = ByteScan::Find<CorrectMark>(p, end);
     }
-    text.erase(0, 3);
-    return true;
 }
 
 SplitAnswer SplitAnswerLine(std::string_view line) {

@@ -547,10 +547,17 @@ bool hasEdgeBlank(std::string_view s) {
 // A text that GIFT would take for a format marker, or a question text for a comment or a
 // category line, gets its own format written in front; the reader takes off only that.
 bool needsMarker(std::string_view text, bool isQuestion) {
+    // Each of those begins with one of these: most texts are passed at their first byte, before
+    // any blank is looked for at either end.
+    const auto begins = [](std::string_view t) {
+        return !t.empty() &&
+               (t.front() == '[' || t.front() == '/' || t.front() == '$' || t.front() == '%');
+    };
+    if (!text.empty() && !isSpace(text.front()) && !begins(text)) {
+        return false;
+    }
     text = Trim(text);
-    // Each of those begins with one of these: most texts are passed at their first byte.
-    if (text.empty() || (text.front() != '[' && text.front() != '/' && text.front() != '$' &&
-                         text.front() != '%')) {
+    if (!begins(text)) {
         return false;
     }
     TextFormat format{};
@@ -594,7 +601,8 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
         return;
     }
     const Label label = Label::FromCp1251(q.question);
-    ReportEdgeBlanks(q, label, "GIFT", hasEdgeBlank, out);
+    ReportEdgeBlanks(
+        q, label, "GIFT", [](std::string_view s) { return hasEdgeBlank(s); }, out);
     ReportNameCut(q, label, out);
     const int rights = q.RightCount();
     if (rights > 1) {

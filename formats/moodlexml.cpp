@@ -940,7 +940,8 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
         return;
     }
     const Label label = Label::FromCp1251(q.question);
-    ReportEdgeBlanks(q, label, "Moodle", hasEdgeBlank, out);
+    ReportEdgeBlanks(
+        q, label, "Moodle", [](std::string_view s) { return hasEdgeBlank(s); }, out);
     ReportNameCut(q, label, out);
     if (q.RightCount() > 1) {
         AddRepeating(out, Repeating::SeveralRight, QuotesPlainly(q.question), q.line + 1,

@@ -206,10 +206,6 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
 
 // Plain loops: the standard's find_first_not_of looks each character up in the set with a call
 // of its own, which the readers' per-text trimming cannot afford.
-bool IsBlankByte(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool IsBlank(std::string_view line) {
     for (char c : line) {
         if (!IsBlankByte(c)) {

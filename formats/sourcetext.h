@@ -67,7 +67,9 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
                                     Diagnostics& out);
 
 // Space, tab, CR, LF.
-bool IsBlankByte(char c);
+inline bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 bool IsBlank(std::string_view line);
 std::string_view Trim(std::string_view s);
 

@@ -351,20 +351,13 @@ void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& ou
     }
 }
 
-void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
-                      bool (*hasEdgeBlank)(std::string_view), Conversion& out) {
-    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (hasEdgeBlank(*texts[k])) {
-            AddRepeating(out, Repeating::EdgeBlanks, QuotesPlainly(q.question),
-                         q.line + static_cast<int>(k), Severity::Warning, [&] {
-                             return label.Text() + ": пробелы в начале или в конце текста " +
-                                    std::string(format) + " не сохраняет";
-                         });
-            break;
-        }
-    }
+void ReportEdgeBlank(const ExchangeQuestion& q, const Label& label, std::string_view format,
+                     std::size_t k, Conversion& out) {
+    AddRepeating(out, Repeating::EdgeBlanks, QuotesPlainly(q.question),
+                 q.line + static_cast<int>(k), Severity::Warning, [&] {
+                     return label.Text() + ": пробелы в начале или в конце текста " +
+                            std::string(format) + " не сохраняет";
+                 });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "exchange.h"
 #include "sourcetext.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -95,9 +96,24 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out);
 // warning when the info line would lose anything that way.
 void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out);
 
+// The warning of ReportEdgeBlanks for text k (0 the info line, 1 the question, 2.. the answers).
+void ReportEdgeBlank(const ExchangeQuestion& q, const Label& label, std::string_view format,
+                     std::size_t k, Conversion& out);
+
 // Warns once a question when its info line, question or an answer has a blank at an edge that
-// the format (named in the warning) loses; hasEdgeBlank says which blanks it loses.
+// the format (named in the warning) loses; hasEdgeBlank says which blanks it loses. Made where
+// the format's test is seen: it runs for every text of every question.
+template <typename HasEdgeBlank>
 void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
-                      bool (*hasEdgeBlank)(std::string_view), Conversion& out);
+                      HasEdgeBlank hasEdgeBlank, Conversion& out) {
+    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
+                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (hasEdgeBlank(*texts[k])) {
+            ReportEdgeBlank(q, label, format, k, out);
+            return;
+        }
+    }
+}
 
 } // namespace examora::formats

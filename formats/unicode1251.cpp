@@ -85,14 +85,9 @@ std::string Cp1251ToUtf8(std::string_view text, std::size_t* badPos) {
 
 namespace {
 
-// Each byte's UTF-8 form in the first `length` bytes; 0x98 has none.
-struct Utf8Bytes {
-    std::array<char, 4> bytes{};
-    unsigned char length = 0;
-};
-
-std::array<Utf8Bytes, 256> makeUtf8Table() {
-    std::array<Utf8Bytes, 256> table{};
+// Each byte's UTF-8 form; 0x98 has none.
+std::array<ByteForm<4>, 256> makeUtf8Table() {
+    std::array<ByteForm<4>, 256> table{};
     for (int b = 0; b < 256; ++b) {
         if (const auto c = Cp1251ToUnicode(static_cast<unsigned char>(b))) {
             std::string s;
@@ -108,32 +103,15 @@ std::array<Utf8Bytes, 256> makeUtf8Table() {
 }
 
 // Made at its first use: writers of other files build their own tables from it.
-const std::array<Utf8Bytes, 256>& utf8Table() {
-    static const std::array<Utf8Bytes, 256> table = makeUtf8Table();
+const std::array<ByteForm<4>, 256>& utf8Table() {
+    static const std::array<ByteForm<4>, 256> table = makeUtf8Table();
     return table;
 }
 
 } // namespace
 
 char* PutCp1251AsUtf8(char* out, std::string_view text) {
-    const std::array<Utf8Bytes, 256>& table = utf8Table();
-    const char* s = text.data();
-    const char* const end = s + text.size();
-    while (s < end) {
-        // Sixteen ASCII bytes, the bulk of most texts, go over at once.
-        if (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth) &&
-            ByteScan::Match<>(s, true) == 0) {
-            std::memcpy(out, s, ByteScan::kWidth);
-            out += ByteScan::kWidth;
-            s += ByteScan::kWidth;
-            continue;
-        }
-        const Utf8Bytes& entry = table[static_cast<unsigned char>(*s++)];
-        // Four bytes are written whatever the length: the room asked for covers them.
-        std::memcpy(out, entry.bytes.data(), entry.bytes.size());
-        out += entry.length;
-    }
-    return out;
+    return PutThroughForms<>(utf8Table(), out, text);
 }
 
 void AppendCp1251AsUtf8(std::string& out, std::string_view text) {

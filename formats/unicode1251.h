@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -37,8 +39,9 @@ inline constexpr std::size_t kUtf8Room = 3;
 char* PutCp1251AsUtf8(char* out, std::string_view text);
 
 // What one byte of Windows-1251 text becomes in a file a writer makes: its first `length` bytes.
-// All N are copied at once, so the writer leaves room for N beyond the end.
-template <std::size_t N> struct ByteForm {
+// All N are copied at once, so the writer leaves room for N beyond the end. Aligned so that a
+// byte's form is found by a shift.
+template <std::size_t N> struct alignas(std::bit_ceil(N + 1)) ByteForm {
     std::array<char, N> bytes{};
     unsigned char length = 0;
 };
@@ -64,25 +67,42 @@ std::array<ByteForm<N>, 256> MakeByteForms(Replace replace) {
     return forms;
 }
 
+// One run of the text at s, where sixteen bytes can be read, into out through a table of each
+// byte's form: plain bytes or letters А..я together, any other byte alone. Returns the end of
+// what it wrote; up to 32 bytes past it may be written.
+template <unsigned char... Special, std::size_t N>
+[[gnu::always_inline]] inline char* PutRun(const std::array<ByteForm<N>, 256>& forms, char* out,
+                                           const char*& s) {
+    constexpr std::size_t kWidth = ByteScan::kWidth;
+    const std::uint32_t looked = ByteScan::Match<Special...>(s, true, true);
+    if ((looked & 1) == 0) {
+        const auto plain = static_cast<std::size_t>(std::countr_zero(looked | 1U << kWidth));
+        std::memcpy(out, s, kWidth);
+        s += plain;
+        return out + plain;
+    }
+    if (const auto letters = static_cast<std::size_t>(std::countr_one(ByteScan::Letters(s)))) {
+        ByteScan::PutLetters(s, out);
+        s += letters;
+        return out + 2 * letters;
+    }
+    const ByteForm<N>& form = forms[static_cast<unsigned char>(*s++)];
+    std::memcpy(out, form.bytes.data(), N);
+    return out + form.length;
+}
+
 // The text into out through a table of each byte's form; returns the end. Special names the
-// ASCII bytes from 0x20 up whose form is not the byte itself: sixteen bytes without any of them,
-// a control byte or a byte from 0x80 go over at once.
+// ASCII bytes from 0x20 up whose form is not the byte itself; the forms of the letters А..я are
+// their UTF-8. Runs go over at once while sixteen bytes are left to read, the last ones byte by
+// byte. Each byte's form fits the room the writer gives it, and a run of sixteen bytes has room
+// for the 32 a run may write.
 template <unsigned char... Special, std::size_t N>
 char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
                       std::string_view cp1251) {
     const char* s = cp1251.data();
     const char* const end = s + cp1251.size();
-    for (; end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth); s += ByteScan::kWidth) {
-        if (ByteScan::Match<Special...>(s, true, true) == 0) {
-            std::memcpy(out, s, ByteScan::kWidth);
-            out += ByteScan::kWidth;
-            continue;
-        }
-        for (std::size_t i = 0; i < ByteScan::kWidth; ++i) {
-            const ByteForm<N>& form = forms[static_cast<unsigned char>(s[i])];
-            std::memcpy(out, form.bytes.data(), N);
-            out += form.length;
-        }
+    while (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
+        out = PutRun<Special...>(forms, out, s);
     }
     for (; s < end; ++s) {
         const ByteForm<N>& form = forms[static_cast<unsigned char>(*s)];

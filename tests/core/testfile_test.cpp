@@ -527,6 +527,10 @@ TEST(TestFileLines, SplitAnswerLine) {
              Case{"`2. Paris", "Paris", true},
              Case{"2. Pa`ris", "Paris", true},
              Case{"``1. a`", "a", true},
+             // The backquotes go before the answer number does, wherever they stand in it.
+             Case{"1`. a", "a", true},
+             Case{"1.` `a`b", "ab", true},
+             Case{"`1.`", "", true},
              Case{"1. ", "", false},
              Case{"1.", "", false},
              Case{"`", "", true},
