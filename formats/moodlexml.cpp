@@ -458,7 +458,9 @@ void XmlReader::Error(const xmlError& error) {
 }
 
 xmlEntityPtr XmlReader::Entity(const char* name) {
-    m_verbatimText.assign("&").append(name).append(";");
+    m_verbatimText = '&';
+    m_verbatimText += name;
+    m_verbatimText += ';';
     m_verbatim.name = reinterpret_cast<const xmlChar*>(name);
     m_verbatim.content = reinterpret_cast<xmlChar*>(m_verbatimText.data());
     m_verbatim.orig = m_verbatim.content;
