@@ -29,7 +29,8 @@ TEST(ByteScan, FindsTheFirstMarkedByteAtEveryPlaceOfEveryLength) {
     for (const Case& c : cases) {
         for (std::size_t length = 0; length <= 40; ++length) {
             // Marked bytes stand just outside the range.
-            const std::string text = std::string(1, c.marked) + std::string(length, 'a') + c.marked;
+            std::string text(length + 2, 'a');
+            text.front() = text.back() = c.marked;
             const char* begin = text.data() + 1;
             const char* end = begin + length;
             EXPECT_EQ(c.find(begin, end), end) << c.name << ", length " << length;

@@ -58,7 +58,9 @@ TEST_P(ShuffledRunTest, ShowsTheDrawnOrderAndMapsEveryAnswerBack) {
         facts.push_back(
             {block + 1, from[static_cast<std::size_t>(press)] + 1, press == rightButton});
         if (press != rightButton) {
-            std::string filled = "(" + std::to_string(rightButton + 1) + ") ";
+            std::string filled = "(";
+            filled += std::to_string(rightButton + 1);
+            filled += ") ";
             filled += Cp1251(q.answers[static_cast<std::size_t>(q.right)]);
             std::string entry = run.questionText;
             const std::size_t gap = entry.find("...");
