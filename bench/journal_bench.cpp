@@ -18,7 +18,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVariant>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -26,11 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
-#include <random>
 #include <sqlite3.h>
 #include <string>
 #include <thread>
@@ -506,19 +503,6 @@ constexpr int kPupils = 30;
 constexpr int kQuestions = 20;
 constexpr int kRoomRuns = 5; // each pupil takes the test this often: 3000 answers in all
 
-// Between an answer confirmed and the next, in both ways: a room answering fast, but not the
-// machine's saturation, whose queues would be measured instead of the path of an answer. Drawn
-// for each answer, the same for a pupil in both ways, so that the room does not answer in step.
-class Thinking {
-  public:
-    explicit Thinking(int pupil) : m_draw(static_cast<std::uint32_t>(pupil)) {}
-    std::chrono::milliseconds next() { return std::chrono::milliseconds(m_ms(m_draw)); }
-
-  private:
-    std::mt19937 m_draw;
-    std::uniform_int_distribution<int> m_ms{10, 30};
-};
-
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point from, Clock::time_point to) {
@@ -551,33 +535,12 @@ class Room {
             .arg(m_database, m_pupil)
             .toStdString();
     }
-    // Each answer's row committed since the last call: "run question" -> microseconds since the
-    // epoch, by the server's clock, the same as the pupils' on loopback. Read from the
-    // write-ahead log afterwards, so that the timing costs neither way anything.
-    bool committedRows(std::map<QString, long long>* out) {
-        QString text;
-        // Decoding reads the log as far as it is written out: the commits were asynchronous.
-        if (!m_server.sql(m_database, QStringLiteral("CHECKPOINT")) ||
-            !m_server.sql(
-                m_database,
-                QStringLiteral(
-                    "WITH c AS (SELECT xid, data FROM pg_logical_slot_get_changes('bench_rows', "
-                    "NULL, NULL, 'include-timestamp', 'on')), "
-                    "commits AS (SELECT xid, substring(data FROM '\\(at (.+)\\)$')::timestamptz "
-                    "AS at FROM c WHERE data LIKE 'COMMIT %') "
-                    "SELECT substring(c.data FROM 'run_id\\[uuid\\]:''([^'']+)''') || ' ' || "
-                    "substring(c.data FROM 'question_number\\[integer\\]:([0-9]+)'), "
-                    "(extract(epoch FROM commits.at) * 1000000)::bigint FROM c JOIN commits "
-                    "USING (xid) WHERE c.data LIKE 'table public.run_answers: INSERT:%'"),
-                &text))
-            return false;
-        out->clear();
-        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList cells = line.split(QLatin1Char('|'));
-            if (cells.size() == 2)
-                (*out)[cells[0]] = cells[1].toLongLong();
-        }
-        return true;
+    // Each answer's row as the server wrote it: run, question, microseconds since the epoch.
+    bool rows(QString* out) {
+        return m_server.sql(m_database,
+                            QStringLiteral("SELECT run_id, question_number, (extract(epoch FROM "
+                                           "answered_utc) * 1000000)::bigint FROM run_answers"),
+                            out);
     }
     QString localPath(int pupil) const {
         return m_dir.filePath(QStringLiteral("pupil%1.sqlite").arg(pupil));
@@ -598,15 +561,10 @@ class Room {
             !m_server.sql(m_database,
                           QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'bench' IN ROLE "
                                          "examora_pupils; CREATE ROLE %2 LOGIN PASSWORD 'bench' "
-                                         "IN ROLE examora_teachers; GRANT INSERT ON "
-                                         "run_answers TO %1")
-                              .arg(m_pupil, teacher)) ||
-            // The commits' times come from the log (logical decoding), read after each way.
-            !m_server.sql(m_database, QStringLiteral("ALTER SYSTEM SET wal_level = logical")) ||
-            !m_server.stop() || !m_server.start() ||
-            !m_server.sql(m_database,
-                          QStringLiteral("SELECT pg_create_logical_replication_slot('bench_rows', "
-                                         "'test_decoding')"))) {
+                                         "IN ROLE examora_teachers; CREATE TABLE bench_answers "
+                                         "(run_id uuid, question_number integer, button "
+                                         "integer); GRANT INSERT ON bench_answers TO %1")
+                              .arg(m_pupil, teacher))) {
             m_error = m_server.error();
             return;
         }
@@ -651,43 +609,16 @@ class Room {
 struct RoomFigures {
     std::vector<double> answerToRow, lastAnswerToResult; // the program's way
     std::vector<double> bareInsert, bareFinish;          // libpq on the same server
-    std::vector<double> bareInsertRoundTrip;             // the INSERT until its reply
     QString error;
 };
 
-// From each answer given ("run question" -> microseconds since the epoch) to its row committed.
-void toCommit(const std::map<QString, long long>& given, std::vector<double>& out, QString& error) {
-    std::map<QString, long long> committed;
-    if (!Room::Get().committedRows(&committed)) {
-        error = QStringLiteral("the commits not read");
-        return;
-    }
-    for (const auto& [answer, at] : given)
-        if (const auto row = committed.find(answer); row != committed.end())
-            out.push_back(double(row->second - at) / 1000.0);
-    if (out.size() != given.size())
-        error = QStringLiteral("%1 answers given, %2 committed on the server")
-                    .arg(given.size())
-                    .arg(out.size());
-}
-
-long long wallMicroseconds() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Sleeps between events, as a window's event loop does: processEvents with a time limit drops
-// WaitForMoreEvents and spins, and 30 pupils spinning took the cores the server needs.
 bool runEventsUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
-    QTimer tick; // wakes the loop to look at the clock
-    tick.start(100);
     while (!done()) {
         if (clock.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
 }
@@ -713,8 +644,6 @@ int roomPupil(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(notice));
         return 1;
     }
-    // As the window does when a run begins.
-    journal.prepareCalls(RunCalls());
     std::map<qint64, Clock::time_point> settled;
 
     QObject::connect(&journal, &Journal::callSettled, &journal,
@@ -725,13 +654,6 @@ int roomPupil(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    // The room begins together once every pupil's program is up: their starts would be measured.
-    std::printf("ready\n");
-    std::fflush(stdout);
-    char go[8];
-    if (!std::fgets(go, sizeof go, stdin))
-        return 1;
-    Thinking thinking(pupil);
     for (int run = 0; run < kRoomRuns; ++run) {
         const QUuid runId = QUuid::createUuid();
         const QString id = runId.toString(QUuid::WithoutBraces);
@@ -740,28 +662,17 @@ int roomPupil(const QStringList& args) {
             return 1;
         }
         for (int q = 1; q <= kQuestions; ++q) {
-            QEventLoop pause;
-            QTimer::singleShot(thinking.next(), &pause, &QEventLoop::quit);
-            pause.exec();
             const auto given = Clock::now();
-            std::printf("g %s %d %lld\n", qPrintable(id), q, wallMicroseconds());
-            // The last answer with the request for the mark, in one local commit, as the
-            // window queues them.
-            std::vector<ServerCall> calls(1);
-            calls[0].function = QString::fromLatin1(kAnswerFunction);
-            calls[0].arguments = {id, q, 1 + (pupil + q) % 4};
-            if (q == kQuestions) {
-                ServerCall& finishCall = calls.emplace_back();
-                finishCall.function = QString::fromLatin1(kFinishFunction);
-                finishCall.arguments = {id, false};
-            }
-            const std::vector<qint64> queued = journal.queueCalls(calls);
-            if (queued.size() != calls.size()) {
-                std::fprintf(stderr, "not queued: %s\n", qPrintable(journal.lastLocalError()));
-                return 1;
-            }
-            const qint64 answer = queued.front();
-            const qint64 finish = q == kQuestions ? queued.back() : 0;
+            // The server stamps the row with its own clock, the same as this one on loopback.
+            const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::printf("g %s %d %lld\n", qPrintable(id), q, static_cast<long long>(wall.count()));
+            const qint64 answer = journal.queueCall(QString::fromLatin1(kAnswerFunction),
+                                                    {id, q, 1 + (pupil + q) % 4});
+            const qint64 finish =
+                q == kQuestions
+                    ? journal.queueCall(QString::fromLatin1(kFinishFunction), {id, false})
+                    : 0;
             bool marked = finish == 0;
             const bool done = runEventsUntil(
                 [&] {
@@ -796,27 +707,10 @@ void programWay(RoomFigures& f) {
                         QString::number(server.port), server.database, server.user,
                         QString::number(room.testId()), QString::number(p)});
     }
-    for (auto& process : pupils)
-        while (!process->canReadLine())
-            if (!process->waitForReadyRead(60000)) {
-                f.error = QStringLiteral("a pupil not ready: ") +
-                          QString::fromLocal8Bit(process->readAllStandardError());
-                return;
-            }
-    for (auto& process : pupils) {
-        process->write("go\n");
-        process->waitForBytesWritten(10000);
-    }
     std::map<QString, long long> given; // "run question" -> microseconds since the epoch
     for (auto& process : pupils) {
-        if (!process->waitForFinished(600000) || process->exitStatus() != QProcess::NormalExit ||
-            process->exitCode() != 0) {
-            f.error = QStringLiteral("a pupil ended with %1%2: %3")
-                          .arg(process->exitCode())
-                          .arg(process->exitStatus() == QProcess::CrashExit
-                                   ? QStringLiteral(" (crashed)")
-                                   : QString())
-                          .arg(QString::fromLocal8Bit(process->readAllStandardError()));
+        if (!process->waitForFinished(600000) || process->exitCode() != 0) {
+            f.error = QString::fromLocal8Bit(process->readAllStandardError());
             return;
         }
         for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
@@ -827,29 +721,38 @@ void programWay(RoomFigures& f) {
                 f.lastAnswerToResult.push_back(parts[1].toDouble());
         }
     }
-    toCommit(given, f.answerToRow, f.error);
+    QString rows;
+    if (!room.rows(&rows)) {
+        f.error = QStringLiteral("rows not read");
+        return;
+    }
+    for (const QString& line : rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        const auto at = given.find(cells.value(0) + QLatin1Char(' ') + cells.value(1));
+        if (cells.size() == 3 && at != given.end())
+            f.answerToRow.push_back(double(cells[2].toLongLong() - at->second) / 1000.0);
+    }
+    if (f.answerToRow.size() != given.size())
+        f.error = QStringLiteral("%1 answers given, %2 on the server")
+                      .arg(given.size())
+                      .arg(f.answerToRow.size());
 }
 
-// The same room on bare libpq connections, one thread per pupil: an INSERT of the answer's row
-// into the same table, with the notice the room's window listens for in the same statement, and
-// the marking function the program calls, once every answer is in.
+// The same room on bare libpq connections, one thread per pupil: an INSERT of the answer's
+// row, and the marking function called once every answer is in.
 void bareWay(RoomFigures& f) {
     const std::string conninfo = Room::Get().conninfo();
     const std::string test = std::to_string(Room::Get().testId());
-    std::vector<std::vector<double>> roundTrips(kPupils), finishes(kPupils);
-    std::vector<std::map<QString, long long>> given(kPupils);
+    std::vector<std::vector<double>> inserts(kPupils), finishes(kPupils);
     std::vector<std::string> errors(kPupils);
     std::vector<std::thread> threads;
     threads.reserve(kPupils);
-    std::latch connected(kPupils);
     for (int p = 0; p < kPupils; ++p) {
         threads.emplace_back([&, p] {
             PGconn* conn = PQconnectdb(conninfo.c_str());
             const bool up = PQstatus(conn) == CONNECTION_OK;
             if (!up)
                 errors[p] = PQerrorMessage(conn);
-            connected.arrive_and_wait();
-            Thinking thinking(p);
             auto exec = [&](const char* sql, std::initializer_list<std::string> args) {
                 std::vector<const char*> values;
                 for (const std::string& a : args)
@@ -862,26 +765,24 @@ void bareWay(RoomFigures& f) {
                 PQclear(r);
             };
             for (int run = 0; run < kRoomRuns; ++run) {
-                const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                const std::string id = runId.toStdString();
+                const std::string id =
+                    QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
                 if (up)
                     exec("SELECT * FROM examora.start_run($1, $2, '', 'bare')", {id, test});
                 for (int q = 1; q <= kQuestions; ++q) {
                     const std::string number = std::to_string(q);
                     const std::string button = std::to_string(1 + (p + q) % 4);
-                    std::this_thread::sleep_for(thinking.next());
-                    given[p][runId + QLatin1Char(' ') + QString::number(q)] = wallMicroseconds();
                     const auto t0 = Clock::now();
                     if (up)
-                        exec("WITH a AS (INSERT INTO public.run_answers (run_id, question_number, "
-                             "button, answered_utc) VALUES ($1, $2, $3, clock_timestamp()) "
-                             "RETURNING 1) SELECT pg_notify('examora_room', $4) FROM a",
-                             {id, number, button, test});
-                    roundTrips[p].push_back(msSince(t0, Clock::now()));
+                        exec("INSERT INTO bench_answers VALUES ($1, $2, $3)", {id, number, button});
+                    inserts[p].push_back(msSince(t0, Clock::now()));
+                    // Untimed: the answer the marking needs.
+                    if (up)
+                        exec("SELECT examora.answer($1, $2, $3)", {id, number, button});
                 }
                 const auto t0 = Clock::now();
                 if (up)
-                    exec("SELECT * FROM examora.finish_run($1, false)", {id});
+                    exec("SELECT * FROM examora.finish_run($1)", {id});
                 finishes[p].push_back(msSince(t0, Clock::now()));
             }
             PQfinish(conn);
@@ -889,17 +790,12 @@ void bareWay(RoomFigures& f) {
     }
     for (std::thread& t : threads)
         t.join();
-    std::map<QString, long long> all;
     for (int p = 0; p < kPupils; ++p) {
         if (!errors[p].empty() && f.error.isEmpty())
             f.error = QString::fromStdString(errors[p]);
-        all.insert(given[p].begin(), given[p].end());
-        f.bareInsertRoundTrip.insert(f.bareInsertRoundTrip.end(), roundTrips[p].begin(),
-                                     roundTrips[p].end());
+        f.bareInsert.insert(f.bareInsert.end(), inserts[p].begin(), inserts[p].end());
         f.bareFinish.insert(f.bareFinish.end(), finishes[p].begin(), finishes[p].end());
     }
-    if (f.error.isEmpty())
-        toCommit(all, f.bareInsert, f.error);
 }
 
 const RoomFigures& roomFigures() {
@@ -927,20 +823,16 @@ void report(benchmark::State& state, const std::vector<double>& ours,
     for (auto _ : state)
         state.SetIterationTime(percentile(ours, 0.99) / 1000.0);
     state.counters["p50_ms"] = percentile(ours, 0.50);
-    state.counters["p95_ms"] = percentile(ours, 0.95);
     state.counters["p99_ms"] = percentile(ours, 0.99);
     state.counters["bare_p50_ms"] = percentile(bare, 0.50);
-    state.counters["bare_p95_ms"] = percentile(bare, 0.95);
     state.counters["bare_p99_ms"] = percentile(bare, 0.99);
     state.counters["ratio_p99"] = percentile(ours, 0.99) / std::max(percentile(bare, 0.99), 1e-6);
     state.counters["samples"] = double(ours.size());
 }
 
-// From an answer given to its row committed on the server, against a bare libpq INSERT from
-// its sending to its commit (bare_rtt: until its reply).
+// From an answer given to its row committed on the server, against a bare libpq INSERT.
 void roomAnswerToRow(benchmark::State& state) {
     report(state, roomFigures().answerToRow, roomFigures().bareInsert);
-    state.counters["bare_rtt_p99_ms"] = percentile(roomFigures().bareInsertRoundTrip, 0.99);
 }
 BENCHMARK(roomAnswerToRow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -20,11 +20,6 @@ namespace examora {
 // call takes the run and whether it ended before its last answer.
 inline constexpr char kAnswerFunction[] = "examora.answer";
 inline constexpr char kFinishFunction[] = "examora.finish_run";
-// Both calls as the journal's sender prepares them (name, number of arguments) before a run's
-// first answer.
-inline std::vector<std::pair<QString, int>> RunCalls() {
-    return {{QString::fromLatin1(kAnswerFunction), 3}, {QString::fromLatin1(kFinishFunction), 2}};
-}
 // The channel the server's functions notify; the payload is the published test's id.
 inline constexpr char kRoomChannel[] = "examora_room";
 

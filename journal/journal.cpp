@@ -387,38 +387,21 @@ Journal::Outcome Journal::record(const JournalRecord& record, bool forServer) {
 
 qint64 Journal::queueCall(const QString& function, const QJsonArray& arguments,
                           const QString& label) {
-    ServerCall call;
-    call.function = function;
-    call.arguments = arguments;
-    call.label = label;
-    const std::vector<qint64> seqs = queueCalls({call});
-    return seqs.empty() ? 0 : seqs.front();
-}
-
-std::vector<qint64> Journal::queueCalls(const std::vector<ServerCall>& calls) {
     if (!localReady())
-        return {};
-    // To the server at once while they are committed here: an answer does not wait for the
-    // disk, and a crash between the two leaves it in one place or both, where the server counts
-    // it once and a run taken up again finds it.
-    std::vector<quint64> hands;
-    if (m_sender)
-        for (const ServerCall& call : calls)
-            hands.push_back(m_sender->sendAhead(call.function, call.arguments));
-    std::vector<qint64> seqs = m_local->queueCalls(calls);
-    for (const quint64 hand : hands)
-        m_sender->landed(hand, !seqs.empty());
-    if (seqs.empty())
-        m_localError = m_local->lastFailure();
-    sendNow();
-    return seqs;
-}
-
-void Journal::prepareCalls(const std::vector<std::pair<QString, int>>& calls) {
+        return 0;
+    // To the server at once while it is committed here: the answer does not wait for the disk,
+    // and a crash between the two leaves it in one place or both, where the server counts it
+    // once and a run taken up again finds it.
     if (m_sender)
         QMetaObject::invokeMethod(
-            m_sender, [sender = m_sender, calls] { sender->prepareCalls(calls); },
+            m_sender,
+            [sender = m_sender, function, arguments] { sender->sendAhead(function, arguments); },
             Qt::QueuedConnection);
+    const qint64 seq = m_local->queueCall(function, arguments, label);
+    if (seq == 0)
+        m_localError = m_local->lastFailure();
+    sendNow();
+    return seq;
 }
 
 bool Journal::waitForDelivery(int timeoutMs) {

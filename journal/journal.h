@@ -12,8 +12,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QLockFile;
 class QThread;
@@ -105,13 +103,6 @@ class Journal : public QObject {
     // it; the calls are made in the order queued. 0 when the local journal cannot take it.
     qint64 queueCall(const QString& function, const QJsonArray& arguments,
                      const QString& label = QString());
-    // Several calls in one local commit, in their order (a run's last answer with the request
-    // for its mark: one wait for the disk). Their numbers, or none when the journal cannot take
-    // them.
-    std::vector<qint64> queueCalls(const std::vector<ServerCall>& calls);
-    // Calls of these functions (name, number of arguments) are to come: the sender connects
-    // and prepares them now, so that the first does not wait for the connection.
-    void prepareCalls(const std::vector<std::pair<QString, int>>& calls);
 
     // The local journal's connection (on this thread), or nullptr when it could not be opened or
     // is being upgraded.

@@ -79,13 +79,6 @@ void JournalSender::deliver() {
     for (;;) {
         if (interrupted())
             return;
-        makeHandedCalls();
-        quint64 landed = 0;
-        {
-            // Read before the outbox: every call handed until then is committed, or never will be.
-            const QMutexLocker lock(&m_handMutex);
-            landed = m_lastLanded;
-        }
         const auto ids = m_local->outbox(kBatch);
         const auto calls = ids ? m_local->waitingCalls(kBatch) : std::nullopt;
         if (!ids || !calls) {
@@ -96,8 +89,9 @@ void JournalSender::deliver() {
         }
         if (ids->empty() && calls->empty()) {
             m_failures = 0;
-            // A call that could not go ahead is in order again once its row has been made.
-            m_clear = landed >= m_lastSkipped;
+            m_clear = true;
+            // Whatever is left was made ahead of a row that was then made as usual.
+            m_ahead.clear();
             emit status(0, JournalError());
             return;
         }
@@ -111,67 +105,21 @@ void JournalSender::deliver() {
     }
 }
 
-void JournalSender::prepareCalls(const std::vector<std::pair<QString, int>>& calls) {
-    JournalError error;
-    if (interrupted() || !connectRemote(&error))
+void JournalSender::sendAhead(const QString& function, const QJsonArray& arguments) {
+    // A connection is made by the passes; one lost here leaves the call to them.
+    if (interrupted() || !m_clear || !m_remote)
         return;
-    for (const auto& [function, argumentCount] : calls)
-        m_remote->prepareCall(function, argumentCount);
-}
-
-quint64 JournalSender::sendAhead(const QString& function, const QJsonArray& arguments) {
-    quint64 hand = 0;
-    {
-        const QMutexLocker lock(&m_handMutex);
-        hand = ++m_lastHand;
-        m_handed.push_back({hand, function, arguments});
+    ServerCall call;
+    call.function = function;
+    call.arguments = arguments;
+    QString reply;
+    const CallOutcome outcome = m_remote->makeCall(call, &reply);
+    if (outcome == CallOutcome::Lost) {
+        m_remote.reset();
+        m_clear = false;
+        return;
     }
-    QMetaObject::invokeMethod(this, &JournalSender::makeHandedCalls, Qt::QueuedConnection);
-    return hand;
-}
-
-void JournalSender::landed(quint64 hand, bool inOutbox) {
-    const QMutexLocker lock(&m_handMutex);
-    m_lastLanded = hand;
-    if (!inOutbox)
-        m_notInOutbox.push_back(hand);
-}
-
-void JournalSender::makeHandedCalls() {
-    std::deque<Handed> handed;
-    std::vector<quint64> notInOutbox;
-    {
-        const QMutexLocker lock(&m_handMutex);
-        handed.swap(m_handed);
-        notInOutbox.swap(m_notInOutbox);
-    }
-    for (const Handed& h : handed) {
-        // A connection is made by the passes; one lost here leaves the call to them.
-        if (interrupted() || !m_clear || !m_remote) {
-            m_clear = false;
-            m_lastSkipped = h.hand;
-            continue;
-        }
-        ServerCall call;
-        call.function = h.function;
-        call.arguments = h.arguments;
-        QString reply;
-        const CallOutcome outcome = m_remote->makeCall(call, &reply);
-        if (outcome == CallOutcome::Lost) {
-            m_remote.reset();
-            m_clear = false;
-            m_lastSkipped = h.hand;
-            continue;
-        }
-        m_ahead.insert({aheadKey(h.function, h.arguments), {h.hand, outcome, reply}});
-    }
-    // Made ahead of a row that never came: nothing will take the answer.
-    for (const quint64 hand : notInOutbox)
-        for (auto it = m_ahead.begin(); it != m_ahead.end(); ++it)
-            if (it->second.hand == hand) {
-                m_ahead.erase(it);
-                break;
-            }
+    m_ahead[aheadKey(function, arguments)] = {outcome, reply};
 }
 
 bool JournalSender::deliverRecords(const std::vector<QUuid>& ids) {
@@ -209,15 +157,11 @@ bool JournalSender::deliverCalls(const std::vector<ServerCall>& calls) {
     for (const ServerCall& call : calls) {
         if (interrupted())
             return false;
-        // Newer calls handed over meanwhile go first, while this pass may still wait for the
-        // local file's lock to settle this one.
-        makeHandedCalls();
         QString reply;
-        CallOutcome outcome = CallOutcome::Lost;
+        CallOutcome outcome;
         if (const auto ahead = m_ahead.find(aheadKey(call.function, call.arguments));
             ahead != m_ahead.end()) {
-            outcome = ahead->second.outcome;
-            reply = ahead->second.reply;
+            std::tie(outcome, reply) = ahead->second;
             m_ahead.erase(ahead);
         } else {
             outcome = m_remote->makeCall(call, &reply);

@@ -1224,38 +1224,17 @@ CallOutcome callFailure(const QSqlError& e, QString* reply) {
 
 qint64 JournalStore::queueCall(const QString& function, const QJsonArray& arguments,
                                const QString& label) {
-    ServerCall call;
-    call.function = function;
-    call.arguments = arguments;
-    call.label = label;
-    const std::vector<qint64> seqs = queueCalls({call});
-    return seqs.empty() ? 0 : seqs.front();
-}
-
-std::vector<qint64> JournalStore::queueCalls(const std::vector<ServerCall>& calls) {
-    const bool several = calls.size() > 1;
-    if (several && !beginBatch())
-        return {};
-    std::vector<qint64> seqs;
     QSqlQuery q(m_db);
     q.prepare(
         QStringLiteral("INSERT INTO server_calls (function, arguments, label) VALUES (?, ?, ?)"));
-    for (const ServerCall& call : calls) {
-        q.addBindValue(call.function);
-        q.addBindValue(
-            QString::fromUtf8(QJsonDocument(call.arguments).toJson(QJsonDocument::Compact)));
-        q.addBindValue(textValue(call.label));
-        if (!q.exec()) {
-            fail(q);
-            if (several)
-                rollback();
-            return {};
-        }
-        seqs.push_back(q.lastInsertId().toLongLong());
+    q.addBindValue(function);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    q.addBindValue(textValue(label));
+    if (!q.exec()) {
+        fail(q);
+        return 0;
     }
-    if (several && !commitBatch())
-        return {};
-    return seqs;
+    return q.lastInsertId().toLongLong();
 }
 
 namespace {
@@ -1352,45 +1331,29 @@ bool JournalStore::markShown(qint64 seq) {
     return q.exec() || fail(q);
 }
 
-QSqlQuery* JournalStore::preparedCall(const QString& function, qsizetype argumentCount,
-                                      CallOutcome* failure, QString* reply) {
+CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
     // The name goes into the statement text, so only our own functions' form passes.
     static const QRegularExpression ours(QStringLiteral("^examora\\.[a-z_]+$"));
-    if (!ours.match(function).hasMatch()) {
-        *reply = QStringLiteral("недопустимое имя функции «%1»").arg(function);
-        *failure = CallOutcome::Refused;
-        return nullptr;
+    if (!ours.match(call.function).hasMatch()) {
+        *reply = QStringLiteral("недопустимое имя функции «%1»").arg(call.function);
+        return CallOutcome::Refused;
     }
     // Prepared once per function on this connection: a call is then one round trip.
-    auto& prepared = m_calls[function + QLatin1Char('/') + QString::number(argumentCount)];
+    auto& prepared =
+        m_calls[call.function + QLatin1Char('/') + QString::number(call.arguments.size())];
     if (!prepared) {
         QStringList marks;
-        for (qsizetype i = 0; i < argumentCount; ++i)
+        for (qsizetype i = 0; i < call.arguments.size(); ++i)
             marks << QStringLiteral("?");
         prepared = std::make_unique<QSqlQuery>(m_db);
         prepared->setForwardOnly(true);
         if (!prepared->prepare(QStringLiteral("SELECT * FROM %1(%2)")
-                                   .arg(function, marks.join(QStringLiteral(", "))))) {
+                                   .arg(call.function, marks.join(QStringLiteral(", "))))) {
             const QSqlError e = prepared->lastError();
             prepared.reset();
-            *failure = callFailure(e, reply);
-            return nullptr;
+            return callFailure(e, reply);
         }
     }
-    return prepared.get();
-}
-
-bool JournalStore::prepareCall(const QString& function, int argumentCount) {
-    CallOutcome failure = CallOutcome::Lost;
-    QString reply;
-    return preparedCall(function, argumentCount, &failure, &reply) != nullptr || fail(reply);
-}
-
-CallOutcome JournalStore::makeCall(const ServerCall& call, QString* reply) {
-    CallOutcome failure = CallOutcome::Lost;
-    QSqlQuery* prepared = preparedCall(call.function, call.arguments.size(), &failure, reply);
-    if (!prepared)
-        return failure;
     QSqlQuery& q = *prepared;
     for (const QJsonValue v : call.arguments) {
         // JSON keeps numbers as doubles; the functions take integers.

@@ -166,9 +166,6 @@ class JournalStore {
     // what the server answered. queueCall returns the call's number, 0 on failure.
     qint64 queueCall(const QString& function, const QJsonArray& arguments,
                      const QString& label = QString());
-    // Several calls (function, arguments, label) in one transaction, in their order: their
-    // numbers, or none at all.
-    std::vector<qint64> queueCalls(const std::vector<ServerCall>& calls);
     std::optional<std::vector<ServerCall>> waitingCalls(int limit = 100);
     std::optional<ServerCall> call(qint64 seq);
     bool settleCall(qint64 seq, ServerCall::State state, const QString& reply);
@@ -182,9 +179,6 @@ class JournalStore {
     // On the server: makes the call. Lost means it may not have reached the server (the
     // connection, not the server's refusal); *reply is what Answered or Refused carry.
     CallOutcome makeCall(const ServerCall& call, QString* reply);
-    // Prepares the call of function with this many arguments now, so that its first call is
-    // one round trip; false when the server refused it or the connection failed.
-    bool prepareCall(const QString& function, int argumentCount);
 
     // The local file: whether a commit waits until the disk has it (the default). Without, a
     // commit survives the program ending but maybe not a power cut.
@@ -204,10 +198,6 @@ class JournalStore {
     QString where(const JournalFilter& filter, QVariantList& values) const;
     // The record's rows, inside a transaction the caller holds.
     InsertOutcome insertRows(const JournalRecord& record, bool queueForServer);
-    // The prepared statement of a call, made on first use; nullptr with the outcome and the
-    // reason when it cannot be.
-    QSqlQuery* preparedCall(const QString& function, qsizetype argumentCount, CallOutcome* failure,
-                            QString* reply);
 
     Dialect m_dialect;
     QString m_connectionName;

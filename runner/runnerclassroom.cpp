@@ -88,8 +88,6 @@ bool CRunnerDlg::OfferServerTest(const QString& pupilName) {
 }
 
 void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pupilName) {
-    // The sender connects while the run begins: the first answer then waits for no connection.
-    m_journal->prepareCalls(RunCalls());
     const QUuid runId = QUuid::createUuid();
     const QString pupil = pupilName.trimmed();
     const QString computer = QSysInfo::machineHostName();
@@ -133,42 +131,26 @@ void CRunnerDlg::SendServerAnswer() {
         return;
     const AnswerFact& fact = m_run.answerFacts.back();
     // Into the local outbox first: a server away mid-run loses nothing, and the order holds.
-    std::vector<ServerCall> calls(1);
-    calls[0].function = QString::fromLatin1(kAnswerFunction);
-    calls[0].arguments = {m_serverRun->id.toString(QUuid::WithoutBraces), fact.questionNumber,
-                          fact.button};
-    // The last answer asks for the mark at once, in the same local commit: the run is marked
-    // even if its results are never looked at here, and the mark waits for one commit only.
-    const bool asksForMark = m_run.IsOver() && m_serverRun->finishCall == 0;
-    if (asksForMark)
-        calls.push_back(ServerFinishCall());
-    const std::vector<qint64> queued = m_journal->queueCalls(calls);
-    if (queued.empty()) {
+    if (m_journal->queueCall(QString::fromLatin1(kAnswerFunction),
+                             {m_serverRun->id.toString(QUuid::WithoutBraces), fact.questionNumber,
+                              fact.button}) == 0) {
         ShowWarning(window(), QStringLiteral("Ответ не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
         return;
     }
-    if (asksForMark) {
-        m_serverRun->finishCall = queued.back();
-        m_journal->dropOpenRun(m_serverRun->id);
-    }
-}
-
-ServerCall CRunnerDlg::ServerFinishCall() const {
-    // Ended before its last answer (the time up, or left), the run is marked as it stands.
-    const bool endedEarly = static_cast<int>(m_run.answerFacts.size()) < m_run.questionCount;
-    ServerCall call;
-    call.function = QString::fromLatin1(kFinishFunction);
-    call.arguments = {m_serverRun->id.toString(QUuid::WithoutBraces), endedEarly};
-    call.label = m_serverRun->title;
-    return call;
+    // The last answer asks for the mark at once: the run is marked even if its results are
+    // never looked at here.
+    if (m_run.IsOver())
+        QueueServerFinish();
 }
 
 bool CRunnerDlg::QueueServerFinish() {
-    if (m_serverRun->finishCall == 0) {
-        const ServerCall call = ServerFinishCall();
-        m_serverRun->finishCall = m_journal->queueCall(call.function, call.arguments, call.label);
-    }
+    // Ended before its last answer (the time up, or left), the run is marked as it stands.
+    const bool endedEarly = static_cast<int>(m_run.answerFacts.size()) < m_run.questionCount;
+    if (m_serverRun->finishCall == 0)
+        m_serverRun->finishCall = m_journal->queueCall(
+            QString::fromLatin1(kFinishFunction),
+            {m_serverRun->id.toString(QUuid::WithoutBraces), endedEarly}, m_serverRun->title);
     if (m_serverRun->finishCall == 0) {
         ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
                                   .arg(m_journal->lastLocalError()));
@@ -283,7 +265,6 @@ std::vector<std::pair<int, int>> CRunnerDlg::QueuedServerAnswers(const QUuid& ru
 }
 
 void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
-    m_journal->prepareCalls(RunCalls());
     const QUuid id = left.record.id;
     const qint64 testId = left.serverTest;
     const QString pupil = left.record.pupilName;

@@ -136,8 +136,6 @@ class CRunnerDlg : public Dialog {
     void StartServerRun(const PublishedTestInfo& test, const QString& pupilName);
     void SendServerAnswer();
     bool QueueServerFinish();
-    // The request for the mark of the server run as it stands.
-    ServerCall ServerFinishCall() const;
     void ShowServerResult();
     // The server's figures of this run into this computer's journal and its counter, once.
     void RecordServerRun(const ServerResult& result);

@@ -374,54 +374,6 @@ TEST_F(Classroom, AnAnswerReachesTheServerWithoutWaitingForTheLocalCommit) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 3);
 }
 
-// Told that a run begins, the sender connects and prepares the run's calls before its first
-// answer. The answers, the last one with the request for the mark in one local commit, reach the
-// server in the order given, and the run is marked once.
-TEST_F(Classroom, TheSenderIsReadyBeforeTheFirstAnswerAndTheCallsGoInTheirOrder) {
-    testId = publish(readTest(testPath));
-    auto side = open(pupil);
-    ASSERT_TRUE(side);
-    const QUuid run = QUuid::createUuid();
-    const QString id = run.toString(QUuid::WithoutBraces);
-    ASSERT_TRUE(side->startRun(run, testId, QStringLiteral("Аня"), QStringLiteral("pc1")));
-    Journal journal;
-    ASSERT_EQ(journal.open(pupilConfig()), QString());
-    journal.prepareCalls(RunCalls());
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = "
-                                        "'%1' AND query LIKE 'PREPARE %examora.finish_run(%'")
-                             .arg(pupil)) == 1;
-        },
-        20000));
-    EXPECT_TRUE(journal.local()->waitingCalls()->empty());
-
-    const std::vector<int> buttons = {4, 3, 2, 1, 2};
-    for (int q = 1; q < 5; ++q)
-        ASSERT_GT(journal.queueCall(QString::fromLatin1(kAnswerFunction), {id, q, buttons[q - 1]}),
-                  0);
-    std::vector<ServerCall> last(2);
-    last[0].function = QString::fromLatin1(kAnswerFunction);
-    last[0].arguments = {id, 5, buttons[4]};
-    last[1].function = QString::fromLatin1(kFinishFunction);
-    last[1].arguments = {id, false};
-    const std::vector<qint64> queued = journal.queueCalls(last);
-    ASSERT_EQ(queued.size(), 2u) << journal.lastLocalError().toStdString();
-    ASSERT_TRUE(journal.waitForDelivery(30000)) << journal.serverError().toStdString();
-    const auto finish = journal.local()->call(queued[1]);
-    ASSERT_TRUE(finish);
-    ASSERT_EQ(finish->state, ServerCall::State::Answered) << finish->reply.toStdString();
-    const auto result = ParseServerResult(finish->reply);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->correctCount, localResult(testPath, buttons).correctCount);
-    EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
-    // run_answers gives them in the order the server took them.
-    std::vector<std::pair<int, int>> given;
-    for (int q = 1; q <= 5; ++q)
-        given.emplace_back(q, buttons[q - 1]);
-    EXPECT_EQ(side->runAnswers(run), given);
-}
-
 // Exam settings without the wrong list: a run answered anyhow must not hand out the key.
 TEST_F(Classroom, WithTheWrongListHiddenTheServerKeepsTheRightAnswersToItself) {
     QFile exam(testPath + QStringLiteral(".exam"));

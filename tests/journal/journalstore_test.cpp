@@ -465,39 +465,6 @@ TEST_F(LocalJournalTest, TheOutboxHoldsWhatIsStillToBeSent) {
     EXPECT_EQ(store->outboxCount(), 0);
 }
 
-// A run's last answer and the request for its mark are queued in one commit: both, in their
-// order, or neither (another program holding the file's write lock).
-TEST_F(LocalJournalTest, CallsQueuedTogetherGoInTogetherInTheirOrderOrNotAtAll) {
-    auto store = open();
-    ASSERT_TRUE(store);
-    std::vector<ServerCall> calls(2);
-    calls[0].function = QStringLiteral("examora.answer");
-    calls[0].arguments = {QStringLiteral("run"), 5, 2};
-    calls[1].function = QStringLiteral("examora.finish_run");
-    calls[1].arguments = {QStringLiteral("run"), false};
-    calls[1].label = QStringLiteral("Столицы");
-    {
-        RawSqlite other(path);
-        ASSERT_TRUE(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        EXPECT_TRUE(store->queueCalls(calls).empty());
-        EXPECT_FALSE(store->lastError().isEmpty());
-        ASSERT_TRUE(other.exec(QStringLiteral("ROLLBACK")));
-    }
-    EXPECT_TRUE(store->waitingCalls()->empty());
-    const std::vector<qint64> seqs = store->queueCalls(calls);
-    ASSERT_EQ(seqs.size(), 2u) << store->lastError().toStdString();
-    EXPECT_LT(seqs[0], seqs[1]);
-    const auto waiting = store->waitingCalls();
-    ASSERT_TRUE(waiting);
-    ASSERT_EQ(waiting->size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(waiting->at(i).seq, seqs[i]);
-        EXPECT_EQ(waiting->at(i).function, calls[i].function);
-        EXPECT_EQ(waiting->at(i).arguments, calls[i].arguments);
-        EXPECT_EQ(waiting->at(i).label, calls[i].label);
-    }
-}
-
 TEST_F(LocalJournalTest, VersionAnswersAreTheRunsOfOneSha256Only) {
     auto store = open();
     ASSERT_TRUE(store);
