@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Documentation, XmlFixture, ::testing::ValuesIn(kXmlCase
 // still names the line and column of the text's start.
 TEST(MoodleXmlImport, FarLinesAndLongSectionsKeepTheirPlaces) {
     const std::string blankLines(70000, '\n');
-    const std::string longText(300 * 1024, 'x');
+    const std::string longText(std::size_t{300} * 1024, 'x');
     const Conversion read = ReadMoodleXml(quiz(
         blankLines + multichoice("L", "<![CDATA[" + longText + "]]>", kAbcd) +
         multichoice("M", "<![CDATA[\r\n" + longText + "\r\n\xE2\x88\x92]]>",
