@@ -10,6 +10,7 @@
 // never end, for the test holds the journal's write lock).
 #include "journal.h"
 #include "modalanswer.h"
+#include "qtservices.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "servertestdlg.h"
@@ -117,5 +118,8 @@ int takePart(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's own: a message it shows stays up until the process is killed.
+    QtServices desktop;
+    setServices(&desktop);
     return takePart(QApplication::arguments());
 }
