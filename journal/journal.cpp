@@ -85,7 +85,7 @@ std::optional<OpenRun> Journal::leftOverRun() {
     if (!runs)
         return std::nullopt;
     for (const OpenRun& run : *runs) {
-        if (m_runLocks.count(run.record.id))
+        if (run.markAsked || m_runLocks.count(run.record.id))
             continue;
         // Held by a program that is still running: its run is not left over.
         auto lock = std::make_unique<QLockFile>(runLockPath(run.record.id));
@@ -102,6 +102,18 @@ void Journal::dropOpenRun(const QUuid& id) {
     if (localReady())
         m_local->dropOpenRun(id);
     releaseRun(id);
+}
+
+bool Journal::keepForMark(const JournalRecord& record, qint64 serverTest) {
+    // Held on until then: a run left as last kept is one this program still has in hand.
+    if (!localReady())
+        return false;
+    if (!m_local->keepOpenRun(record, 0, serverTest, true)) {
+        m_localError = m_local->lastFailure();
+        return false;
+    }
+    releaseRun(record.id);
+    return true;
 }
 
 void Journal::stopSender() {

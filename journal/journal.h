@@ -95,6 +95,12 @@ class Journal : public QObject {
     std::optional<OpenRun> leftOverRun();
     // Gives a kept run up; its record, if any, is written with record().
     void dropOpenRun(const QUuid& id);
+    // A server run that has asked the server for its mark: no longer offered as left over, and
+    // this program lets go of it, but what it was stays kept until record() writes the mark
+    // under its id, so that a mark that comes in after the program has ended is recorded with
+    // the run's pupil, times and computer. False when it could not be written: the run stays as
+    // last kept, held by this program.
+    bool keepForMark(const JournalRecord& record, qint64 serverTest);
     // Lets go of a left-over run this program could not go on with now, so that it is offered
     // again later.
     void releaseOpenRun(const QUuid& id) { releaseRun(id); }

@@ -311,7 +311,8 @@ int ReadRecordColumns(const QSqlQuery& q, JournalRecord& r, bool withExam) {
 namespace {
 
 // A run in progress, kept whole in one row: it is only ever read back whole, by this computer.
-QString openRunText(const JournalRecord& r, qint64 serverTest) {
+QString openRunText(const OpenRun& run) {
+    const JournalRecord& r = run.record;
     QJsonArray answers;
     for (const JournalAnswer& a : r.answers)
         answers.append(
@@ -338,19 +339,24 @@ QString openRunText(const JournalRecord& r, qint64 serverTest) {
         {QStringLiteral("examSettings"), r.examSettings},
         {QStringLiteral("orderSeed"), r.orderSeed},
         {QStringLiteral("answers"), answers},
-        {QStringLiteral("serverTest"), serverTest},
+        {QStringLiteral("serverTest"), run.serverTest},
+        {QStringLiteral("markAsked"), run.markAsked},
     };
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-std::optional<JournalRecord> openRunRecord(const QString& text, qint64* serverTest) {
+std::optional<OpenRun> openRunFrom(const QString& text, qint64 usedMs) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
     auto str = [&o](const char* key) { return o.value(QLatin1String(key)).toString(); };
     auto num = [&o](const char* key) { return o.value(QLatin1String(key)).toInt(); };
-    JournalRecord r;
+    OpenRun run;
+    run.usedMs = usedMs;
+    run.serverTest = o.value(QLatin1String("serverTest")).toInteger();
+    run.markAsked = o.value(QLatin1String("markAsked")).toBool();
+    JournalRecord& r = run.record;
     r.id = QUuid::fromString(str("id"));
     if (r.id.isNull())
         return std::nullopt;
@@ -373,13 +379,12 @@ std::optional<JournalRecord> openRunRecord(const QString& text, qint64* serverTe
     r.end = RunEndFromText(str("end"));
     r.examSettings = str("examSettings");
     r.orderSeed = str("orderSeed");
-    *serverTest = o.value(QLatin1String("serverTest")).toInteger();
     for (const auto& v : o.value(QLatin1String("answers")).toArray()) {
         const QJsonArray a = v.toArray();
         r.answers.push_back(
             {a.at(0).toInt(), a.at(1).toInt(), a.at(2).toBool(), a.at(3).toInt(), a.at(4).toInt()});
     }
-    return r;
+    return run;
 }
 
 void readSummary(const QSqlQuery& q, JournalRecord& r) {
@@ -1171,14 +1176,15 @@ bool JournalStore::dropFromOutbox(const QUuid& id) {
     return q.exec() || fail(q);
 }
 
-bool JournalStore::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest) {
+bool JournalStore::keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest,
+                               bool markAsked) {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO open_runs (id, used_ms, record) VALUES (?, ?, ?) "
                              "ON CONFLICT (id) DO UPDATE SET used_ms = excluded.used_ms, "
                              "record = excluded.record"));
     q.addBindValue(idText(record.id));
     q.addBindValue(usedMs);
-    q.addBindValue(openRunText(record, serverTest));
+    q.addBindValue(openRunText({record, usedMs, serverTest, markAsked}));
     return q.exec() || fail(q);
 }
 
@@ -1191,9 +1197,8 @@ std::optional<std::vector<OpenRun>> JournalStore::openRuns() {
     std::vector<OpenRun> runs;
     while (q.next()) {
         // A row this program cannot read is no run it could go on with.
-        qint64 serverTest = 0;
-        if (auto record = openRunRecord(q.value(1).toString(), &serverTest))
-            runs.push_back({std::move(*record), q.value(0).toLongLong(), serverTest});
+        if (auto run = openRunFrom(q.value(1).toString(), q.value(0).toLongLong()))
+            runs.push_back(std::move(*run));
     }
     return runs;
 }

@@ -28,6 +28,9 @@ struct OpenRun {
     JournalRecord record;
     qint64 usedMs = 0;
     qint64 serverTest = 0; // the published test of a server run; 0 for a test from a file
+    // A server run that has asked for its mark: no run to go on with, kept until the mark's
+    // record (of the same id) takes its place.
+    bool markAsked = false;
 };
 
 // A failure as the user is told it: one Russian line saying what happened and what to do, and
@@ -158,7 +161,8 @@ class JournalStore {
 
     // Runs in progress, local journal only: kept after each answer (replacing the one of the
     // same id), read back at the next start after a crash, dropped when given up.
-    bool keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest = 0);
+    bool keepOpenRun(const JournalRecord& record, qint64 usedMs, qint64 serverTest = 0,
+                     bool markAsked = false);
     std::optional<std::vector<OpenRun>> openRuns();
     bool dropOpenRun(const QUuid& id);
 

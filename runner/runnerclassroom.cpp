@@ -6,7 +6,6 @@
 
 #include "classdlg.h"
 #include "journal.h"
-#include "journalentry.h"
 #include "publishdlg.h"
 #include "schoolmark.h"
 #include "servertask.h"
@@ -73,6 +72,41 @@ class CWaitForMarkDlg : public QDialog {
     QLabel* m_text;
 };
 
+// In front of the window while the server is asked something the next question depends on;
+// the answer closes it. Closed first, the question goes on with what this computer knows.
+class CServerWaitDlg : public QDialog {
+  public:
+    CServerWaitDlg(const QString& text, QWidget* parent) : QDialog(parent) {
+        setWindowTitle(QStringLiteral("Examora"));
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* close = new QPushButton(QStringLiteral("Не ждать"), this);
+        layout->addWidget(close, 0, Qt::AlignRight);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        setMinimumWidth(460);
+    }
+};
+
+// The server's mark of a run with the run's own facts: what the results dialog shows and
+// nothing of the key. No answer says here whether it was right, so the record carries none,
+// nor the order they were shown in; the copy the run read is gone with the run, and the server
+// keeps the test.
+JournalRecord serverMarkRecord(JournalRecord run, const ServerResult& result) {
+    run.questionCount = result.questionCount;
+    run.correctCount = result.correctCount;
+    run.mark = result.mark;
+    run.maxMark = result.maxMark;
+    run.wrongList = result.wrongList;
+    run.end = result.end;
+    run.testPath.clear();
+    run.testSha256.clear();
+    run.answers.clear();
+    run.orderSeed.clear();
+    return run;
+}
+
 } // namespace
 
 bool CRunnerDlg::OfferServerTest(const QString& pupilName) {
@@ -119,9 +153,9 @@ void CRunnerDlg::StartServerRun(const PublishedTestInfo& test, const QString& pu
                                                             : failure);
                     return;
                 }
-                OpenTestFile(
-                    path, title, pupilName,
-                    ServerRun{runId, testId, title, run->examSettings, 0, false, run->questions});
+                OpenTestFile(path, title, pupilName,
+                             ServerRun{runId, testId, title, run->examSettings, 0, false, false,
+                                       run->questions});
             };
         });
 }
@@ -156,8 +190,11 @@ bool CRunnerDlg::QueueServerFinish() {
                                   .arg(m_journal->lastLocalError()));
         return false;
     }
-    // Asked for its mark, the run is no longer one to go on with after a restart.
-    m_journal->dropOpenRun(m_serverRun->id);
+    // Asked for its mark, the run is no longer one to go on with after a restart; what it was
+    // stays kept for the mark's record, which may come in after this program has ended.
+    if (!m_serverRun->keptForMark && !m_serverRun->recorded)
+        m_serverRun->keptForMark =
+            m_journal->keepForMark(RecordSoFar(RunEnd::Interrupted), m_serverRun->testId);
     return true;
 }
 
@@ -177,8 +214,11 @@ void CRunnerDlg::ShowServerResult() {
                            : std::nullopt;
     const auto result = reply ? std::optional(AsShown(*reply)) : std::nullopt;
     if (!result) {
-        if (call && call->state == ServerCall::State::Refused)
+        // Refused, the run has no mark to record.
+        if (call && call->state == ServerCall::State::Refused) {
             m_journal->local()->markShown(call->seq);
+            m_journal->dropOpenRun(m_serverRun->id);
+        }
         ShowWarning(window(), QStringLiteral("Сервер не выставил оценку: %1")
                                   .arg(call ? call->reply : m_journal->lastLocalError()));
         return;
@@ -225,28 +265,8 @@ void CRunnerDlg::RecordServerRun(const ServerResult& result) {
     if (!m_journal || !m_serverRun || m_serverRun->recorded)
         return;
     m_serverRun->recorded = true;
-    RunResult figures;
-    figures.correctCount = result.correctCount;
-    figures.questionCount = result.questionCount;
-    figures.mark = result.mark;
-    figures.maxMark = result.maxMark;
-    figures.wrongListText = ToCp1251(result.wrongList);
-    JournalRecord record = MakeJournalRecord(m_run, figures, m_runStarted,
-                                             QDateTime::currentDateTime(), m_strPupilName);
-    record.id = m_serverRun->id;
-    record.testFileName = m_serverRun->title;
-    // The copy the run read is gone with the run; the server keeps the test.
-    record.testPath.clear();
-    record.testSha256.clear();
-    // What the results dialog shows and nothing of the key: no answer says here whether it was
-    // right, so the record carries none, nor the order they were shown in.
-    record.answers.clear();
-    record.orderSeed.clear();
-    record.end = result.end;
-    if (m_exam)
-        record.examSettings = QString::fromLatin1(FormatExamSettings(*m_exam));
-    // The server holds the run itself: this one stays here.
-    m_journal->record(record, false);
+    // The server holds the run itself: this one stays here. The run kept for it goes with it.
+    m_journal->record(serverMarkRecord(RecordSoFar(result.end), result), false);
     // The counter shows the server's figure now that the run is marked.
     m_run.correctCount = result.correctCount;
     UpdateData(false);
@@ -264,43 +284,85 @@ std::vector<std::pair<int, int>> CRunnerDlg::QueuedServerAnswers(const QUuid& ru
     return answers;
 }
 
-void CRunnerDlg::ContinueServerRun(const OpenRun& left) {
-    const QUuid id = left.record.id;
-    const qint64 testId = left.serverTest;
-    const QString pupil = left.record.pupilName;
-    const QString computer = left.record.computer;
+std::vector<std::pair<int, int>>
+CRunnerDlg::ServerRunAnswers(const QUuid& run,
+                             const std::vector<std::pair<int, int>>& onServer) const {
+    std::vector<std::pair<int, int>> answers = QueuedServerAnswers(run);
+    for (const auto& answer : onServer)
+        if (std::none_of(answers.begin(), answers.end(),
+                         [&answer](const auto& a) { return a.first == answer.first; }))
+            answers.push_back(answer);
+    return answers;
+}
+
+bool CRunnerDlg::OfferServerRunLeft(const OpenRun& left) {
+    const JournalRecord& r = left.record;
+    const QString title = r.testFileName;
+    // The server first: an answer sent ahead of its local commit, which the program's end cut
+    // off, is on the server only. The run goes on with it, so the question counts it.
+    struct Found {
+        bool reached = false;
+        std::optional<StartedRun> run;
+        std::optional<std::vector<std::pair<int, int>>> answers;
+        QString why = QStringLiteral("ответа сервера не дождались");
+    } found;
+    CServerWaitDlg wait(QStringLiteral("Тест «%1» с сервера не был завершен. Сервер сообщает, "
+                                       "какие ответы он получил...")
+                            .arg(title),
+                        window());
     // The same run begun again: the server gives the questions of the version it is on, even
-    // when the test is closed meanwhile, and counts no new attempt.
+    // when the test is closed meanwhile, and counts no new attempt. A reply after the waiting
+    // dialog has closed is for nobody.
+    auto asking = std::make_unique<QObject>();
     RunServerTask(
-        window(), m_settings.server,
-        [this, left, id, testId, pupil, computer](ClassroomServer* server,
-                                                  const QString& error) -> ServerReply {
-            auto run = server ? server->startRun(id, testId, pupil, computer) : std::nullopt;
-            const auto onServer = run ? server->runAnswers(id) : std::nullopt;
-            const bool reached = server != nullptr;
-            const QString why = server ? server->lastError() : error;
-            return [this, left, run = std::move(run), onServer, reached, why] {
-                const QString title = left.record.testFileName;
-                if (!run && !reached) {
-                    // Offered again at "Начало" or at the next start.
-                    m_journal->releaseOpenRun(left.record.id);
-                    ShowWarning(window(),
-                                QStringLiteral("Тест «%1» с сервера пока нельзя продолжить: %2\n\n"
-                                               "Ответы сохранены на этом компьютере; продолжить "
-                                               "тест можно будет кнопкой «Начало» или при "
-                                               "следующем запуске.")
-                                    .arg(title, why));
-                    return;
-                }
-                if (run && onServer && ResumeServerRun(left, *run, *onServer))
-                    return;
-                GiveUpServerRun(left);
-                ShowWarning(window(),
-                            QStringLiteral("Тест «%1» с сервера нельзя продолжить%2. Данные "
-                                           "ответы переданы на сервер, он выставит оценку за них.")
-                                .arg(title, run ? QString() : QStringLiteral(": ") + why));
+        asking.get(), m_settings.server,
+        [id = r.id, testId = left.serverTest, pupil = r.pupilName, computer = r.computer,
+         out = &found, dlg = &wait](ClassroomServer* server, const QString& error) -> ServerReply {
+            Found now;
+            now.reached = server != nullptr;
+            now.run = server ? server->startRun(id, testId, pupil, computer) : std::nullopt;
+            now.answers = now.run ? server->runAnswers(id) : std::nullopt;
+            now.why = server ? server->lastError() : error;
+            return [out, dlg, now] {
+                *out = now;
+                dlg->accept();
             };
         });
+    wait.exec();
+    asking.reset();
+    const bool known = found.run && found.answers;
+    if (found.reached && !known) {
+        // Not to be had again: the server marks what it was given.
+        GiveUpServerRun(left);
+        ShowWarning(window(), QStringLiteral("Тест «%1» с сервера нельзя продолжить: %2. Данные "
+                                             "ответы переданы на сервер, он выставит оценку за "
+                                             "них.")
+                                  .arg(title, found.why));
+        return false;
+    }
+    const std::size_t answered =
+        known ? ServerRunAnswers(r.id, *found.answers).size() : QueuedServerAnswers(r.id).size();
+    if (!AskContinueRun(r, answered)) {
+        GiveUpServerRun(left);
+        return false;
+    }
+    if (!known) {
+        // Offered again at "Начало" or at the next start.
+        m_journal->releaseOpenRun(r.id);
+        ShowWarning(window(), QStringLiteral("Тест «%1» с сервера пока нельзя продолжить: %2\n\n"
+                                             "Ответы сохранены на этом компьютере; продолжить "
+                                             "тест можно будет кнопкой «Начало» или при "
+                                             "следующем запуске.")
+                                  .arg(title, found.why));
+        return true;
+    }
+    if (ResumeServerRun(left, *found.run, *found.answers))
+        return true;
+    GiveUpServerRun(left);
+    ShowWarning(window(), QStringLiteral("Тест «%1» с сервера нельзя продолжить. Данные ответы "
+                                         "переданы на сервер, он выставит оценку за них.")
+                              .arg(title));
+    return true;
 }
 
 bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
@@ -326,15 +388,9 @@ bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
     if (run.OpenTest(NativePath(path), ToCp1251(r.testFileName),
                      {shuffled && exam->shuffleQuestions, shuffled && exam->shuffleAnswers, seed}))
         return false;
-    // Every answer the outbox holds for the run, then any the server has beyond them, pressed
-    // again on the button the same order shows it on; an answer that does not fit the order
-    // means this is not the run kept.
-    std::vector<std::pair<int, int>> answers = QueuedServerAnswers(r.id);
-    for (const auto& answer : onServer)
-        if (std::none_of(answers.begin(), answers.end(),
-                         [&answer](const auto& a) { return a.first == answer.first; }))
-            answers.push_back(answer);
-    for (const auto& [question, button] : answers) {
+    // Each answer pressed again on the button the same order shows it on; an answer that does
+    // not fit the order means this is not the run kept.
+    for (const auto& [question, button] : ServerRunAnswers(r.id, onServer)) {
         const int block = run.order.BlockAt(static_cast<int>(run.answerFacts.size()));
         const std::array<int, 4> behind = run.order.AnswersOf(block);
         const auto at = std::find(behind.begin(), behind.end(), button - 1);
@@ -346,8 +402,8 @@ bool CRunnerDlg::ResumeServerRun(const OpenRun& left, const StartedRun& started,
     m_serverTestDir = std::move(dir);
     m_run = std::move(run);
     m_exam = exam;
-    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName,   started.examSettings,
-                            0,    false,           started.questions};
+    m_serverRun = ServerRun{r.id, left.serverTest, r.testFileName, started.examSettings,
+                            0,    false,           false,          started.questions};
     // A request for the mark queued before the program ended is the one to wait for.
     if (const auto finish = m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction),
                                                          r.id.toString(QUuid::WithoutBraces));
@@ -377,10 +433,18 @@ void CRunnerDlg::GiveUpServerRun(const OpenRun& left) {
     const auto queued = m_journal->local()
                             ? m_journal->local()->callsFor(QString::fromLatin1(kFinishFunction), id)
                             : std::nullopt;
-    if (!queued || queued->empty())
-        m_journal->queueCall(QString::fromLatin1(kFinishFunction), {id, true},
-                             left.record.testFileName);
-    m_journal->dropOpenRun(left.record.id);
+    const bool asked = (queued && !queued->empty()) ||
+                       m_journal->queueCall(QString::fromLatin1(kFinishFunction), {id, true},
+                                            left.record.testFileName) != 0;
+    if (!asked) {
+        // Left as it is, to be offered again.
+        m_journal->releaseOpenRun(left.record.id);
+        ShowWarning(window(), QStringLiteral("Запрос оценки не сохранён на этом компьютере: %1")
+                                  .arg(m_journal->lastLocalError()));
+        return;
+    }
+    // What the run was stays kept for the mark's record.
+    m_journal->keepForMark(left.record, left.serverTest);
 }
 
 void CRunnerDlg::ShowServerMark(const ServerResult& result, const QString& journalLine) {
@@ -410,6 +474,7 @@ void CRunnerDlg::ShowEarlierServerMarks() {
                 RecordServerRun(AsShown(*result));
             continue;
         }
+        RecordEarlierServerRun(call, result);
         m_journal->local()->markShown(call.seq);
         if (result)
             ShowServerMark(*result,
@@ -418,6 +483,25 @@ void CRunnerDlg::ShowEarlierServerMarks() {
             ShowWarning(window(), QStringLiteral("Сервер не выставил оценку за тест «%1»: %2")
                                       .arg(call.label, call.reply));
     }
+}
+
+void CRunnerDlg::RecordEarlierServerRun(const ServerCall& call,
+                                        const std::optional<ServerResult>& result) {
+    // Recorded before it is marked shown: a program ended between the two shows it again, and
+    // the record, under the run's id, is already there and stays the only one. What the run
+    // was went with that record, so it is not found again.
+    const QUuid id = QUuid::fromString(call.arguments.at(0).toString());
+    const auto kept = m_journal->local()->openRuns();
+    if (!kept)
+        return;
+    const auto run = std::find_if(kept->begin(), kept->end(),
+                                  [&id](const OpenRun& o) { return o.record.id == id; });
+    if (run == kept->end())
+        return;
+    if (result)
+        m_journal->record(serverMarkRecord(run->record, *result), false);
+    else
+        m_journal->dropOpenRun(id);
 }
 
 void CRunnerDlg::ShowPublish() {

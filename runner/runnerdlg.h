@@ -28,6 +28,7 @@ namespace examora {
 
 class Journal;
 struct OpenRun;
+struct ServerCall;
 
 // The main window: one test run for the life of the program, shown question by question, and
 // the commands that open a test, show its result and reach the other dialogs.
@@ -70,6 +71,7 @@ class CRunnerDlg : public Dialog {
         QString examSettings;                     // of the version the run is on, as published
         qint64 finishCall = 0;                    // the queued request for the mark, once asked
         bool recorded = false;                    // its mark is in this computer's journal
+        bool keptForMark = false;                 // kept for that record once it asked for it
         std::vector<PublishedQuestion> questions; // as received, without the key
     };
 
@@ -126,6 +128,8 @@ class CRunnerDlg : public Dialog {
     bool AskLeaveExamRun(const QString& question);
     // True when a run a crash cut short goes on.
     bool OfferLeftOverRun();
+    // "Продолжить тест?" with the answers the run would go on with.
+    bool AskContinueRun(const JournalRecord& r, std::size_t answered);
     bool ContinueRun(const OpenRun& left);
     qint64 UsedMs() const;
     JournalRecord RecordSoFar(RunEnd end) const;
@@ -142,19 +146,26 @@ class CRunnerDlg : public Dialog {
     // The server lists the wrong answers in the test's own order; a shuffled run shows them as
     // the pupil saw them, the way a local run does.
     ServerResult AsShown(const ServerResult& result) const;
-    // A server run a restart cut short: taken up with the questions from the server and the
-    // answers from the outbox, or given up, when the server marks what was answered.
-    void ContinueServerRun(const OpenRun& left);
-    // onServer: the answers the server holds; one it has and the outbox not (sent ahead of its
-    // local commit when the program ended) counts as given.
+    // A server run a restart cut short, offered once the server has said what it holds of it:
+    // taken up with the questions from the server and the answers from the outbox and the
+    // server, or given up, when the server marks what was answered. True when it goes on, or
+    // is to be offered again.
+    bool OfferServerRunLeft(const OpenRun& left);
+    // onServer: the answers the server holds.
     bool ResumeServerRun(const OpenRun& left, const StartedRun& started,
                          const std::vector<std::pair<int, int>>& onServer);
     void GiveUpServerRun(const OpenRun& left);
     // The run's answers as queued for the server, in the test's own numbering.
     std::vector<std::pair<int, int>> QueuedServerAnswers(const QUuid& run) const;
+    // The answers a run taken up again goes on with: the outbox's, then those the server holds
+    // beyond them (one sent ahead of its local commit when the program ended counts as given).
+    std::vector<std::pair<int, int>>
+    ServerRunAnswers(const QUuid& run, const std::vector<std::pair<int, int>>& onServer) const;
     // Marks of earlier runs that came in after their window was gone (the program closed
-    // while it waited): shown once each.
+    // while it waited, or a run left over was given up): shown once each, and recorded in
+    // this computer's journal with what was kept of the run.
     void ShowEarlierServerMarks();
+    void RecordEarlierServerRun(const ServerCall& call, const std::optional<ServerResult>& result);
     void ShowServerMark(const ServerResult& result, const QString& journalLine);
 
     TestRun m_run;

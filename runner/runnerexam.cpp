@@ -253,22 +253,11 @@ bool CRunnerDlg::OfferLeftOverRun() {
     const std::optional<OpenRun> left = m_journal->leftOverRun();
     if (!left)
         return false;
+    // A server run's answers are on the server too, and it is asked first.
+    if (left->serverTest != 0)
+        return OfferServerRunLeft(*left);
     const JournalRecord& r = left->record;
-    const QString started =
-        r.startedUtc.toOffsetFromUtc(r.startedOffset).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QString who =
-        r.pupilName.isEmpty() ? QString() : QStringLiteral(", ученик: %1").arg(r.pupilName);
-    const QString text =
-        QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
-                       "вопросов: %4 из %5.\n\nПродолжить тест?")
-            .arg(r.testFileName, started, who)
-            .arg(left->serverTest != 0 ? QueuedServerAnswers(r.id).size() : r.answers.size())
-            .arg(r.questionCount);
-    if (AskYesNo(window(), text, QStringLiteral("Examora"))) {
-        if (left->serverTest != 0) {
-            ContinueServerRun(*left);
-            return true;
-        }
+    if (AskContinueRun(r, r.answers.size())) {
         if (ContinueRun(*left))
             return true;
         ShowWarning(window(), QStringLiteral("Тест «%1» нельзя продолжить: файл теста изменился "
@@ -276,12 +265,23 @@ bool CRunnerDlg::OfferLeftOverRun() {
                                              "как незавершенный.")
                                   .arg(r.testFileName));
     }
-    // Given up: recorded as it stood, with what was answered; a server run by the server.
-    if (left->serverTest != 0)
-        GiveUpServerRun(*left);
-    else
-        m_journal->record(r);
+    // Given up: recorded as it stood, with what was answered.
+    m_journal->record(r);
     return false;
+}
+
+bool CRunnerDlg::AskContinueRun(const JournalRecord& r, std::size_t answered) {
+    const QString started =
+        r.startedUtc.toOffsetFromUtc(r.startedOffset).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString who =
+        r.pupilName.isEmpty() ? QString() : QStringLiteral(", ученик: %1").arg(r.pupilName);
+    return AskYesNo(window(),
+                    QStringLiteral("Тест «%1» (начат %2%3) не был завершен: отвечено "
+                                   "вопросов: %4 из %5.\n\nПродолжить тест?")
+                        .arg(r.testFileName, started, who)
+                        .arg(answered)
+                        .arg(r.questionCount),
+                    QStringLiteral("Examora"));
 }
 
 bool CRunnerDlg::ContinueRun(const OpenRun& left) {

@@ -630,6 +630,34 @@ TEST_F(JournalFacadeTest, ARunLeftByACrashIsOfferedOnceAndNotWhileItsProgramRuns
     EXPECT_EQ(journal.local()->details(run.id)->end, RunEnd::Interrupted);
 }
 
+// A server run that asked for its mark is no run to go on with, but what it was stays until the
+// mark's record, which may come in at a later start, takes its place.
+TEST_F(JournalFacadeTest, AServerRunKeptForItsMarkIsNotOfferedAndGoesWithTheMarksRecord) {
+    EXPECT_EQ(openJournal(), QString());
+    JournalRecord run = examRecord(8);
+    run.end = RunEnd::Interrupted;
+    {
+        Journal asking;
+        Journal::Config config;
+        config.localPath = path;
+        EXPECT_EQ(asking.open(config), QString());
+        ASSERT_TRUE(asking.keepOpenRun(run, 2000, 5));
+        ASSERT_TRUE(asking.keepForMark(run, 5));
+    }
+    EXPECT_FALSE(journal.leftOverRun());
+    const auto kept = journal.local()->openRuns();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->front().record, run);
+    EXPECT_EQ(kept->front().serverTest, 5);
+    EXPECT_TRUE(kept->front().markAsked);
+    run.end = RunEnd::Finished;
+    run.answers.clear();
+    EXPECT_EQ(journal.record(run, false).place, Journal::Place::Journal);
+    EXPECT_TRUE(journal.local()->openRuns()->empty());
+    EXPECT_EQ(stored(), 1);
+}
+
 TEST_F(JournalFacadeTest, AnotherProgramsWriteLockNeverHoldsUpARecord) {
     ASSERT_EQ(openJournal(), QString());
     RawSqlite other(path);

@@ -2,10 +2,15 @@
 // One pupil's main window for the restart test, a process of its own: takes the published test
 // from "Начало", gives the first answers, says "ready" with them and waits to be killed.
 //   classroom_window_pupil <local journal> <host> <port> <database> <user> <answers to give>
+//                          [hold-last]
 // Each answer is the file's button of a fixed key-independent choice, pressed where the run's
-// order shows it; "ready" is followed by "QUESTION:BUTTON" in the test's own numbering.
+// order shows it; "ready" is followed by "QUESTION:BUTTON" in the test's own numbering. With
+// hold-last, "ready" comes before the last answer, which waits for a line on the standard input
+// and is said as "last QUESTION:BUTTON" just before it is pressed (its local commit may then
+// never end, for the test holds the journal's write lock).
 #include "journal.h"
 #include "modalanswer.h"
+#include "qtservices.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "servertestdlg.h"
@@ -39,9 +44,10 @@ bool waitFor(const std::function<bool()>& done, int ms) {
 }
 
 int takePart(const QStringList& args) {
-    if (args.size() != 7) {
+    const bool holdLast = args.size() == 8 && args[7] == QLatin1String("hold-last");
+    if (args.size() != 7 && !holdLast) {
         std::fprintf(stderr, "usage: classroom_window_pupil local host port database user "
-                             "answers\n");
+                             "answers [hold-last]\n");
         return 2;
     }
     AppSettings settings;
@@ -84,6 +90,15 @@ int takePart(const QStringList& args) {
         const int block = main.run().order.BlockAt(i);
         const std::array<int, 4> behind = main.run().order.AnswersOf(block);
         const int want = chosenButton(block + 1) - 1;
+        if (holdLast && i == answers - 1) {
+            std::printf("ready%s\n", qPrintable(given));
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 1;
+            std::printf("last %d:%d\n", block + 1, want + 1);
+            std::fflush(stdout);
+        }
         QTest::mouseClick(
             main.control(
                 IDC_ANSWER1 +
@@ -92,8 +107,10 @@ int takePart(const QStringList& args) {
         const AnswerFact& fact = main.run().answerFacts.back();
         given += QStringLiteral(" %1:%2").arg(fact.questionNumber).arg(fact.button);
     }
-    std::printf("ready%s\n", qPrintable(given));
-    std::fflush(stdout);
+    if (!holdLast) {
+        std::printf("ready%s\n", qPrintable(given));
+        std::fflush(stdout);
+    }
     return QApplication::exec();
 }
 
@@ -101,5 +118,8 @@ int takePart(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The program's own: a message it shows stays up until the process is killed.
+    QtServices desktop;
+    setServices(&desktop);
     return takePart(QApplication::arguments());
 }

@@ -11,6 +11,7 @@
 #include "journalthread.h"
 #include "modalanswer.h"
 #include "publishdlg.h"
+#include "rawsqlite.h"
 #include "runnerdlg.h"
 #include "runnerids.h"
 #include "runnertesthelpers.h"
@@ -26,10 +27,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -59,20 +62,27 @@ struct ClassroomWindows : ClassroomTest {
     Journal journal;
     CRunnerDlg main;
 
-    void startPupil(const ServerSettings& server, bool examMode = false) {
+    // One start of the pupil's program on its local journal; askName: the settings ask for the
+    // pupil's name at "Начало".
+    void startPupil(Journal& pupilJournal, CRunnerDlg& window, const ServerSettings& server,
+                    bool examMode = false, bool askName = false) {
         AppSettings s;
         s.examMode = examMode;
+        s.askPupilName = askName;
         s.useServer = true;
         s.server = server;
         Journal::Config config;
         config.localPath = dir.filePath(QStringLiteral("pupil.sqlite"));
         config.useServer = true;
         config.server = server;
-        ASSERT_EQ(journal.open(config), QString());
-        main.SetSettings(s);
-        main.SetJournal(&journal);
-        main.Create();
-        main.window()->show();
+        ASSERT_EQ(pupilJournal.open(config), QString());
+        window.SetSettings(s);
+        window.SetJournal(&pupilJournal);
+        window.Create();
+        window.window()->show();
+    }
+    void startPupil(const ServerSettings& server, bool examMode = false) {
+        startPupil(journal, main, server, examMode);
     }
     void click(int id) { QTest::mouseClick(main.control(id), Qt::LeftButton); }
 };
@@ -166,47 +176,108 @@ TEST_F(ClassroomWindows, ATeacherPublishesAPupilTakesItAndTheRoomShowsTheMark) {
     EXPECT_TRUE(open(pupil)->openTests()->empty());
 }
 
-// The pupil closed the program while the server was away: the answers and the request for the
-// mark wait on the computer, and the next start shows the mark once the server has given it.
-TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAtTheNextStart) {
+// The pupil closed the window waiting for the mark, then the program, while the server was away:
+// the answers and the request for the mark wait on the computer, and the next start shows the
+// mark once the server has given it and keeps it in this computer's journal with the run's
+// pupil, times and computer. A program ended after that record and before the mark counted as
+// shown shows it again, and the journal still has the run once.
+TEST_F(ClassroomWindows, AMarkThatComesAfterTheProgramWasClosedIsShownAndRecordedOnce) {
     QString error;
     auto test = ReadTestToPublish(testPath, &error);
     ASSERT_TRUE(test) << error.toStdString();
-    auto teacherSide = open(teacher);
-    ASSERT_EQ(teacherSide->publish(*test), 1);
-    const qint64 id = teacherSide->tests()->at(0).id;
-    const QUuid run = QUuid::createUuid();
-    ASSERT_TRUE(open(pupil)->startRun(run, id, QStringLiteral("Аня"), QStringLiteral("pc1")));
+    ASSERT_EQ(open(teacher)->publish(*test), 1);
+    const QString name = QStringLiteral("Гөлназ Петрова");
+    const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    QDateTime closed;
     {
-        ServerSettings away = settings(pupil);
-        away.port = 1;
-        Journal closed;
-        Journal::Config config;
-        config.localPath = dir.filePath(QStringLiteral("pupil.sqlite"));
-        config.useServer = true;
-        config.server = away;
-        ASSERT_EQ(closed.open(config), QString());
-        const QString runId = run.toString(QUuid::WithoutBraces);
-        for (int q = 1; q <= 5; ++q)
-            ASSERT_GT(closed.queueCall(QString::fromLatin1(kAnswerFunction), {runId, q, 1}), 0);
-        ASSERT_GT(closed.queueCall(QString::fromLatin1(kFinishFunction), {runId},
-                                   QStringLiteral("Столицы")),
-                  0);
+        Journal first;
+        CRunnerDlg window;
+        startPupil(first, window, settings(pupil), false, true);
+        services.expectModal(QStringLiteral("Examora ::: Ученик"), [&name](Dialog& d) {
+            test::TypeText(d.control(IDC_PUPIL_NAME), name);
+            d.SendCommand(IDOK);
+        });
+        {
+            ModalAnswer choose([](QWidget* m) { return chooseInStart(m, false); });
+            QTest::mouseClick(window.control(IDC_START), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([&] { return window.run().questionCount == 5; }, 20000));
+        }
+        // The run is begun on the server; from here on this computer cannot reach it.
+        Journal::Config away = first.config();
+        away.server.port = 1;
+        ASSERT_EQ(first.open(away), QString());
+        for (int q = 0; q < 5; ++q)
+            QTest::mouseClick(window.control(IDC_ANSWER1), Qt::LeftButton);
+        {
+            ModalAnswer giveUp([](QWidget* m) {
+                if (m->windowTitle() != QStringLiteral("Оценка"))
+                    return false;
+                static_cast<QDialog*>(m)->reject();
+                return true;
+            });
+            QTest::mouseClick(window.control(IDC_RESULTS), Qt::LeftButton);
+            EXPECT_EQ(giveUp.answers(), 1);
+        }
+        EXPECT_TRUE(services.allAnswered());
+        closed = QDateTime::currentDateTimeUtc().addMSecs(1);
     }
     // That program has ended, its journal's threads with it, before the next one starts.
     ASSERT_TRUE(WaitForJournalThreads(20000));
-    QString mark, line;
-    services.expectModal(kResultsCaption, [&](Dialog& d) {
-        mark = ControlText(d.control(IDC_RESULT_MARK));
-        line = ControlText(d.control(IDC_JOURNAL_LINE));
-        d.SendCommand(IDOK);
-    });
-    startPupil(settings(pupil));
-    ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 30000));
-    EXPECT_EQ(mark, QStringLiteral("4")); // only the first question answered right
-    EXPECT_EQ(line, QStringLiteral("Оценка с сервера за тест «Столицы»"));
-    // Shown once: a later start has nothing to show.
-    EXPECT_TRUE(journal.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 0);
+    QString runText;
+    ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT id FROM runs"), &runText));
+    const QUuid run = QUuid::fromString(runText.trimmed());
+    ASSERT_FALSE(run.isNull()) << runText.toStdString();
+
+    const QString local = dir.filePath(QStringLiteral("pupil.sqlite"));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "ended between the record and the mark shown" : "next start");
+        if (again) {
+            // As the program before left it had it ended right after the record's commit.
+            ASSERT_TRUE(WaitForJournalThreads(20000));
+            test::RawSqlite raw(local);
+            ASSERT_TRUE(raw.exec(QStringLiteral("UPDATE server_calls SET shown = 0 WHERE function "
+                                                "= 'examora.finish_run'")));
+        }
+        Journal next;
+        CRunnerDlg window;
+        QString mark, line;
+        services.expectModal(kResultsCaption, [&](Dialog& d) {
+            mark = ControlText(d.control(IDC_RESULT_MARK));
+            line = ControlText(d.control(IDC_JOURNAL_LINE));
+            d.SendCommand(IDOK);
+        });
+        startPupil(next, window, settings(pupil));
+        ASSERT_TRUE(WaitUntil([&] { return services.allAnswered(); }, 30000));
+        EXPECT_EQ(mark, QStringLiteral("4")); // only the first question answered right
+        EXPECT_EQ(line, QStringLiteral("Оценка с сервера за тест «столицы»"));
+        EXPECT_TRUE(next.local()->unshownReplies(QString::fromLatin1(kFinishFunction))->empty());
+
+        const auto records = next.local()->list();
+        ASSERT_TRUE(records);
+        ASSERT_EQ(records->size(), 1u);
+        const auto record = next.local()->details(records->front().id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->id, run);
+        EXPECT_EQ(record->pupilName, name);
+        EXPECT_EQ(record->testFileName, QStringLiteral("столицы"));
+        EXPECT_EQ(record->computer, QSysInfo::machineHostName());
+        EXPECT_FALSE(record->login.isEmpty());
+        EXPECT_GE(record->startedUtc, began);
+        EXPECT_LE(record->startedUtc, record->finishedUtc);
+        EXPECT_LE(record->finishedUtc, closed) << "the run's own end, not the mark's coming";
+        EXPECT_EQ(record->correctCount, 1);
+        EXPECT_EQ(record->questionCount, 5);
+        EXPECT_EQ(record->mark, 4);
+        EXPECT_TRUE(record->wrongList.contains(QStringLiteral("Город на Неве?")))
+            << record->wrongList.toStdString();
+        EXPECT_TRUE(record->answers.empty());
+        EXPECT_TRUE(record->testPath.isEmpty());
+        EXPECT_TRUE(next.local()->openRuns()->empty());
+        // The server has the run: this record stays here.
+        EXPECT_EQ(next.local()->outboxCount(), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
 }
 
 // A computer in exam mode gives a server test the exam rules too: shuffled, the counter hidden;
@@ -331,7 +402,10 @@ TEST_F(ClassroomWindows, AServerTestsTimeLimitEndsTheRunAndTheServerMarksWhatWas
 
 // A pupil's program killed in the middle of a server exam: the next start offers to go on, with
 // the same order, the answers given and the time used; going on or not, the server marks the run
-// once, and nothing given is lost or doubled.
+// once, and nothing given is lost or doubled. The program going on is killed as its last answer
+// has been handed to the server ahead of its local commit, so that only the server has it: the
+// question counts it all the same. Given up, the mark is kept in this computer's journal with
+// what the run was.
 TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAsItStood) {
     QFile exam(testPath + QStringLiteral(".exam"));
     ASSERT_TRUE(exam.open(QIODevice::WriteOnly));
@@ -356,30 +430,59 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
         ASSERT_TRUE(server.sql(database, QStringLiteral("DELETE FROM runs")));
         const ServerSettings s = settings(pupil);
         QProcess helper;
-        helper.start(
-            QStringLiteral(EXAMORA_WINDOW_PUPIL),
-            {local, s.host, QString::number(s.port), s.database, s.user, QStringLiteral("2")});
+        QStringList arguments{local,      s.host, QString::number(s.port),
+                              s.database, s.user, QStringLiteral("2")};
+        if (goOn)
+            arguments << QStringLiteral("hold-last");
+        helper.start(QStringLiteral(EXAMORA_WINDOW_PUPIL), arguments);
         QString said;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                helper.waitForReadyRead(50);
-                said += QString::fromUtf8(helper.readAllStandardOutput());
-                return said.contains(QLatin1Char('\n')) || helper.state() == QProcess::NotRunning;
-            },
-            30000));
-        ASSERT_TRUE(said.startsWith(QStringLiteral("ready ")))
+        const auto hears = [&](const QString& line) {
+            return WaitUntil(
+                [&] {
+                    helper.waitForReadyRead(50);
+                    said += QString::fromUtf8(helper.readAllStandardOutput());
+                    const qsizetype at = said.indexOf(line);
+                    return (at >= 0 && said.indexOf(QLatin1Char('\n'), at) > at) ||
+                           helper.state() == QProcess::NotRunning;
+                },
+                30000);
+        };
+        ASSERT_TRUE(hears(QStringLiteral("ready"))) << said.toStdString();
+        ASSERT_TRUE(said.startsWith(QStringLiteral("ready")))
             << said.toStdString() << helper.readAllStandardError().toStdString();
+        std::optional<test::RawSqlite> otherProgram;
+        if (goOn) {
+            // The first answer settled, the sender has nothing waiting: the last one is made at
+            // once on its connection, while another program's write lock keeps its local commit
+            // from ending, and the program is killed then.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    test::RawSqlite look(local, test::RawSqlite::Access::ReadOnly);
+                    return look.value(QStringLiteral("SELECT count(*) FROM server_calls WHERE "
+                                                     "state = 1"))
+                               .toInt() == 1;
+                },
+                20000));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 1);
+            otherProgram.emplace(local);
+            ASSERT_TRUE(otherProgram->exec(QStringLiteral("BEGIN IMMEDIATE")));
+            helper.write("go\n");
+            ASSERT_TRUE(hears(QStringLiteral("last "))) << said.toStdString();
+        }
         ASSERT_TRUE(WaitUntil(
             [&] { return count(QStringLiteral("SELECT count(*) FROM run_answers")) == 2; }, 20000));
         helper.kill();
         ASSERT_TRUE(helper.waitForFinished(10000));
+        otherProgram.reset();
         std::vector<AnswerFact> given;
         for (const QString& pair :
-             said.trimmed().mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+             said.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            if (!pair.contains(QLatin1Char(':')))
+                continue;
             const int q = pair.section(QLatin1Char(':'), 0, 0).toInt();
             given.push_back({q, pair.section(QLatin1Char(':'), 1, 1).toInt(), false});
         }
-        ASSERT_EQ(given.size(), 2u);
+        ASSERT_EQ(given.size(), 2u) << said.toStdString();
 
         OpenRun left;
         {
@@ -392,26 +495,21 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
         }
         EXPECT_GT(left.serverTest, 0);
         if (goOn) {
-            // As if the program ended between sending the last answer and committing it here:
-            // the server's copy of it is what the run goes on with.
-            QSqlDatabase raw =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            raw.setDatabaseName(local);
-            ASSERT_TRUE(raw.open());
-            QSqlQuery q(raw);
-            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM server_calls WHERE seq = (SELECT "
-                                              "max(seq) FROM server_calls)")));
-            q.finish();
-            raw.close();
+            EXPECT_EQ(left.record.answers.size(), 1u) << "kept as after the first answer";
+            test::RawSqlite look(local, test::RawSqlite::Access::ReadOnly);
+            EXPECT_EQ(look.value(QStringLiteral("SELECT count(*) FROM server_calls WHERE "
+                                                "function = 'examora.answer'"))
+                          .toInt(),
+                      1)
+                << "the last answer is on the server only";
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         const JournalRecord& r = left.record;
         services.expectQuestion(
             QStringLiteral("Тест «столицы» (начат %1) не был завершен: отвечено вопросов: %2 из "
                            "5.\n\nПродолжить тест?")
                 .arg(r.startedUtc.toOffsetFromUtc(r.startedOffset)
                          .toString(QStringLiteral("dd.MM.yyyy HH:mm")))
-                .arg(goOn ? 1 : 2),
+                .arg(2),
             QStringLiteral("Examora"), goOn);
         qint64 now = 0;
         CRunnerDlg again;
@@ -447,6 +545,23 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
             QString ended;
             ASSERT_TRUE(server.sql(database, QStringLiteral("SELECT run_end FROM runs"), &ended));
             EXPECT_EQ(ended.trimmed(), QStringLiteral("stopped"));
+            // The mark, with who took the run, where and when, as the run was kept.
+            const auto record = journal2.local()->details(r.id);
+            ASSERT_TRUE(record);
+            EXPECT_EQ(journal2.local()->list()->size(), 1u);
+            EXPECT_EQ(record->pupilName, r.pupilName);
+            EXPECT_EQ(record->login, r.login);
+            EXPECT_EQ(record->computer, r.computer);
+            EXPECT_EQ(record->startedUtc, r.startedUtc);
+            EXPECT_EQ(record->finishedUtc, r.finishedUtc);
+            EXPECT_EQ(record->testFileName, QStringLiteral("столицы"));
+            EXPECT_EQ(record->examSettings, r.examSettings);
+            EXPECT_EQ(record->end, RunEnd::Stopped);
+            EXPECT_EQ(record->mark, right * 4);
+            EXPECT_EQ(record->correctCount, right);
+            EXPECT_TRUE(record->answers.empty());
+            EXPECT_TRUE(record->orderSeed.isEmpty());
+            EXPECT_EQ(journal2.local()->outboxCount(), 0);
             continue;
         }
         again.SetSettings(pupilSettings);
@@ -489,6 +604,10 @@ TEST_F(ClassroomWindows, AServerRunKilledMidwayIsTakenUpAtTheNextStartOrMarkedAs
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM run_answers")), 5);
         EXPECT_EQ(count(QStringLiteral("SELECT marked_times FROM runs")), 1);
         EXPECT_TRUE(journal2.local()->openRuns()->empty());
+        const auto record = journal2.local()->details(r.id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->mark, 12);
+        EXPECT_EQ(record->startedUtc, r.startedUtc);
     }
 }
 
