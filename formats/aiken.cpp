@@ -208,7 +208,7 @@ Conversion ReadAikenEach(std::string_view bytes, const QuestionSink& each) {
     return readAiken(bytes, &each);
 }
 
-void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteAikenQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -239,10 +239,10 @@ void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
                                 "» не переносится: в Aiken его нет";
                      });
     }
-    const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
-                                                  &q.answers[2], &q.answers[3]};
+    const std::array<std::string_view, 5> texts{q.question, q.answers[0], q.answers[1],
+                                                q.answers[2], q.answers[3]};
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (hasEdgeBlank(*texts[k])) {
+        if (hasEdgeBlank(texts[k])) {
             AddRepeating(out, Repeating::EdgeBlanks, plain, q.line + static_cast<int>(k) + 1,
                          Severity::Warning, [&] {
                              return label.Text() + ": пробелы по краям текста Aiken не сохраняет";
@@ -272,7 +272,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
-        WriteAikenQuestion(q, out);
+        WriteAikenQuestion(QuestionView(q), out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

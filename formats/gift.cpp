@@ -595,7 +595,7 @@ Conversion ReadGiftEach(std::string_view bytes, const QuestionSink& each) {
     return readGift(bytes, &each);
 }
 
-void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteGiftQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -613,18 +613,18 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
                      });
     }
     // Moodle's default format reads HTML in a text; a test's texts are plain.
-    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    const std::array<std::string_view, 6> texts{q.info,       q.question,   q.answers[0],
+                                                q.answers[1], q.answers[2], q.answers[3]};
     bool markup = false;
     for (std::size_t k = 1; k < texts.size(); ++k) {
-        const char* const end = texts[k]->data() + texts[k]->size();
-        markup = markup || ByteScan::Find<'<', '&'>(texts[k]->data(), end) != end;
+        const char* const end = texts[k].data() + texts[k].size();
+        markup = markup || ByteScan::Find<'<', '&'>(texts[k].data(), end) != end;
     }
     const std::string_view marker = markup ? "[plain]" : "[moodle]";
     // The question is made in one piece: room for the longest form of each text and the rest.
     std::size_t room = 64;
-    for (const std::string* text : texts) {
-        room += kUtf8Room * text->size() + 24;
+    for (const std::string_view text : texts) {
+        room += kUtf8Room * text.size() + 24;
     }
     const std::size_t start = out.text.size();
     out.text.resize(start + room);
@@ -657,7 +657,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
-        WriteGiftQuestion(q, out);
+        WriteGiftQuestion(QuestionView(q), out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

@@ -936,7 +936,7 @@ void StartMoodleXml(Conversion& out) {
     out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
 }
 
-void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteMoodleXmlQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -955,9 +955,9 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
     // Made in one piece with a two-blank indent, so that a file reads like Moodle's own export;
     // room for the longest form of each text.
     std::size_t room = 1024;
-    for (const std::string* text :
-         {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
-        room += kXmlRoom * text->size() + 8;
+    for (const std::string_view text :
+         {q.info, q.question, q.answers[0], q.answers[1], q.answers[2], q.answers[3]}) {
+        room += kXmlRoom * text.size() + 8;
     }
     room += kXmlRoom * q.question.size();
     const std::size_t start = out.text.size();
@@ -994,7 +994,7 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 900 + 64);
     StartMoodleXml(out);
     for (const ExchangeQuestion& q : questions) {
-        WriteMoodleXmlQuestion(q, out);
+        WriteMoodleXmlQuestion(QuestionView(q), out);
     }
     EndMoodleXml(out);
     SummariseRepeats(out.diagnostics);
