@@ -250,21 +250,28 @@ void WriteAikenQuestion(const QuestionView& q, Conversion& out) {
             break;
         }
     }
-    AppendCp1251AsUtf8(out.text, q.question);
-    out.text += '\n';
-    for (std::size_t k = 0; k < 4; ++k) {
-        out.text.push_back(static_cast<char>('A' + k));
-        out.text += ". ";
-        AppendCp1251AsUtf8(out.text, q.answers[k]);
-        out.text += '\n';
+    // Made in one piece: room for the longest form of each text and the rest.
+    std::size_t room = 32;
+    for (const std::string_view text : texts) {
+        room += kUtf8Room * text.size() + 8;
     }
-    out.text += "ANSWER: ";
+    char* const start = RoomFor(out.room, room);
+    char* p = PutCp1251AsUtf8(start, q.question);
+    *p++ = '\n';
+    for (std::size_t k = 0; k < 4; ++k) {
+        *p++ = static_cast<char>('A' + k);
+        p = PutBytes(p, ". ");
+        p = PutCp1251AsUtf8(p, q.answers[k]);
+        *p++ = '\n';
+    }
+    p = PutBytes(p, "ANSWER: ");
     for (std::size_t k = 0; k < 4; ++k) {
         if (q.right[k]) {
-            out.text.push_back(static_cast<char>('A' + k));
+            *p++ = static_cast<char>('A' + k);
         }
     }
-    out.text += "\n\n";
+    p = PutBytes(p, "\n\n");
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 

@@ -55,6 +55,9 @@ struct Conversion {
     // question is made, so that a writer can count a finding the summary will not show instead
     // of making it (AddRepeating).
     RepeatSummary* repeats = nullptr;
+    // Where a writer makes one question before it goes into text: it only grows, so that the
+    // room is not cleared for every question as making it at the end of text would.
+    std::string room;
 };
 
 // The test-file text of the questions, numbered 1..N afresh: blocks from FormatQuestionBlock

@@ -626,9 +626,8 @@ void WriteGiftQuestion(const QuestionView& q, Conversion& out) {
     for (const std::string_view text : texts) {
         room += kUtf8Room * text.size() + 24;
     }
-    const std::size_t start = out.text.size();
-    out.text.resize(start + room);
-    char* p = out.text.data() + start;
+    char* const start = RoomFor(out.room, room);
+    char* p = start;
     if (!q.info.empty()) {
         p = PutBytes(p, "::");
         p = putEscaped(p, q.info);
@@ -649,7 +648,7 @@ void WriteGiftQuestion(const QuestionView& q, Conversion& out) {
         *p++ = '\n';
     }
     p = PutBytes(p, "}\n\n");
-    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 

@@ -960,9 +960,8 @@ void WriteMoodleXmlQuestion(const QuestionView& q, Conversion& out) {
         room += kXmlRoom * text.size() + 8;
     }
     room += kXmlRoom * q.question.size();
-    const std::size_t start = out.text.size();
-    out.text.resize(start + room);
-    char* p = out.text.data() + start;
+    char* const start = RoomFor(out.room, room);
+    char* p = start;
     p = PutBytes(p, "<question type=\"multichoice\">\n  <name>\n    <text>");
     p = putXmlText(p, q.info.empty() ? q.question : q.info);
     p = PutBytes(p, "</text>\n  </name>\n  <questiontext format=\"plain_text\">\n    <text>");
@@ -981,7 +980,7 @@ void WriteMoodleXmlQuestion(const QuestionView& q, Conversion& out) {
         p = PutBytes(p, "</text>\n  </answer>\n");
     }
     p = PutBytes(p, "</question>\n");
-    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 
