@@ -255,13 +255,14 @@ void WriteAikenQuestion(const QuestionView& q, Conversion& out) {
     for (const std::string_view text : texts) {
         room += kUtf8Room * text.size() + 8;
     }
+    const auto& forms = Utf8Forms();
     char* const start = RoomFor(out.room, room);
-    char* p = PutCp1251AsUtf8(start, q.question);
+    char* p = PutThroughForms<>(forms, start, q.question);
     *p++ = '\n';
     for (std::size_t k = 0; k < 4; ++k) {
         *p++ = static_cast<char>('A' + k);
         p = PutBytes(p, ". ");
-        p = PutCp1251AsUtf8(p, q.answers[k]);
+        p = PutThroughForms<>(forms, p, q.answers[k]);
         *p++ = '\n';
     }
     p = PutBytes(p, "ANSWER: ");

@@ -535,7 +535,7 @@ std::array<GiftBytes, 256> makeEscapedTable() {
 
 // Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped, into
 // room for kUtf8Room bytes a byte and one more; returns the end.
-char* putEscaped(char* out, std::string_view cp1251) {
+[[gnu::always_inline]] inline char* putEscaped(char* out, std::string_view cp1251) {
     static const std::array<GiftBytes, 256> table = makeEscapedTable();
     return PutThroughForms<'~', '=', '#', '{', '}', ':', '\\'>(table, out, cp1251);
 }
@@ -544,20 +544,15 @@ bool hasEdgeBlank(std::string_view s) {
     return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
 }
 
-// A text that GIFT would take for a format marker, or a question text for a comment or a
-// category line, gets its own format written in front; the reader takes off only that.
-bool needsMarker(std::string_view text, bool isQuestion) {
-    // Each of those begins with one of these: most texts are passed at their first byte, before
-    // any blank is looked for at either end.
-    const auto begins = [](std::string_view t) {
-        return !t.empty() &&
-               (t.front() == '[' || t.front() == '/' || t.front() == '$' || t.front() == '%');
-    };
-    if (!text.empty() && !isSpace(text.front()) && !begins(text)) {
-        return false;
-    }
+// Each text that needs a marker begins with one of these, once trimmed.
+bool beginsLikeMarker(std::string_view t) {
+    return !t.empty() &&
+           (t.front() == '[' || t.front() == '/' || t.front() == '$' || t.front() == '%');
+}
+
+bool trimmedNeedsMarker(std::string_view text, bool isQuestion) {
     text = Trim(text);
-    if (!begins(text)) {
+    if (!beginsLikeMarker(text)) {
         return false;
     }
     TextFormat format{};
@@ -566,6 +561,17 @@ bool needsMarker(std::string_view text, bool isQuestion) {
     }
     return isQuestion ? text.substr(0, 2) == "//" || text.substr(0, 10) == "$CATEGORY:"
                       : text.substr(0, 1) == "%"; // an answer's weight
+}
+
+// A text that GIFT would take for a format marker, or a question text for a comment or a
+// category line, gets its own format written in front; the reader takes off only that. Most
+// texts are passed at their first byte, here where the writer calls it, before any blank is
+// looked for at either end.
+[[gnu::always_inline]] inline bool needsMarker(std::string_view text, bool isQuestion) {
+    if (!text.empty() && !isSpace(text.front()) && !beginsLikeMarker(text)) {
+        return false;
+    }
+    return trimmedNeedsMarker(text, isQuestion);
 }
 
 } // namespace

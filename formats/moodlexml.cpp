@@ -889,7 +889,7 @@ constexpr std::size_t kXmlRoom = 5;
 
 // Windows-1251 text as XML character data, into room for kXmlRoom bytes a byte and three more;
 // returns the end.
-char* putXmlText(char* out, std::string_view cp1251) {
+[[gnu::always_inline]] inline char* putXmlText(char* out, std::string_view cp1251) {
     static const std::array<XmlBytes, 256> table = makeXmlTable();
     return PutThroughForms<'&', '<', '>'>(table, out, cp1251);
 }

@@ -149,6 +149,10 @@ char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
     return out;
 }
 
+// Each byte's form in UTF-8 (0x98 has none), for PutThroughForms: PutCp1251AsUtf8 made where a
+// writer converts text after text.
+const std::array<ByteForm<4>, 256>& Utf8Forms();
+
 // Bytes copied as they are; returns the end.
 inline char* PutBytes(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
