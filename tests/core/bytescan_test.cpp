@@ -68,11 +68,11 @@ TEST(ByteScan, MatchMarksEachKindOfByte) {
 // the zero bytes a load of four leaves counting as control bytes only where they stand.
 TEST(ByteScan, MatchShortMarksWhatMatchTailMarksAtEveryLength) {
     for (std::size_t length = 1; length < ByteScan::kWidth; ++length) {
-        for (std::uint32_t pattern = 0; pattern < 64; ++pattern) {
+        for (std::size_t pattern = 0; pattern < 64; ++pattern) {
             std::string text(length + 2, '~');
             for (std::size_t i = 0; i < length; ++i) {
                 // Each place takes a kind from the pattern: plain, the byte, high or control.
-                const std::uint32_t kind = (pattern * 7 + i * (pattern % 5 + 1)) % 4;
+                const std::size_t kind = (pattern * 7 + i * (pattern % 5 + 1)) % 4;
                 text[1 + i] = kind == 0 ? 'a' : kind == 1 ? '~' : kind == 2 ? '\xC0' : '\x01';
             }
             const char* begin = text.data() + 1;

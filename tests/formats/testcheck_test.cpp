@@ -240,7 +240,7 @@ TEST(CheckBytes, LongTestsKeepTheirNumbersAndTexts) {
     test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
                        {{"5996: предупреждение", "такой же вопрос уже есть в строке 38"},
                         {"7196: предупреждение", "такой же вопрос уже есть в строке 3836"}});
-    lines.erase(lines.begin() + 6 * 998 + 4); // "3. в999"
+    lines.erase(lines.begin() + std::ptrdiff_t{6} * 998 + 4); // "3. в999"
     test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
                        {{"5993:1: ошибка", "строка ответа должна начинаться с «3. »"},
                         {"5994:1: ошибка", "строка ответа должна начинаться с «4. »"},
