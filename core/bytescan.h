@@ -43,6 +43,22 @@ struct ByteScan {
         return mask;
     }
 
+    // Match over [p, end) where fewer than kWidth bytes are left, at most two loads: a range of
+    // four bytes or more is looked at as FindWith looks at it, as its first and its last four or
+    // eight, which overlap, so that no byte outside it is read.
+    template <unsigned char... Bytes>
+    static std::uint32_t MatchShort(const char* p, const char* end, bool high = false,
+                                    bool control = false) {
+        const auto n = static_cast<std::size_t>(end - p);
+        if (n < 4) {
+            return MatchTail<Bytes...>(p, end, high, control);
+        }
+        const std::size_t half = n >= 8 ? 8 : 4;
+        const std::uint32_t mask = MatchIn<Bytes...>(LoadPair(p, end - half, half), high, control);
+        const std::uint32_t part = (std::uint32_t{1} << half) - 1;
+        return (mask & part) | ((mask >> half) & part) << (n - half);
+    }
+
     // The first byte of [p, end) that Match marks, or end.
     template <unsigned char... Bytes>
     static const char* Find(const char* p, const char* end, bool high = false,

@@ -29,16 +29,25 @@ class LineReader {
     // The next line, without its line end; false when the file holds no more lines.
     bool ReadLine(std::string& line);
     // ReadLine without a copy: line points into the reader's buffer until the next read, or into
-    // room when the line came in more than one read. A line whole in the buffer, the usual one,
-    // is taken here without a call.
+    // room when the line came in more than one read.
     bool ReadLineInPlace(std::string_view& line, std::string& room) {
+        if (TakeLineInBuffer(line)) {
+            room.clear();
+            return true;
+        }
+        return ReadLineAcross(line, room);
+    }
+    // The next line when it stands whole in the buffer, the usual case, taken here without a
+    // call: line points into the buffer until the next read. False, taking nothing, when the
+    // buffer has to be read again first (ReadLineInPlace does that), so that a caller holding
+    // lines from the buffer knows when to copy them.
+    bool TakeLineInBuffer(std::string_view& line) {
         const char* const start = m_buffer.get() + m_pos;
         const char* const end = m_buffer.get() + m_end;
         const char* const lf = ByteScan::Find<'\n'>(start, end);
         if (lf == end) {
-            return ReadLineAcross(line, room);
+            return false;
         }
-        room.clear();
         m_pos += static_cast<std::size_t>(lf - start) + 1;
         ++m_linesDone;
         line = std::string_view(start, static_cast<std::size_t>(lf - start));

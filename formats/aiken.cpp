@@ -208,7 +208,7 @@ Conversion ReadAikenEach(std::string_view bytes, const QuestionSink& each) {
     return readAiken(bytes, &each);
 }
 
-void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteAikenQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -239,10 +239,10 @@ void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
                                 "» не переносится: в Aiken его нет";
                      });
     }
-    const std::array<const std::string*, 5> texts{&q.question, &q.answers[0], &q.answers[1],
-                                                  &q.answers[2], &q.answers[3]};
+    const std::array<std::string_view, 5> texts{q.question, q.answers[0], q.answers[1],
+                                                q.answers[2], q.answers[3]};
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (hasEdgeBlank(*texts[k])) {
+        if (hasEdgeBlank(texts[k])) {
             AddRepeating(out, Repeating::EdgeBlanks, plain, q.line + static_cast<int>(k) + 1,
                          Severity::Warning, [&] {
                              return label.Text() + ": пробелы по краям текста Aiken не сохраняет";
@@ -250,21 +250,29 @@ void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out) {
             break;
         }
     }
-    AppendCp1251AsUtf8(out.text, q.question);
-    out.text += '\n';
-    for (std::size_t k = 0; k < 4; ++k) {
-        out.text.push_back(static_cast<char>('A' + k));
-        out.text += ". ";
-        AppendCp1251AsUtf8(out.text, q.answers[k]);
-        out.text += '\n';
+    // Made in one piece: room for the longest form of each text and the rest.
+    std::size_t room = 32;
+    for (const std::string_view text : texts) {
+        room += kUtf8Room * text.size() + 8;
     }
-    out.text += "ANSWER: ";
+    const auto& forms = Utf8Forms();
+    char* const start = RoomFor(out.room, room);
+    char* p = PutThroughForms<>(forms, start, q.question);
+    *p++ = '\n';
+    for (std::size_t k = 0; k < 4; ++k) {
+        *p++ = static_cast<char>('A' + k);
+        p = PutBytes(p, ". ");
+        p = PutThroughForms<>(forms, p, q.answers[k]);
+        *p++ = '\n';
+    }
+    p = PutBytes(p, "ANSWER: ");
     for (std::size_t k = 0; k < 4; ++k) {
         if (q.right[k]) {
-            out.text.push_back(static_cast<char>('A' + k));
+            *p++ = static_cast<char>('A' + k);
         }
     }
-    out.text += "\n\n";
+    p = PutBytes(p, "\n\n");
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 
@@ -272,7 +280,7 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 120);
     for (const ExchangeQuestion& q : questions) {
-        WriteAikenQuestion(q, out);
+        WriteAikenQuestion(QuestionView(q), out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

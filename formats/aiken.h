@@ -21,6 +21,6 @@ Conversion WriteAiken(const std::vector<ExchangeQuestion>& questions);
 
 // One question of WriteAiken, appended to out.text (or reported in out.diagnostics), for an
 // export written as it is made; the repeats are summarised by the caller at the end.
-void WriteAikenQuestion(const ExchangeQuestion& q, Conversion& out);
+void WriteAikenQuestion(const QuestionView& q, Conversion& out);
 
 } // namespace examora::formats

@@ -38,6 +38,19 @@ int ExchangeQuestion::RightCount() const {
     return n;
 }
 
+QuestionView::QuestionView(const ExchangeQuestion& q)
+    : info(q.info),
+      question(q.question), answers{q.answers[0], q.answers[1], q.answers[2], q.answers[3]},
+      right(q.right), line(q.line), column(q.column) {}
+
+int QuestionView::RightCount() const {
+    int n = 0;
+    for (bool r : right) {
+        n += r ? 1 : 0;
+    }
+    return n;
+}
+
 namespace {
 
 // The block of question number, from FormatQuestionBlock with every marked answer marked.
@@ -92,27 +105,55 @@ std::string TestTextOf(const std::vector<ExchangeQuestion>& questions) {
 }
 
 std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& out) {
-    return ReadTestQuestionsEach(
-        path, out, [&out](ExchangeQuestion&& q) { out.questions.push_back(std::move(q)); });
+    return ReadTestQuestionViews(path, out, [&out](const QuestionView& view) {
+        ExchangeQuestion& q = out.questions.emplace_back();
+        q.info = view.info;
+        q.question = view.question;
+        for (std::size_t k = 0; k < q.answers.size(); ++k) {
+            q.answers[k] = view.answers[k];
+        }
+        q.right = view.right;
+        q.line = view.line;
+        q.column = view.column;
+    });
 }
 
-std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
-                                               const QuestionSink& each) {
+std::optional<FileError> ReadTestQuestionViews(const std::string& path, Conversion& out,
+                                               const QuestionViewSink& each) {
     native::File file;
     if (auto error = OpenTestFile(path, file)) {
         return error;
     }
     LineReader reader(file);
-    // One question is filled block after block, so that its texts keep their room: the lines
-    // go straight into it, and a block cut short by the end is never handed on.
-    ExchangeQuestion q;
+    // The question's texts point into the lines as read, which a block cut short by the end
+    // never hands on. Before the reader reads its buffer again, the texts of the block so far
+    // get copies of their own in kept; an answer with a backquote past its front is made in
+    // split.
+    QuestionView q;
+    std::array<std::string, BlockLines> kept;
+    std::array<std::string, 4> split;
+    const auto keep = [&](std::string_view& text, std::size_t k) {
+        if (text.data() != kept[k].data() && (k < 2 || text.data() != split[k - 2].data())) {
+            kept[k].assign(text);
+            text = kept[k];
+        }
+    };
     std::string room;
     std::string_view line;
     long long lineNumber = 0;
     int filled = 0;
     bool ended = false;
     bool endIsEndLine = false;
-    while (reader.ReadLineInPlace(line, room)) {
+    for (;;) {
+        if (!reader.TakeLineInBuffer(line)) {
+            for (int k = 0; k < filled; ++k) {
+                const auto at = static_cast<std::size_t>(k);
+                keep(k == 0 ? q.info : k == 1 ? q.question : q.answers[at - 2], at);
+            }
+            if (!reader.ReadLineInPlace(line, room)) {
+                break;
+            }
+        }
         ++lineNumber;
         if (ByteScan::Find<'~'>(line.data(), line.data() + line.size()) !=
             line.data() + line.size()) {
@@ -120,17 +161,25 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
             endIsEndLine = line == EndLine;
             break;
         }
-        // A sink may have taken the last question's texts: every field is filled again (each
-        // text assigned whole) before the question is handed on.
         if (filled == 0) {
-            q.info.assign(line); // NOLINT(bugprone-use-after-move)
+            q.info = line;
         } else if (filled == 1) {
-            const std::string_view text = QuestionTextOf(line);
-            q.column[1] = questionTextColumn(line, text);
-            q.question.assign(text);
+            q.question = QuestionTextOf(line);
+            q.column[1] = questionTextColumn(line, q.question);
         } else {
             const auto k = static_cast<std::size_t>(filled - 2);
-            q.right[k] = SplitAnswerLine(line, q.answers[k]);
+            // SplitAnswerLine without a copy where the only backquote, if any, is the first byte.
+            const bool front = !line.empty() && line.front() == CorrectMark;
+            const char* const from = line.data() + (front ? 1 : 0);
+            const char* const end = line.data() + line.size();
+            if (ByteScan::Find<CorrectMark>(from, end) == end) {
+                q.right[k] = front;
+                const std::string_view rest(from, static_cast<std::size_t>(end - from));
+                q.answers[k] = rest.substr(std::min<std::size_t>(3, rest.size()));
+            } else {
+                q.right[k] = SplitAnswerLine(line, split[k]);
+                q.answers[k] = split[k];
+            }
             q.column[k + 2] = questionTextColumn(line, q.answers[k]);
         }
         if (++filled < BlockLines) {
@@ -139,7 +188,7 @@ std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversi
         filled = 0;
         q.line = lineNumber - BlockLines + 1;
         ++out.found;
-        each(std::move(q));
+        each(q);
     }
     // What stands behind the end is no part of the test for any reader, but an export must not
     // drop it without a word.
@@ -321,7 +370,7 @@ namespace {
 // A format's writer in steps, so that an export can be written as it is made.
 struct Writer {
     void (*start)(Conversion&);
-    void (*question)(const ExchangeQuestion&, Conversion&);
+    void (*question)(const QuestionView&, Conversion&);
     void (*end)(Conversion&);
 };
 
@@ -341,7 +390,7 @@ void refuseXml(Conversion& out) {
         {0, 0, Severity::Error, "в этой сборке Examora нет обмена в формате Moodle XML"});
 }
 
-void noQuestion(const ExchangeQuestion&, Conversion&) {}
+void noQuestion(const QuestionView&, Conversion&) {}
 
 Writer writerOf(ExchangeFormat format) {
     return format == ExchangeFormat::Gift    ? Writer{nothing, WriteGiftQuestion, nothing}
@@ -416,7 +465,7 @@ Conversion WriteExchange(ExchangeFormat format, const std::vector<ExchangeQuesti
     writer.start(out);
     for (const ExchangeQuestion& q : questions) {
         report(out, summary);
-        writer.question(q, out);
+        writer.question(QuestionView(q), out);
     }
     writer.end(out);
     report(out, summary);
@@ -447,7 +496,7 @@ std::optional<FileError> ExportTest(ExchangeFormat format, const std::string& pa
     written.text.reserve(kPieceSize + 4096);
     writer.start(written);
     Conversion read;
-    if (auto error = ReadTestQuestionsEach(path, read, [&](ExchangeQuestion&& q) {
+    if (auto error = ReadTestQuestionViews(path, read, [&](const QuestionView& q) {
             report(written, summary);
             writer.question(q, written);
             report(written, summary);

@@ -29,6 +29,21 @@ struct ExchangeQuestion {
     int RightCount() const;
 };
 
+// A question's texts as the writers take them: views into an ExchangeQuestion, or into the lines
+// of a test file while it is read, so that an export copies no text before it converts it.
+struct QuestionView {
+    std::string_view info;
+    std::string_view question;
+    std::array<std::string_view, 4> answers;
+    std::array<bool, 4> right{};
+    long long line = 0;
+    std::array<int, 6> column{1, 1, 1, 1, 1, 1};
+
+    QuestionView() = default;
+    explicit QuestionView(const ExchangeQuestion& q);
+    int RightCount() const;
+};
+
 // What an import or an export carried over, and what it could not.
 struct Conversion {
     std::vector<ExchangeQuestion> questions; // import: the questions that will be written
@@ -40,6 +55,9 @@ struct Conversion {
     // question is made, so that a writer can count a finding the summary will not show instead
     // of making it (AddRepeating).
     RepeatSummary* repeats = nullptr;
+    // Where a writer makes one question before it goes into text: it only grows, so that the
+    // room is not cleared for every question as making it at the end of text would.
+    std::string room;
 };
 
 // The test-file text of the questions, numbered 1..N afresh: blocks from FormatQuestionBlock
@@ -53,9 +71,11 @@ std::optional<FileError> ReadTestQuestions(const std::string& path, Conversion& 
 // What a reader does with each question it carries over, when it does not keep them.
 using QuestionSink = std::function<void(ExchangeQuestion&&)>;
 
-// ReadTestQuestions handing each question to each as it is read instead of keeping it.
-std::optional<FileError> ReadTestQuestionsEach(const std::string& path, Conversion& out,
-                                               const QuestionSink& each);
+// ReadTestQuestions handing each question to each as it is read instead of keeping it; the
+// views hold only while each runs.
+using QuestionViewSink = std::function<void(const QuestionView&)>;
+std::optional<FileError> ReadTestQuestionViews(const std::string& path, Conversion& out,
+                                               const QuestionViewSink& each);
 
 // The whole file; the error names path.
 std::optional<FileError> ReadFileBytes(const std::string& path, std::string& bytes);

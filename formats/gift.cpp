@@ -535,7 +535,7 @@ std::array<GiftBytes, 256> makeEscapedTable() {
 
 // Windows-1251 text as UTF-8 with GIFT's special characters and the backslash escaped, into
 // room for kUtf8Room bytes a byte and one more; returns the end.
-char* putEscaped(char* out, std::string_view cp1251) {
+[[gnu::always_inline]] inline char* putEscaped(char* out, std::string_view cp1251) {
     static const std::array<GiftBytes, 256> table = makeEscapedTable();
     return PutThroughForms<'~', '=', '#', '{', '}', ':', '\\'>(table, out, cp1251);
 }
@@ -544,20 +544,15 @@ bool hasEdgeBlank(std::string_view s) {
     return !s.empty() && (isSpace(s.front()) || isSpace(s.back()));
 }
 
-// A text that GIFT would take for a format marker, or a question text for a comment or a
-// category line, gets its own format written in front; the reader takes off only that.
-bool needsMarker(std::string_view text, bool isQuestion) {
-    // Each of those begins with one of these: most texts are passed at their first byte, before
-    // any blank is looked for at either end.
-    const auto begins = [](std::string_view t) {
-        return !t.empty() &&
-               (t.front() == '[' || t.front() == '/' || t.front() == '$' || t.front() == '%');
-    };
-    if (!text.empty() && !isSpace(text.front()) && !begins(text)) {
-        return false;
-    }
+// Each text that needs a marker begins with one of these, once trimmed.
+bool beginsLikeMarker(std::string_view t) {
+    return !t.empty() &&
+           (t.front() == '[' || t.front() == '/' || t.front() == '$' || t.front() == '%');
+}
+
+bool trimmedNeedsMarker(std::string_view text, bool isQuestion) {
     text = Trim(text);
-    if (!begins(text)) {
+    if (!beginsLikeMarker(text)) {
         return false;
     }
     TextFormat format{};
@@ -566,6 +561,17 @@ bool needsMarker(std::string_view text, bool isQuestion) {
     }
     return isQuestion ? text.substr(0, 2) == "//" || text.substr(0, 10) == "$CATEGORY:"
                       : text.substr(0, 1) == "%"; // an answer's weight
+}
+
+// A text that GIFT would take for a format marker, or a question text for a comment or a
+// category line, gets its own format written in front; the reader takes off only that. Most
+// texts are passed at their first byte, here where the writer calls it, before any blank is
+// looked for at either end.
+[[gnu::always_inline]] inline bool needsMarker(std::string_view text, bool isQuestion) {
+    if (!text.empty() && !isSpace(text.front()) && !beginsLikeMarker(text)) {
+        return false;
+    }
+    return trimmedNeedsMarker(text, isQuestion);
 }
 
 } // namespace
@@ -595,7 +601,7 @@ Conversion ReadGiftEach(std::string_view bytes, const QuestionSink& each) {
     return readGift(bytes, &each);
 }
 
-void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteGiftQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -613,22 +619,21 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
                      });
     }
     // Moodle's default format reads HTML in a text; a test's texts are plain.
-    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    const std::array<std::string_view, 6> texts{q.info,       q.question,   q.answers[0],
+                                                q.answers[1], q.answers[2], q.answers[3]};
     bool markup = false;
     for (std::size_t k = 1; k < texts.size(); ++k) {
-        const char* const end = texts[k]->data() + texts[k]->size();
-        markup = markup || ByteScan::Find<'<', '&'>(texts[k]->data(), end) != end;
+        const char* const end = texts[k].data() + texts[k].size();
+        markup = markup || ByteScan::Find<'<', '&'>(texts[k].data(), end) != end;
     }
     const std::string_view marker = markup ? "[plain]" : "[moodle]";
     // The question is made in one piece: room for the longest form of each text and the rest.
     std::size_t room = 64;
-    for (const std::string* text : texts) {
-        room += kUtf8Room * text->size() + 24;
+    for (const std::string_view text : texts) {
+        room += kUtf8Room * text.size() + 24;
     }
-    const std::size_t start = out.text.size();
-    out.text.resize(start + room);
-    char* p = out.text.data() + start;
+    char* const start = RoomFor(out.room, room);
+    char* p = start;
     if (!q.info.empty()) {
         p = PutBytes(p, "::");
         p = putEscaped(p, q.info);
@@ -649,7 +654,7 @@ void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out) {
         *p++ = '\n';
     }
     p = PutBytes(p, "}\n\n");
-    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 
@@ -657,7 +662,7 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions) {
     Conversion out;
     out.text.reserve(questions.size() * 160);
     for (const ExchangeQuestion& q : questions) {
-        WriteGiftQuestion(q, out);
+        WriteGiftQuestion(QuestionView(q), out);
     }
     SummariseRepeats(out.diagnostics);
     return out;

@@ -21,6 +21,6 @@ Conversion WriteGift(const std::vector<ExchangeQuestion>& questions);
 
 // One question of WriteGift, appended to out.text (or reported in out.diagnostics), for an
 // export written as it is made; the repeats are summarised by the caller at the end.
-void WriteGiftQuestion(const ExchangeQuestion& q, Conversion& out);
+void WriteGiftQuestion(const QuestionView& q, Conversion& out);
 
 } // namespace examora::formats

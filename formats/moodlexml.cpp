@@ -889,7 +889,7 @@ constexpr std::size_t kXmlRoom = 5;
 
 // Windows-1251 text as XML character data, into room for kXmlRoom bytes a byte and three more;
 // returns the end.
-char* putXmlText(char* out, std::string_view cp1251) {
+[[gnu::always_inline]] inline char* putXmlText(char* out, std::string_view cp1251) {
     static const std::array<XmlBytes, 256> table = makeXmlTable();
     return PutThroughForms<'&', '<', '>'>(table, out, cp1251);
 }
@@ -936,7 +936,7 @@ void StartMoodleXml(Conversion& out) {
     out.text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
 }
 
-void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
+void WriteMoodleXmlQuestion(const QuestionView& q, Conversion& out) {
     ++out.found;
     if (!ReportUnwritable(q, out.diagnostics)) {
         return;
@@ -955,14 +955,13 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
     // Made in one piece with a two-blank indent, so that a file reads like Moodle's own export;
     // room for the longest form of each text.
     std::size_t room = 1024;
-    for (const std::string* text :
-         {&q.info, &q.question, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
-        room += kXmlRoom * text->size() + 8;
+    for (const std::string_view text :
+         {q.info, q.question, q.answers[0], q.answers[1], q.answers[2], q.answers[3]}) {
+        room += kXmlRoom * text.size() + 8;
     }
     room += kXmlRoom * q.question.size();
-    const std::size_t start = out.text.size();
-    out.text.resize(start + room);
-    char* p = out.text.data() + start;
+    char* const start = RoomFor(out.room, room);
+    char* p = start;
     p = PutBytes(p, "<question type=\"multichoice\">\n  <name>\n    <text>");
     p = putXmlText(p, q.info.empty() ? q.question : q.info);
     p = PutBytes(p, "</text>\n  </name>\n  <questiontext format=\"plain_text\">\n    <text>");
@@ -981,7 +980,7 @@ void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out) {
         p = PutBytes(p, "</text>\n  </answer>\n");
     }
     p = PutBytes(p, "</question>\n");
-    out.text.resize(static_cast<std::size_t>(p - out.text.data()));
+    out.text.append(start, static_cast<std::size_t>(p - start));
     ++out.written;
 }
 
@@ -994,7 +993,7 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions) {
     out.text.reserve(questions.size() * 900 + 64);
     StartMoodleXml(out);
     for (const ExchangeQuestion& q : questions) {
-        WriteMoodleXmlQuestion(q, out);
+        WriteMoodleXmlQuestion(QuestionView(q), out);
     }
     EndMoodleXml(out);
     SummariseRepeats(out.diagnostics);

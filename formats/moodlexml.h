@@ -23,7 +23,7 @@ Conversion WriteMoodleXml(const std::vector<ExchangeQuestion>& questions);
 // question appended to out.text (or reported in out.diagnostics), the end of the file; the
 // repeats are summarised by the caller at the end.
 void StartMoodleXml(Conversion& out);
-void WriteMoodleXmlQuestion(const ExchangeQuestion& q, Conversion& out);
+void WriteMoodleXmlQuestion(const QuestionView& q, Conversion& out);
 void EndMoodleXml(Conversion& out);
 
 } // namespace examora::formats

@@ -14,7 +14,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,11 +96,6 @@ bool hasQuestionNumber(std::string_view line, std::size_t digits) {
     return digits > 0 && line.substr(digits, 2) == ". ";
 }
 
-std::string_view questionTextOf(std::string_view line) {
-    const std::size_t digits = numberDigits(line);
-    return hasQuestionNumber(line, digits) ? line.substr(digits + 2) : line;
-}
-
 // Comparisons of a few bytes, made in place: a call of memcmp for each would cost more than them.
 bool startsWith(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
@@ -113,22 +109,112 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-// Answers that differ mostly differ in their length or their last byte.
+// Answers that differ mostly differ in their length or their last byte; the rest are compared
+// eight bytes at a time in place, being short.
 bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+    const std::size_t n = a.size();
+    if (n != b.size() || (n > 0 && a.back() != b.back())) {
+        return false;
+    }
+    const auto word = [](const char* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (n < 8) {
+        return a == b;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        if (word(a.data() + i) != word(b.data() + i)) {
+            return false;
+        }
+    }
+    return word(a.data() + n - 8) == word(b.data() + n - 8);
 }
 
-std::size_t hashOf(std::string_view text) {
-    return std::hash<std::string_view>{}(text);
+// "N. " in front of question number N, carried on from the number before: the blocks are
+// judged one after another, and writing each number afresh would cost more than the look.
+class NumberPrefix {
+  public:
+    std::string_view Of(int number) {
+        if (m_number > 0 && m_number < std::numeric_limits<int>::max() && number == m_number + 1) {
+            std::size_t i = m_length - 2;
+            while (i > 0 && m_text[i - 1] == '9') {
+                m_text[--i] = '0';
+            }
+            if (i == 0) {
+                // All nines: one more digit in front.
+                std::memmove(m_text.data() + 1, m_text.data(), m_length++);
+                m_text[0] = '1';
+            } else {
+                ++m_text[i - 1];
+            }
+        } else if (number != m_number) {
+            char* last =
+                std::to_chars(m_text.data(), m_text.data() + m_text.size() - 2, number).ptr;
+            *last++ = '.';
+            *last++ = ' ';
+            m_length = static_cast<std::size_t>(last - m_text.data());
+        }
+        m_number = number;
+        return {m_text.data(), m_length};
+    }
+
+  private:
+    std::array<char, 16> m_text{};
+    std::size_t m_length = 0;
+    int m_number = 0;
+};
+
+// Eight bytes at a time, multiplied in: a text is hashed once, for a table that compares the
+// bytes of any two with the same hash, so the mixing need only spread texts over the slots.
+std::uint64_t hashOf(std::string_view text) {
+    constexpr std::uint64_t kFactor = 0x9E3779B97F4A7C15ULL;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = n * kFactor;
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * kFactor;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (n >= 4) {
+        // The last four to seven bytes as two words of four that overlap.
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        mix(std::uint64_t{first} << 32 | last);
+    } else if (n > 0) {
+        const auto byte = [p](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(p[i])};
+        };
+        mix(byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1));
+    }
+    return h ^ (h >> 32);
 }
 
-// The question texts met so far, each with its line: the bytes side by side in one string, a
-// list of where each stands and an open-addressing table of hashes over the list, so that a
-// test of many questions costs no allocation per question and the table stays small.
+// The question texts met so far, each with its line: the bytes in chunks that never move, a
+// list of where each stands and an open-addressing table over the list holding 32 bits of each
+// hash, so that a test of many questions costs no allocation per question, no copy as it grows
+// and a table of eight bytes a slot.
 class QuestionTexts {
   public:
+    // The size of the file, when known, so that the table is made once in the size its
+    // questions are likely to need (a test has about one for every 128 bytes) instead of
+    // growing through every size before; made at the first question, and never larger than a
+    // few megabytes before the questions ask for it.
+    void Expect(std::uint64_t bytes) {
+        constexpr std::uint64_t kLargestFirst = std::uint64_t{1} << 20;
+        m_firstSize = std::bit_ceil(std::clamp<std::uint64_t>(bytes / 64, 64, kLargestFirst));
+    }
+
     // Asks for the table slot of a text whose block is judged a few lines later.
-    void Prefetch(std::size_t hash) const {
+    void Prefetch(std::uint64_t hash) const {
         if (!m_slots.empty()) {
             __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
         }
@@ -136,22 +222,22 @@ class QuestionTexts {
 
     // The line of an earlier question with this text (hash from hashOf), or 0 after keeping it
     // as a new one.
-    long long Insert(std::string_view text, std::size_t hash, long long line) {
+    long long Insert(std::string_view text, std::uint64_t hash, long long line) {
         if ((m_entries.size() + 1) * 2 > m_slots.size()) {
             Grow();
         }
+        const auto tag = static_cast<std::uint32_t>(hash);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.entry == 0) {
-                m_entries.push_back({m_bytes.size(), text.size(), line});
-                m_bytes.append(text);
-                slot = {hash, m_entries.size()};
+                m_entries.push_back({Keep(text), text.size(), line});
+                slot = {tag, static_cast<std::uint32_t>(m_entries.size())};
                 return 0;
             }
-            if (slot.hash == hash) {
+            if (slot.tag == tag) {
                 const Entry& e = m_entries[slot.entry - 1];
-                if (std::string_view(m_bytes).substr(e.offset, e.length) == text) {
+                if (std::string_view(e.text, e.length) == text) {
                     return e.line;
                 }
             }
@@ -159,31 +245,54 @@ class QuestionTexts {
     }
 
     void Clear() {
-        std::string().swap(m_bytes);
+        std::vector<std::unique_ptr<char[]>>().swap(m_chunks);
+        m_room = 0;
         std::vector<Entry>().swap(m_entries);
         std::vector<Slot>().swap(m_slots);
     }
 
   private:
+    // Bytes of the texts are taken this many at a time; a longer text gets a chunk of its own.
+    static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
     struct Entry {
-        std::size_t offset = 0;
+        const char* text = nullptr; // in m_chunks
         std::size_t length = 0;
         long long line = 0;
     };
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t entry = 0; // 1-based into m_entries, 0 for a free slot
+        std::uint32_t tag = 0;   // the low bits of the hash, which also place the slot
+        std::uint32_t entry = 0; // 1-based into m_entries, 0 for a free slot
     };
 
+    // A copy of text that stays where it is.
+    const char* Keep(std::string_view text) {
+        if (text.size() > m_room) {
+            const std::size_t size = std::max(kChunkSize, text.size());
+            m_chunks.emplace_back(new char[size]);
+            m_free = m_chunks.back().get();
+            m_room = size;
+        }
+        char* const copy = m_free;
+        std::memcpy(copy, text.data(), text.size());
+        m_free += text.size();
+        m_room -= text.size();
+        return copy;
+    }
+
+    // The table holds no more than 2^32 slots: far more than questions a file can hold.
     void Grow() {
-        std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        if (m_slots.empty()) {
+            m_entries.reserve(m_firstSize / 2);
+        }
+        std::vector<Slot> old(m_slots.empty() ? m_firstSize : m_slots.size() * 2);
         old.swap(m_slots);
         const std::size_t mask = m_slots.size() - 1;
         for (const Slot& slot : old) {
             if (slot.entry == 0) {
                 continue;
             }
-            std::size_t i = slot.hash & mask;
+            std::size_t i = slot.tag & mask;
             while (m_slots[i].entry != 0) {
                 i = (i + 1) & mask;
             }
@@ -191,9 +300,12 @@ class QuestionTexts {
         }
     }
 
-    std::string m_bytes;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_free = nullptr; // the unused end of the last chunk
+    std::size_t m_room = 0; // bytes left there
     std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;
+    std::size_t m_firstSize = 64;
 };
 
 // Takes a test file's bytes in pieces as they are read, in one pass, and keeps only what its
@@ -202,6 +314,9 @@ class QuestionTexts {
 // in the same memory as a short one.
 class Checker {
   public:
+    // The bytes that will be fed, when known beforehand.
+    void Expect(std::uint64_t bytes) { m_questions.Expect(bytes); }
+
     void Feed(std::string_view bytes) {
         if (!m_started) {
             // The first bytes tell the encoding before any line is judged.
@@ -575,8 +690,11 @@ class Checker {
         }
         if (index % BlockLines == 1) {
             // A question line: its block is judged some lines on, with the table slot at hand.
-            const std::size_t hash = hashOf(questionTextOf(text));
+            const std::size_t digits = numberDigits(text);
+            const std::uint64_t hash =
+                hashOf(hasQuestionNumber(text, digits) ? text.substr(digits + 2) : text);
             m_questionHash[(index / BlockLines) % 2] = hash;
+            m_questionDigits[(index / BlockLines) % 2] = digits;
             m_questions.Prefetch(hash);
         }
         // Block b is judged once line 6b+7 has come: the end cannot fall inside what it looks at.
@@ -637,7 +755,7 @@ class Checker {
     void Block(int number, std::size_t first) {
         const Line questionLine = LineAt(first + 1);
         const std::string_view q = questionLine.text;
-        const std::size_t digits = numberDigits(q);
+        const std::size_t digits = m_questionDigits[(first / BlockLines) % 2];
         std::string_view questionText = q;
         if (!hasQuestionNumber(q, digits)) {
             Add(Repeat::NoNumber, questionLine.number, 1, Severity::Warning, [&] {
@@ -733,12 +851,7 @@ class Checker {
     // shift shows; the blocks from there on are not checked, since every one of them would
     // repeat it.
     bool Shifted(int number, std::size_t first, std::size_t end) {
-        // Made in place: this runs for every block.
-        char digits[16];
-        char* last = std::to_chars(digits, digits + sizeof digits - 2, number).ptr;
-        *last++ = '.';
-        *last++ = ' ';
-        const std::string_view expected(digits, static_cast<std::size_t>(last - digits));
+        const std::string_view expected = m_numberPrefix.Of(number);
         // A question line: its number, and the first answer line under it (answer lines carry
         // numbers too).
         const auto numbered = [&](std::size_t k) {
@@ -847,7 +960,9 @@ class Checker {
     std::array<std::string, kKeptLines> m_kept;
     std::array<std::string_view, kKeptLines> m_keptView; // into m_kept or the bytes being scanned
     std::array<std::size_t, kKeptLines> m_keptMark{};    // Line::mark of each
-    std::array<std::size_t, 2> m_questionHash{}; // of the question texts of the last two blocks
+    // Of the question texts of the last two blocks, and the digits of their numbers.
+    std::array<std::uint64_t, 2> m_questionHash{};
+    std::array<std::size_t, 2> m_questionDigits{};
     bool m_hasEnd = false;
     std::size_t m_end = 0; // index of the first line with a tilde
     std::string m_endLine;
@@ -856,6 +971,7 @@ class Checker {
     std::size_t m_nextBlock = 0;
     bool m_shifted = false;
     QuestionTexts m_questions;
+    NumberPrefix m_numberPrefix;
     std::array<std::string, 4> m_split; // answers of a line with a backquote past its front
     std::array<RepeatCount, kRepeats> m_repeats{};
 };
@@ -864,6 +980,7 @@ class Checker {
 
 Diagnostics CheckTestBytes(std::string_view bytes) {
     Checker checker;
+    checker.Expect(bytes.size());
     checker.Feed(bytes);
     return checker.Finish();
 }
@@ -874,6 +991,12 @@ std::optional<FileError> CheckTestFile(const std::string& path, Diagnostics& fou
         return error;
     }
     Checker checker;
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(
+        std::filesystem::path(std::u8string(path.begin(), path.end())), sizeError);
+    if (!sizeError) {
+        checker.Expect(size);
+    }
     const std::unique_ptr<char[]> buffer(new char[LineReader::kBufferSize]);
     for (;;) {
         int code = 0;

@@ -280,11 +280,11 @@ std::optional<std::string> ToTestText(const CarriedText& text, bool isAnswer,
     return bytes;
 }
 
-bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
-    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+bool ReportUnwritable(const QuestionView& q, Diagnostics& out) {
+    const std::array<std::string_view, 6> texts{q.info,       q.question,   q.answers[0],
+                                                q.answers[1], q.answers[2], q.answers[3]};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string& text = *texts[i];
+        const std::string_view text = texts[i];
         const char* const end = text.data() + text.size();
         // Sixteen bytes at a time, to each control byte or 0x98.
         for (const char* at = ByteScan::Find<0x98>(text.data(), end, false, true); at != end;
@@ -312,7 +312,7 @@ bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out) {
     }
     const Label label = Label::FromCp1251(q.question);
     for (std::size_t i = 1; i < texts.size(); ++i) {
-        if (IsBlank(*texts[i])) {
+        if (IsBlank(texts[i])) {
             out.push_back({q.line + static_cast<int>(i), 0, Severity::Error,
                            label.Text() +
                                (i == 1 ? std::string(": пустой текст вопроса")
@@ -335,7 +335,7 @@ bool QuotesPlainly(std::string_view cp1251) {
     return ByteScan::Find<0xAB, 0xBB>(cp1251.data(), end) == end;
 }
 
-void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out) {
+void ReportNameCut(const QuestionView& q, const Label& label, Conversion& out) {
     constexpr std::size_t kLongestName = 255; // one byte a character in Windows-1251
     const std::size_t angle = q.info.find('<');
     const std::size_t cut = std::min({q.info.size(), kLongestName, angle});
@@ -351,7 +351,7 @@ void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& ou
     }
 }
 
-void ReportEdgeBlank(const ExchangeQuestion& q, const Label& label, std::string_view format,
+void ReportEdgeBlank(const QuestionView& q, const Label& label, std::string_view format,
                      std::size_t k, Conversion& out) {
     AddRepeating(out, Repeating::EdgeBlanks, QuotesPlainly(q.question),
                  q.line + static_cast<int>(k), Severity::Warning, [&] {

@@ -90,26 +90,26 @@ void AddRepeating(Conversion& out, Repeating kind, bool plain, long long line, S
 // Reports what no exchange format can take as it is: byte 0x98, a control character (a lone CR
 // among them, which the other side reads as a line break), an empty question or answer (the
 // other side drops it) and a question without a right answer. False when the question holds one.
-bool ReportUnwritable(const ExchangeQuestion& q, Diagnostics& out);
+bool ReportUnwritable(const QuestionView& q, Diagnostics& out);
 
 // Moodle cuts a question's name at the first "<" and after 255 characters: reported as a
 // warning when the info line would lose anything that way.
-void ReportNameCut(const ExchangeQuestion& q, const Label& label, Conversion& out);
+void ReportNameCut(const QuestionView& q, const Label& label, Conversion& out);
 
 // The warning of ReportEdgeBlanks for text k (0 the info line, 1 the question, 2.. the answers).
-void ReportEdgeBlank(const ExchangeQuestion& q, const Label& label, std::string_view format,
+void ReportEdgeBlank(const QuestionView& q, const Label& label, std::string_view format,
                      std::size_t k, Conversion& out);
 
 // Warns once a question when its info line, question or an answer has a blank at an edge that
 // the format (named in the warning) loses; hasEdgeBlank says which blanks it loses. Made where
 // the format's test is seen: it runs for every text of every question.
 template <typename HasEdgeBlank>
-void ReportEdgeBlanks(const ExchangeQuestion& q, const Label& label, std::string_view format,
+void ReportEdgeBlanks(const QuestionView& q, const Label& label, std::string_view format,
                       HasEdgeBlank hasEdgeBlank, Conversion& out) {
-    const std::array<const std::string*, 6> texts{&q.info,       &q.question,   &q.answers[0],
-                                                  &q.answers[1], &q.answers[2], &q.answers[3]};
+    const std::array<std::string_view, 6> texts{q.info,       q.question,   q.answers[0],
+                                                q.answers[1], q.answers[2], q.answers[3]};
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (hasEdgeBlank(*texts[k])) {
+        if (hasEdgeBlank(texts[k])) {
             ReportEdgeBlank(q, label, format, k, out);
             return;
         }

@@ -102,16 +102,16 @@ std::array<ByteForm<4>, 256> makeUtf8Table() {
     return table;
 }
 
+} // namespace
+
 // Made at its first use: writers of other files build their own tables from it.
-const std::array<ByteForm<4>, 256>& utf8Table() {
+const std::array<ByteForm<4>, 256>& Utf8Forms() {
     static const std::array<ByteForm<4>, 256> table = makeUtf8Table();
     return table;
 }
 
-} // namespace
-
 char* PutCp1251AsUtf8(char* out, std::string_view text) {
-    return PutThroughForms<>(utf8Table(), out, text);
+    return PutThroughForms<>(Utf8Forms(), out, text);
 }
 
 void AppendCp1251AsUtf8(std::string& out, std::string_view text) {

@@ -91,11 +91,37 @@ template <unsigned char... Special, std::size_t N>
     return out + form.length;
 }
 
+// Fewer than sixteen bytes copied as they are, none read or written outside them; returns the
+// end.
+inline char* PutFew(char* out, const char* s, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::memcpy(&first, s, 8);
+        std::memcpy(&last, s + n - 8, 8);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, s, 4);
+        std::memcpy(&last, s + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = s[i];
+        }
+    }
+    return out + n;
+}
+
 // The text into out through a table of each byte's form; returns the end. Special names the
 // ASCII bytes from 0x20 up whose form is not the byte itself; the forms of the letters А..я are
-// their UTF-8. Runs go over at once while sixteen bytes are left to read, the last ones byte by
-// byte. Each byte's form fits the room the writer gives it, and a run of sixteen bytes has room
-// for the 32 a run may write.
+// their UTF-8. Runs go over at once while sixteen bytes are left to read; of the last ones,
+// looked at together once, the plain runs are copied and the other bytes go one by one. Each
+// byte's form fits the room the writer gives it, and a run of sixteen bytes has room for the 32
+// a run may write.
 template <unsigned char... Special, std::size_t N>
 char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
                       std::string_view cp1251) {
@@ -104,18 +130,42 @@ char* PutThroughForms(const std::array<ByteForm<N>, 256>& forms, char* out,
     while (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
         out = PutRun<Special...>(forms, out, s);
     }
-    for (; s < end; ++s) {
-        const ByteForm<N>& form = forms[static_cast<unsigned char>(*s)];
+    if (s == end) {
+        return out;
+    }
+    const auto n = static_cast<std::size_t>(end - s);
+    const std::uint32_t looked = ByteScan::MatchShort<Special...>(s, end, true, true);
+    for (std::size_t i = 0; i < n;) {
+        const auto plain = static_cast<std::size_t>(std::countr_zero(looked >> i | 1U << (n - i)));
+        if (plain > 0) {
+            out = PutFew(out, s + i, plain);
+            i += plain;
+            continue;
+        }
+        const ByteForm<N>& form = forms[static_cast<unsigned char>(s[i++])];
         std::memcpy(out, form.bytes.data(), N);
         out += form.length;
     }
     return out;
 }
 
+// Each byte's form in UTF-8 (0x98 has none), for PutThroughForms: PutCp1251AsUtf8 made where a
+// writer converts text after text.
+const std::array<ByteForm<4>, 256>& Utf8Forms();
+
 // Bytes copied as they are; returns the end.
 inline char* PutBytes(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
+}
+
+// Room of at least size bytes in room, for a writer to make a piece in; its bytes are
+// whatever they were.
+inline char* RoomFor(std::string& room, std::size_t size) {
+    if (room.size() < size) {
+        room.resize(std::max(size, 2 * room.size()));
+    }
+    return room.data();
 }
 
 // "U+2212 MINUS SIGN": the code and, where known, the character's Unicode name.

@@ -63,5 +63,29 @@ TEST(ByteScan, MatchMarksEachKindOfByte) {
     EXPECT_EQ((ByteScan::MatchTail<'~', ' '>(bytes.data(), bytes.data() + 8, true, true)), 0xA9U);
 }
 
+// A short range is read in two overlapping loads: every mask of marked bytes at every length
+// below sixteen comes out as the byte-by-byte one, with marked bytes just outside the range and
+// the zero bytes a load of four leaves counting as control bytes only where they stand.
+TEST(ByteScan, MatchShortMarksWhatMatchTailMarksAtEveryLength) {
+    for (std::size_t length = 1; length < ByteScan::kWidth; ++length) {
+        for (std::size_t pattern = 0; pattern < 64; ++pattern) {
+            std::string text(length + 2, '~');
+            for (std::size_t i = 0; i < length; ++i) {
+                // Each place takes a kind from the pattern: plain, the byte, high or control.
+                const std::size_t kind = (pattern * 7 + i * (pattern % 5 + 1)) % 4;
+                text[1 + i] = kind == 0 ? 'a' : kind == 1 ? '~' : kind == 2 ? '\xC0' : '\x01';
+            }
+            const char* begin = text.data() + 1;
+            const char* end = begin + length;
+            EXPECT_EQ((ByteScan::MatchShort<'~'>(begin, end, true, true)),
+                      (ByteScan::MatchTail<'~'>(begin, end, true, true)))
+                << "length " << length << ", pattern " << pattern;
+            EXPECT_EQ((ByteScan::MatchShort<'~'>(begin, end)),
+                      (ByteScan::MatchTail<'~'>(begin, end)))
+                << "length " << length << ", pattern " << pattern;
+        }
+    }
+}
+
 } // namespace
 } // namespace examora

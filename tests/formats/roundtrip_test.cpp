@@ -5,6 +5,7 @@
 #include "exchange.h"
 #include "formatstest.h"
 #include "gift.h"
+#include "linereader.h"
 #include "tempdir.h"
 #include "testfile.h"
 
@@ -149,6 +150,60 @@ TEST_P(RoundTrip, GiftAndXmlGiveTheSameBytesAndAikenAllButTheInfoLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Range(1u, 201u));
+
+// An export takes its texts from the lines as the reader holds them: blocks whose lines reach
+// across the reader's buffer, or are longer than it, come out as the same questions written
+// from memory, an answer with a backquote past its front among them.
+TEST(ExportFromTheFile, LinesAcrossTheReadBufferComeOutWhole) {
+    constexpr std::size_t kSizes[] = {LineReader::kBufferSize / 3, 17, LineReader::kBufferSize - 2,
+                                      LineReader::kBufferSize + 3, 1,  LineReader::kBufferSize / 2};
+    std::vector<std::string> lines;
+    std::vector<ExchangeQuestion> questions(9);
+    std::size_t n = 0;
+    // A text of its own for each line, so that one taken from a buffer read again shows.
+    const auto text = [&n, &kSizes] {
+        const std::size_t size = kSizes[n % std::size(kSizes)];
+        std::string t = "t" + std::to_string(n) + " ";
+        t.append(size, static_cast<char>('a' + n % 26));
+        ++n;
+        return t;
+    };
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        ExchangeQuestion& q = questions[i];
+        q.info = text();
+        q.question = text();
+        lines.push_back(q.info);
+        lines.push_back(std::to_string(i + 1) + ". " + q.question);
+        for (std::size_t k = 0; k < 4; ++k) {
+            q.answers[k] = text();
+            q.right[k] = k == i % 4;
+            std::string line = std::to_string(k + 1) + ". " + q.answers[k];
+            if (q.right[k]) {
+                // A backquote inside the line marks it as one in front does.
+                line.insert(i % 2 == 0 ? 0 : line.size() / 2, 1, CorrectMark);
+            }
+            lines.push_back(line);
+        }
+    }
+    TempDir dir;
+    const std::string path = dir.Write("long.exm", examora::test::TestFileBytes(lines));
+    for (const ExchangeFormat format :
+         {ExchangeFormat::Gift, ExchangeFormat::Aiken, ExchangeFormat::MoodleXml}) {
+        std::string written;
+        Conversion out;
+        ASSERT_FALSE(ExportTest(
+            format, path,
+            [&written](std::string_view piece) -> std::optional<FileError> {
+                written.append(piece);
+                return std::nullopt;
+            },
+            out));
+        EXPECT_EQ(out.found, 9);
+        const std::string expected = WriteExchange(format, questions).text;
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected) << "format " << static_cast<int>(format);
+    }
+}
 
 TEST(RoundTripTexts, GiftSpecialsAndEveryByteComeBack) {
     // Each printable byte once, in texts that also hold everything GIFT escapes.

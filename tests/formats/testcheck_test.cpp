@@ -222,5 +222,31 @@ TEST(CheckBytes, AMissingOrExtraLineIsReportedOnceWhereTheBlocksShift) {
                         "строк: 1"}});
 }
 
+// Question numbers past 9, 99 and 999 and texts kept over more questions than the text table
+// first holds: a clean test of many blocks gives only the repeats put into it, and a line left
+// out far down is found at its block.
+TEST(CheckBytes, LongTestsKeepTheirNumbersAndTexts) {
+    constexpr int kBlocks = 1200;
+    std::vector<std::string> lines;
+    for (int n = 1; n <= kBlocks; ++n) {
+        const std::string number = std::to_string(n);
+        // Questions 1000 and 1200 ask what questions 7 and 640 asked.
+        const int asked = n == 1000 ? 7 : n == kBlocks ? 640 : n;
+        lines.insert(lines.end(),
+                     {"Пояснение " + number,
+                      number + ". Вопрос номер " + std::to_string(asked) + "?", "`1. а" + number,
+                      "2. б" + number, "3. в" + number, "4. г" + number});
+    }
+    test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
+                       {{"5996: предупреждение", "такой же вопрос уже есть в строке 38"},
+                        {"7196: предупреждение", "такой же вопрос уже есть в строке 3836"}});
+    lines.erase(lines.begin() + std::ptrdiff_t{6} * 998 + 4); // "3. в999"
+    test::ExpectReport(CheckTestBytes(TestFileBytes(lines)),
+                       {{"5993:1: ошибка", "строка ответа должна начинаться с «3. »"},
+                        {"5994:1: ошибка", "строка ответа должна начинаться с «4. »"},
+                        {"5996: ошибка", "вопрос 1000 начинается на строке 5995, а должен на "
+                                         "строке 5996: выше не хватает строк: 1"}});
+}
+
 } // namespace
 } // namespace examora::formats
