@@ -25,12 +25,13 @@ SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
     const char* base = bytes.data();
     const char* p = base;
     const char* end = base + bytes.size();
+    // Lines are short: the byte search without a call.
     while (p < end) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (lf == nullptr) {
+        const char* const lf = ByteScan::FindByte(p, end, '\n');
+        if (lf == end) {
             break;
         }
-        p = static_cast<const char*>(lf) + 1;
+        p = lf + 1;
         if (p < end) {
             m_starts.push_back(static_cast<std::size_t>(p - base));
         }
@@ -160,14 +161,16 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
     std::size_t valid = 0;
     std::size_t invalid = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        // Sixteen ASCII bytes at a time: most of any exchange file is markup and Latin letters.
+        // Sixteen bytes at a time while they are ASCII and two-byte characters: most of any
+        // exchange file is markup, Latin and Cyrillic letters.
         if (bytes.size() - i >= ByteScan::kWidth) {
-            const std::uint32_t high = ByteScan::Match<>(bytes.data() + i, true);
-            if (high == 0) {
-                i += ByteScan::kWidth;
+            std::size_t pairs = 0;
+            const std::size_t front = ByteScan::TwoByteFront(bytes.data() + i, pairs);
+            i += front;
+            valid += pairs;
+            if (front != 0) {
                 continue;
             }
-            i += static_cast<std::size_t>(std::countr_zero(high));
         }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
@@ -202,29 +205,6 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
     out.push_back(
         {0, 0, Severity::Note, "файл не в UTF-8, а в кодировке Windows-1251: прочитан в ней"});
     return converted;
-}
-
-// Plain loops: the standard's find_first_not_of looks each character up in the set with a call
-// of its own, which the readers' per-text trimming cannot afford.
-bool IsBlank(std::string_view line) {
-    for (char c : line) {
-        if (!IsBlankByte(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && IsBlankByte(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlankByte(s[end - 1])) {
-        --end;
-    }
-    return s.substr(begin, end - begin);
 }
 
 std::string Excerpt(std::string_view utf8, std::size_t max) {
