@@ -52,6 +52,7 @@ class Specials {
     void Find(std::string_view t) {
         m_text = t;
         m_at.clear();
+        m_hint = 0;
         const char* const base = t.data();
         const char* const end = base + t.size();
         for (const char* p = base;
@@ -89,17 +90,35 @@ class Specials {
   private:
     template <typename Wanted>
     std::size_t First(std::size_t from, std::size_t to, Wanted wanted) const {
-        for (auto it = std::lower_bound(m_at.begin(), m_at.end(), from);
-             it != m_at.end() && *it < to; ++it) {
-            if (wanted(m_text[*it])) {
-                return *it;
+        for (std::size_t k = Index(from); k < m_at.size() && m_at[k] < to; ++k) {
+            if (wanted(m_text[m_at[k]])) {
+                return m_at[k];
             }
         }
         return std::string_view::npos;
     }
 
+    // The first place at or after from. The reader's searches mostly go on a little after the
+    // last one: a few steps on from there, or else a binary search.
+    std::size_t Index(std::size_t from) const {
+        std::size_t k = m_hint;
+        if (k <= m_at.size() && (k == 0 || m_at[k - 1] < from)) {
+            for (int steps = 0; steps < 4 && k < m_at.size(); ++steps, ++k) {
+                if (m_at[k] >= from) {
+                    return m_hint = k;
+                }
+            }
+            if (k == m_at.size()) {
+                return m_hint = k;
+            }
+        }
+        return m_hint = static_cast<std::size_t>(std::lower_bound(m_at.begin(), m_at.end(), from) -
+                                                 m_at.begin());
+    }
+
     std::string_view m_text;
     std::vector<std::size_t> m_at; // in order
+    mutable std::size_t m_hint = 0;
 };
 
 std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {

@@ -420,6 +420,22 @@ namespace {
     return true;
 }
 
+// Fewer than sixteen bytes from s to out, in two pieces of a fixed size that overlap: a copy of
+// a length known only when it runs is a call.
+void copyShort(char* out, const char* s, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = s[i];
+        }
+    }
+}
+
 } // namespace
 
 bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::string& bytes) {
@@ -438,7 +454,7 @@ bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::
         // The last bytes, fewer than sixteen, in a copy with zeros behind them, so that every
         // step can read sixteen bytes.
         char tail[2 * ByteScan::kWidth] = {};
-        std::memcpy(tail, s, static_cast<std::size_t>(end - s));
+        copyShort(tail, s, static_cast<std::size_t>(end - s));
         const char* p = tail;
         const char* const tailEnd = tail + (end - s);
         while (p < tailEnd) {
