@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -54,15 +56,35 @@ class Specials {
         m_at.clear();
         m_hint = 0;
         const char* const base = t.data();
-        const char* const end = base + t.size();
-        for (const char* p = base;
-             (p = ByteScan::Find<'\\', '~', '=', '#', '{', '}', ':'>(p, end)) != end;) {
-            if (*p == '\\') {
-                p += p + 1 < end && isEscaped(p[1]) ? 2 : 1;
-                continue;
+        const std::size_t n = t.size();
+        constexpr std::size_t kWidth = ByteScan::kWidth;
+        // Sixteen bytes at a time, their marked bytes taken one after another; a backslash at the
+        // end of the sixteen escapes the first of the next.
+        bool firstEscaped = false;
+        for (std::size_t from = 0; from < n; from += kWidth) {
+            std::uint32_t mask =
+                n - from >= kWidth
+                    ? ByteScan::Match<'\\', '~', '=', '#', '{', '}', ':'>(base + from)
+                    : ByteScan::MatchTail<'\\', '~', '=', '#', '{', '}', ':'>(base + from,
+                                                                              base + n);
+            if (firstEscaped) {
+                mask &= ~std::uint32_t{1};
+                firstEscaped = false;
             }
-            m_at.push_back(static_cast<std::size_t>(p - base));
-            ++p;
+            for (; mask != 0; mask &= mask - 1) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+                const std::size_t at = from + k;
+                if (base[at] != '\\') {
+                    m_at.push_back(at);
+                } else if (at + 1 < n && isEscaped(base[at + 1])) {
+                    // The escaped byte, a backslash or a special character among them, is passed.
+                    if (k + 1 < kWidth) {
+                        mask &= ~(std::uint32_t{1} << (k + 1));
+                    } else {
+                        firstEscaped = true;
+                    }
+                }
+            }
         }
     }
 
@@ -139,6 +161,9 @@ constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
 
 // The position after a format marker at t[i], and its format; i when there is none.
 std::size_t readMarker(std::string_view t, std::size_t i, TextFormat& format) {
+    if (i >= t.size() || t[i] != '[') {
+        return i; // the usual text, passed at its first byte
+    }
     for (const auto& [marker, kind] : kMarkers) {
         if (t.substr(i, marker.size()) == marker) {
             format = kind;
@@ -354,12 +379,9 @@ class GiftReader {
             Skip(open, label, "числовой вопрос; переносятся только вопросы с выбором ответа");
             return;
         }
-        {
-            std::string_view head =
-                inside.substr(0, std::min(inside.size(), inside.find('#') == std::string_view::npos
-                                                             ? inside.size()
-                                                             : inside.find('#')));
-            head = Trim(head);
+        // Trimmed, the text before any "#" starts where inside does.
+        if (inside.front() == 'T' || inside.front() == 'F') {
+            const std::string_view head = Trim(inside.substr(0, inside.find('#')));
             if (head == "T" || head == "F" || head == "TRUE" || head == "FALSE") {
                 Skip(open, label,
                      "вопрос «верно/неверно»; переносятся только вопросы с выбором ответа");
@@ -383,7 +405,9 @@ class GiftReader {
         while (j != std::string_view::npos) {
             const std::size_t next = m_specials.AnswerMark(j + 1, answersEnd);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
-            Answer a;
+            // Made in its place: a copy of the answer put together on the stack is read back
+            // before its parts are stored.
+            Answer& a = answers.emplace_back();
             a.equals = t[j] == '=';
             a.at = j;
             std::size_t body = j + 1;
@@ -407,7 +431,6 @@ class GiftReader {
             a.textBegin = body;
             a.textEnd = hash == std::string_view::npos ? end : hash;
             a.feedback = hash != std::string_view::npos;
-            answers.push_back(a);
             j = next;
         }
 

@@ -145,21 +145,10 @@ void appendUtf16(std::string& out, std::string_view bytes, bool little) {
     }
 }
 
-} // namespace
-
-std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
-                                    Diagnostics& out) {
-    std::size_t skip = 0;
-    const Utf16 utf16 = utf16Kind(bytes, skip);
-    if (utf16 != Utf16::No) {
-        appendUtf16(converted, bytes.substr(skip), utf16 == Utf16::LittleEndian);
-        out.push_back({0, 0, Severity::Note, "файл в кодировке UTF-16: прочитан в ней"});
-        return converted;
-    }
-    // Windows-1251 letters seldom form UTF-8 sequences; a UTF-8 file with a broken byte or two
-    // stays UTF-8, and the readers point at them.
-    std::size_t valid = 0;
-    std::size_t invalid = 0;
+// The characters of bytes that are UTF-8, and the bytes that are not; with untilFault only up to
+// the first such byte, and without the characters counted.
+template <bool untilFault>
+void countUtf8(std::string_view bytes, std::size_t& valid, std::size_t& invalid) {
     for (std::size_t i = 0; i < bytes.size();) {
         // Sixteen bytes at a time while they are ASCII and two-byte characters: most of any
         // exchange file is markup, Latin and Cyrillic letters.
@@ -167,7 +156,9 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
             std::size_t pairs = 0;
             const std::size_t front = ByteScan::TwoByteFront(bytes.data() + i, pairs);
             i += front;
-            valid += pairs;
+            if (!untilFault) {
+                valid += pairs;
+            }
             if (front != 0) {
                 continue;
             }
@@ -188,11 +179,37 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
         const std::size_t n = DecodeUtf8(bytes, i, c);
         if (n == 0) {
             ++invalid;
+            if (untilFault) {
+                return;
+            }
             ++i;
         } else {
             ++valid;
             i += n;
         }
+    }
+}
+
+} // namespace
+
+std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
+                                    Diagnostics& out) {
+    std::size_t skip = 0;
+    const Utf16 utf16 = utf16Kind(bytes, skip);
+    if (utf16 != Utf16::No) {
+        appendUtf16(converted, bytes.substr(skip), utf16 == Utf16::LittleEndian);
+        out.push_back({0, 0, Severity::Note, "файл в кодировке UTF-16: прочитан в ней"});
+        return converted;
+    }
+    // Windows-1251 letters seldom form UTF-8 sequences; a UTF-8 file with a broken byte or two
+    // stays UTF-8, and the readers point at them. Most files are UTF-8 throughout: counted only
+    // when a byte is not.
+    std::size_t valid = 0;
+    std::size_t invalid = 0;
+    countUtf8<true>(bytes, valid, invalid);
+    if (invalid != 0) {
+        valid = invalid = 0;
+        countUtf8<false>(bytes, valid, invalid);
     }
     if (invalid == 0 || invalid <= valid) {
         return bytes;
