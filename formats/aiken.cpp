@@ -216,7 +216,7 @@ namespace {
 Conversion readAiken(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
-    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
+    const SourceText source(bytes, converted, out.diagnostics);
     if (each == nullptr) {
         out.questions.reserve(source.LineCount() / 7 + 1);
     }

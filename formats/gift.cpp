@@ -648,7 +648,7 @@ namespace {
 Conversion readGift(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
-    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
+    const SourceText source(bytes, converted, out.diagnostics);
     if (each == nullptr) {
         // About one question to every six lines: saves moving the questions as the list grows.
         out.questions.reserve(source.LineCount() / 6 + 1);

@@ -13,11 +13,16 @@
 namespace examora::formats {
 
 SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
+    List(bytes);
+}
+
+void SourceText::List(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
     m_text = bytes;
-    if (lines == Lines::Counted) {
+    m_starts.clear();
+    if (m_lines == Lines::Counted) {
         return;
     }
     m_starts.reserve(bytes.size() / 32 + 1);
@@ -190,7 +195,63 @@ void countUtf8(std::string_view bytes, std::size_t& valid, std::size_t& invalid)
     }
 }
 
+// The line starts of bytes (after a byte-order mark of `mark` bytes) into starts while checking
+// that they are UTF-8 throughout: one pass over the usual file instead of two. False, with starts
+// unfinished, at the first byte that is not.
+bool listUtf8Lines(std::string_view bytes, std::size_t mark, std::vector<std::size_t>& starts) {
+    const char* const base = bytes.data();
+    const std::size_t n = bytes.size();
+    starts.reserve((n - mark) / 32 + 1);
+    starts.push_back(0);
+    const auto lineFeed = [&](std::size_t at) {
+        if (at + 1 < n) {
+            starts.push_back(at + 1 - mark);
+        }
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (n - i >= ByteScan::kWidth) {
+            std::size_t pairs = 0;
+            const std::size_t front = ByteScan::TwoByteFront(base + i, pairs);
+            // The line feeds among the bytes found to be UTF-8.
+            for (std::uint32_t feeds = ByteScan::Match<'\n'>(base + i) & ((1U << front) - 1);
+                 feeds != 0; feeds &= feeds - 1) {
+                lineFeed(i + static_cast<std::size_t>(std::countr_zero(feeds)));
+            }
+            i += front;
+            if (front != 0) {
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(base[i]);
+        if (lead < 0x80) {
+            if (lead == '\n') {
+                lineFeed(i);
+            }
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(bytes, i, c);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
+
+SourceText::SourceText(std::string_view bytes, std::string& converted, Diagnostics& out)
+    : m_lines(Lines::Listed) {
+    std::size_t skip = 0;
+    const std::size_t mark = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (utf16Kind(bytes, skip) == Utf16::No && listUtf8Lines(bytes, mark, m_starts)) {
+        m_text = bytes.substr(mark);
+        return;
+    }
+    List(ExchangeTextAsUtf8(bytes, converted, out));
+}
 
 std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
                                     Diagnostics& out) {

@@ -20,6 +20,10 @@ class SourceText {
     enum class Lines { Listed, Counted };
 
     explicit SourceText(std::string_view bytes, Lines lines = Lines::Listed);
+    // The lines of an exchange file's bytes as ExchangeTextAsUtf8 gives them (converted and out
+    // as there), listed; a file that is UTF-8 throughout, the usual one, is checked and split in
+    // one pass.
+    SourceText(std::string_view bytes, std::string& converted, Diagnostics& out);
 
     std::string_view Text() const { return m_text; }
     // Listed only.
@@ -47,6 +51,8 @@ class SourceText {
     Diagnostic AtLine(std::size_t pos, Severity severity, std::string text) const;
 
   private:
+    // Takes bytes as the text, without a byte-order mark, and lists its lines when listed.
+    void List(std::string_view bytes);
     // Where the line of pos starts (an offset).
     std::size_t StartOf(std::size_t pos) const;
 
