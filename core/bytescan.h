@@ -79,6 +79,15 @@ struct ByteScan {
     // bytes at out, of which those for the letters in front count.
     static void PutLetters(const char* p, char* out);
 
+    // The way back: the UTF-8 letters А..я (D0 90..D0 BF, D1 80..D1 8F) that stand in front of
+    // sixteen bytes, as their Windows-1251 bytes C0..FF; 8 bytes at out, of which the returned
+    // count (0..8) is the letters'.
+    static std::size_t TakeLetters(const char* p, char* out);
+
+    // How many of sixteen bytes, from the front, are ASCII or whole two-byte UTF-8 characters
+    // (a lead byte C2..DF and a continuation byte); pairs gets how many of those characters.
+    static std::size_t TwoByteFront(const char* p, std::size_t& pairs);
+
   private:
 #if defined(__SSE2__)
     using Bytes16 = __m128i;
@@ -232,6 +241,52 @@ inline void ByteScan::PutLetters(const char* p, char* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(lead, next));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kWidth), _mm_unpackhi_epi8(lead, next));
 }
+
+inline std::size_t ByteScan::TakeLetters(const char* p, char* out) {
+    const __m128i v = Load(p);
+    // The eight pairs' first and second bytes, each in eight lanes.
+    const __m128i leads = _mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0xFF)), v);
+    const __m128i nexts = _mm_packus_epi16(_mm_srli_epi16(v, 8), v);
+    const __m128i early = _mm_cmpeq_epi8(leads, _mm_set1_epi8('\xD0'));
+    const __m128i late = _mm_cmpeq_epi8(leads, _mm_set1_epi8('\xD1'));
+    // After D0 the second byte runs from 90 (А) for 0x30 letters, after D1 from 80 (р) for 0x10.
+    const __m128i index = _mm_sub_epi8(
+        nexts, _mm_add_epi8(_mm_set1_epi8('\x80'), _mm_and_si128(early, _mm_set1_epi8(0x10))));
+    const __m128i last =
+        _mm_add_epi8(_mm_set1_epi8(0x0F), _mm_and_si128(early, _mm_set1_epi8(0x20)));
+    const __m128i letter =
+        _mm_and_si128(_mm_or_si128(early, late), _mm_cmpeq_epi8(_mm_max_epu8(index, last), last));
+    // А is C0, р is F0.
+    const __m128i bytes = _mm_add_epi8(
+        index, _mm_add_epi8(_mm_set1_epi8('\xF0'), _mm_and_si128(early, _mm_set1_epi8('\xD0'))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(letter)) & 0xFFU;
+    return static_cast<std::size_t>(std::countr_one(mask));
+}
+
+inline std::size_t ByteScan::TwoByteFront(const char* p, std::size_t& pairs) {
+    const __m128i v = Load(p);
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+    const __m128i fromLead = _mm_sub_epi8(v, _mm_set1_epi8('\xC2'));
+    const __m128i leadLast = _mm_set1_epi8(0x1D);
+    const auto leads = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(fromLead, leadLast), leadLast)));
+    const auto continuations = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8('\xC0')), _mm_set1_epi8('\x80'))));
+    // A lead byte with a continuation byte after it; a lead in the last byte waits for the next
+    // sixteen.
+    const std::uint32_t whole = leads & (continuations >> 1);
+    const std::uint32_t alone = high & ~(whole | whole << 1);
+    const auto front = static_cast<std::size_t>(std::countr_zero(alone | 1U << kWidth));
+    // Counted by halves, not with std::popcount, which without the POPCNT instruction of later
+    // processors is a call.
+    std::uint32_t bits = whole & ((1U << front) - 1);
+    bits -= (bits >> 1) & 0x5555U;
+    bits = (bits & 0x3333U) + ((bits >> 2) & 0x3333U);
+    bits = (bits + (bits >> 4)) & 0x0F0FU;
+    pairs = static_cast<std::size_t>((bits + (bits >> 8)) & 0x1FU);
+    return front;
+}
 #else
 inline void ByteScan::PutLetters(const char* p, char* out) {
     for (std::size_t i = 0; i < kWidth; ++i) {
@@ -240,6 +295,40 @@ inline void ByteScan::PutLetters(const char* p, char* out) {
         out[2 * i] = static_cast<char>(late ? 0xD1 : 0xD0);
         out[2 * i + 1] = static_cast<char>(late ? b - 0x70 : b - 0x30);
     }
+}
+
+inline std::size_t ByteScan::TakeLetters(const char* p, char* out) {
+    std::size_t n = 0;
+    for (; n < kWidth / 2; ++n) {
+        const auto lead = static_cast<unsigned char>(p[2 * n]);
+        const auto next = static_cast<unsigned char>(p[2 * n + 1]);
+        if (lead == 0xD0 && next >= 0x90 && next <= 0xBF) {
+            out[n] = static_cast<char>(next + 0x30);
+        } else if (lead == 0xD1 && next >= 0x80 && next <= 0x8F) {
+            out[n] = static_cast<char>(next + 0x70);
+        } else {
+            break;
+        }
+    }
+    return n;
+}
+
+inline std::size_t ByteScan::TwoByteFront(const char* p, std::size_t& pairs) {
+    std::size_t i = 0;
+    pairs = 0;
+    while (i < kWidth) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < kWidth &&
+                   (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+            ++pairs;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
 }
 #endif
 

@@ -22,6 +22,17 @@ char optionLetter(std::string_view line) {
     return 0;
 }
 
+// The first byte that is no blank or tab, or npos: find_first_not_of looks every byte up in the
+// set with a call of its own.
+std::size_t firstNotBlank(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != ' ' && line[i] != '\t') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 bool isAnswerLine(std::string_view line) {
     return line.substr(0, 7) == "ANSWER:";
 }
@@ -36,38 +47,55 @@ class AikenReader {
         const std::size_t lines = m_src.LineCount();
         std::size_t i = 0;
         while (i < lines) {
-            if (IsBlank(m_src.LineAt(i))) {
+            const Line first = lineAt(i);
+            if (first.text.empty()) {
                 ++i;
                 continue;
             }
-            std::vector<std::size_t>& options = m_options;
-            options.clear();
+            m_optionCount = 0;
             std::size_t k = i + 1;
             std::size_t stray = 0; // a text line between the question and its options
+            Line last;             // the line that ended the options
             for (; k < lines; ++k) {
-                const std::string_view line = Trim(m_src.LineAt(k));
-                if (line.empty()) {
+                last = lineAt(k);
+                if (last.text.empty()) {
                     continue;
                 }
-                if (isAnswerLine(line)) {
+                if (isAnswerLine(last.text)) {
                     break;
                 }
-                if (optionLetter(line) != 0) {
-                    options.push_back(k);
+                if (optionLetter(last.text) != 0) {
+                    // Only a question of four options is carried over: the others are counted.
+                    if (m_optionCount < m_options.size()) {
+                        m_options[m_optionCount] = last;
+                    }
+                    ++m_optionCount;
                     continue;
                 }
-                if (!options.empty()) {
+                if (m_optionCount != 0) {
                     break; // the next question: this one has no ANSWER line
                 }
                 stray = stray == 0 ? k : stray;
             }
-            const bool answered = k < lines && isAnswerLine(Trim(m_src.LineAt(k)));
-            Question(i, k, answered, stray);
+            const bool answered = k < lines && isAnswerLine(last.text);
+            Question(first, last, answered, stray);
             i = answered ? k + 1 : k;
         }
     }
 
   private:
+    // A line as Run reads it once: its bytes, and those without the blanks at its ends.
+    struct Line {
+        std::size_t index = 0;
+        std::string_view raw;
+        std::string_view text;
+    };
+
+    Line lineAt(std::size_t i) const {
+        const std::string_view raw = m_src.LineAt(i);
+        return {i, raw, Trim(raw)};
+    }
+
     void Skip(std::size_t line, const Label& label, const std::string& why) {
         m_out.diagnostics.push_back(m_src.AtLine(m_src.LineStart(line), Severity::Error,
                                                  label.Text() + ": " + why + ": не перенесён"));
@@ -75,14 +103,14 @@ class AikenReader {
 
     // The text of a line from byte offset `from` on, as test text, into `into`; false after a
     // report.
-    bool Text(std::size_t line, std::size_t from, bool isAnswer, const Label& label,
+    bool Text(const Line& line, std::size_t from, bool isAnswer, const Label& label,
               std::string& into) {
-        const std::string_view raw = m_src.LineAt(line);
+        const std::string_view raw = line.raw;
         from = std::min(from, raw.size());
         if (PlainTestText(Trim(raw.substr(from)), isAnswer, false, into)) {
             return true;
         }
-        const std::size_t base = m_src.LineStart(line);
+        const std::size_t base = m_src.LineStart(line.index);
         CarriedText text;
         for (std::size_t k = from; k < raw.size();) {
             char32_t c = 0;
@@ -105,12 +133,11 @@ class AikenReader {
         return true;
     }
 
-    void Question(std::size_t first, std::size_t end, bool answered, std::size_t stray) {
+    void Question(const Line& first, const Line& end, bool answered, std::size_t stray) {
         ++m_out.found;
-        const Label label = Label::FromUtf8(Trim(m_src.LineAt(first)));
-        const std::vector<std::size_t>& options = m_options;
-        if (optionLetter(Trim(m_src.LineAt(first))) != 0) {
-            Skip(first, label, "нет строки вопроса перед вариантами");
+        const Label label = Label::FromUtf8(first.text);
+        if (optionLetter(first.text) != 0) {
+            Skip(first.index, label, "нет строки вопроса перед вариантами");
             return;
         }
         if (stray != 0) {
@@ -119,45 +146,44 @@ class AikenReader {
             return;
         }
         if (!answered) {
-            Skip(first, label, "нет строки «ANSWER: X» после вариантов");
+            Skip(first.index, label, "нет строки «ANSWER: X» после вариантов");
             return;
         }
-        if (options.size() != 4) {
-            Skip(first, label,
-                 "вариантов " + std::to_string(options.size()) + ", а в тесте их ровно четыре");
+        if (m_optionCount != 4) {
+            Skip(first.index, label,
+                 "вариантов " + std::to_string(m_optionCount) + ", а в тесте их ровно четыре");
             return;
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            if (optionLetter(Trim(m_src.LineAt(options[k]))) != static_cast<char>('A' + k)) {
-                Skip(options[k], label, "варианты должны идти по порядку: A, B, C, D");
+            if (optionLetter(m_options[k].text) != static_cast<char>('A' + k)) {
+                Skip(m_options[k].index, label, "варианты должны идти по порядку: A, B, C, D");
                 return;
             }
         }
         // The letter may be followed by a remark: "ANSWER: B (б)".
-        const std::string_view letter = Trim(Trim(m_src.LineAt(end)).substr(7));
+        const std::string_view letter = Trim(end.text.substr(7));
         if (letter.empty() || letter[0] < 'A' || letter[0] > 'D' ||
             (letter.size() > 1 &&
              ((letter[1] >= 'A' && letter[1] <= 'Z') || (letter[1] >= 'a' && letter[1] <= 'z')))) {
-            Skip(end, label, "в строке ANSWER должна стоять одна буква от A до D");
+            Skip(end.index, label, "в строке ANSWER должна стоять одна буква от A до D");
             return;
         }
 
         ExchangeQuestion& q = m_question;
-        q.line = static_cast<long long>(first) + 1;
+        q.line = static_cast<long long>(first.index) + 1;
         q.info.clear();
         q.right = {};
         q.right[static_cast<std::size_t>(letter[0] - 'A')] = true;
-        const std::string_view questionLine = m_src.LineAt(first);
-        if (!Text(first, questionLine.find_first_not_of(" \t"), false, label, q.question)) {
+        if (!Text(first, firstNotBlank(first.raw), false, label, q.question)) {
             return;
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            const std::string_view raw = m_src.LineAt(options[k]);
-            if (!Text(options[k], raw.find_first_not_of(" \t") + 2, true, label, q.answers[k])) {
+            const Line& option = m_options[k];
+            if (!Text(option, firstNotBlank(option.raw) + 2, true, label, q.answers[k])) {
                 return;
             }
             if (q.answers[k].empty()) {
-                Skip(options[k], label, "пустой вариант");
+                Skip(option.index, label, "пустой вариант");
                 return;
             }
         }
@@ -171,8 +197,9 @@ class AikenReader {
 
     const SourceText& m_src;
     Conversion& m_out;
-    const QuestionSink* m_each; // null: the questions are kept in m_out
-    std::vector<std::size_t> m_options;
+    const QuestionSink* m_each;    // null: the questions are kept in m_out
+    std::array<Line, 4> m_options; // the question's first options
+    std::size_t m_optionCount = 0;
     ExchangeQuestion
         m_question; // filled question after question, so that its texts keep their room
 };
@@ -189,7 +216,7 @@ namespace {
 Conversion readAiken(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
-    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
+    const SourceText source(bytes, converted, out.diagnostics);
     if (each == nullptr) {
         out.questions.reserve(source.LineCount() / 7 + 1);
     }

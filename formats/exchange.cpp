@@ -8,8 +8,10 @@
 #include "linereader.h"
 #include "nativefile.h"
 #include "testfile.h"
+#include "unicode1251.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -272,28 +274,44 @@ std::optional<FileError> RefuseSameFile(const std::string& source, const std::st
 
 namespace {
 
-// text and a CR LF, every LF in it a CR LF as well, as WriteTestFile writes lines.
-void appendFileLine(std::string& bytes, std::string_view text) {
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
-        bytes.append(text.substr(0, lf)).append("\r\n");
-        text.remove_prefix(lf + 1);
+// text and a CR LF, every LF in it a CR LF as well, as WriteTestFile writes lines, at out, which
+// has room for twice the text and two bytes more; returns the end.
+char* putFileLine(char* out, std::string_view text) {
+    const char* s = text.data();
+    const char* const end = s + text.size();
+    for (const char* lf = ByteScan::FindByte(s, end, '\n'); lf != end;
+         lf = ByteScan::FindByte(s, end, '\n')) {
+        out = PutBytes(out, std::string_view(s, static_cast<std::size_t>(lf - s)));
+        out = PutBytes(out, "\r\n");
+        s = lf + 1;
     }
-    bytes.append(text).append("\r\n");
+    out = PutBytes(out, std::string_view(s, static_cast<std::size_t>(end - s)));
+    return PutBytes(out, "\r\n");
 }
 
-// blockOf(number, q) with CR LF line ends, as the test file holds it, made in place.
+// blockOf(number, q) with CR LF line ends, as the test file holds it, made in place in one piece.
 void appendFileBlock(std::string& bytes, int number, const ExchangeQuestion& q) {
-    appendFileLine(bytes, q.info);
-    bytes.append(std::to_string(number)).append(". ");
-    appendFileLine(bytes, q.question);
+    // Each text twice over (every LF may become a CR LF), the number, the marks and line ends.
+    std::size_t room = 2 * (q.info.size() + q.question.size()) + 64;
+    for (const std::string& a : q.answers) {
+        room += 2 * a.size();
+    }
+    const std::size_t start = bytes.size();
+    bytes.resize(start + room);
+    char* out = bytes.data() + start;
+    out = putFileLine(out, q.info);
+    out = std::to_chars(out, out + 16, number).ptr;
+    out = PutBytes(out, ". ");
+    out = putFileLine(out, q.question);
     for (std::size_t k = 0; k < q.answers.size(); ++k) {
         if (q.right[k]) {
-            bytes.push_back(CorrectMark);
+            *out++ = CorrectMark;
         }
-        bytes.push_back(static_cast<char>('1' + k));
-        bytes.append(". ");
-        appendFileLine(bytes, q.answers[k]);
+        *out++ = static_cast<char>('1' + k);
+        out = PutBytes(out, ". ");
+        out = putFileLine(out, q.answers[k]);
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -43,46 +45,103 @@ bool isEscaped(char c) {
     return isSpecial(c) || c == '\\' || c == 'n';
 }
 
-// The first unescaped wanted (no backslash) in [from, to), jumping from one
-// backslash or wanted to the next.
-std::size_t findUnescapedChar(std::string_view t, std::size_t from, std::size_t to, char wanted) {
-    const auto next = [&](char c, std::size_t at, std::size_t end) {
-        return static_cast<std::size_t>(ByteScan::FindByte(t.data() + at, t.data() + end, c) -
-                                        t.data());
-    };
-    std::size_t hit = from; // the first wanted at or after i, once i has not passed it
-    bool known = false;
-    for (std::size_t i = from; i < to;) {
-        if (!known || i > hit) {
-            hit = next(wanted, i, to);
-            known = true;
+// The unescaped special characters of a question, found in one pass over it. Escapes are read
+// from left to right, and every search of the reader starts where no escape is open (after an
+// unescaped special character, a blank or a format marker), so the places found from the start
+// serve every search.
+class Specials {
+  public:
+    void Find(std::string_view t) {
+        m_text = t;
+        m_at.clear();
+        m_hint = 0;
+        const char* const base = t.data();
+        const std::size_t n = t.size();
+        constexpr std::size_t kWidth = ByteScan::kWidth;
+        // Sixteen bytes at a time, their marked bytes taken one after another; a backslash at the
+        // end of the sixteen escapes the first of the next.
+        bool firstEscaped = false;
+        for (std::size_t from = 0; from < n; from += kWidth) {
+            std::uint32_t mask =
+                n - from >= kWidth
+                    ? ByteScan::Match<'\\', '~', '=', '#', '{', '}', ':'>(base + from)
+                    : ByteScan::MatchTail<'\\', '~', '=', '#', '{', '}', ':'>(base + from,
+                                                                              base + n);
+            if (firstEscaped) {
+                mask &= ~std::uint32_t{1};
+                firstEscaped = false;
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+                const std::size_t at = from + k;
+                if (base[at] != '\\') {
+                    m_at.push_back(at);
+                } else if (at + 1 < n && isEscaped(base[at + 1])) {
+                    // The escaped byte, a backslash or a special character among them, is passed.
+                    if (k + 1 < kWidth) {
+                        mask &= ~(std::uint32_t{1} << (k + 1));
+                    } else {
+                        firstEscaped = true;
+                    }
+                }
+            }
         }
-        const std::size_t slash = next('\\', i, hit);
-        if (slash == hit) {
-            return hit == to ? std::string_view::npos : hit;
-        }
-        i = slash + 1 < to && isEscaped(t[slash + 1]) ? slash + 2 : slash + 1;
     }
-    return std::string_view::npos;
-}
 
-// The first unescaped start of wanted in [from, to): an unescaped first character that the
-// rest of wanted follows.
-std::size_t findUnescapedText(std::string_view t, std::size_t from, std::size_t to,
-                              std::string_view wanted) {
-    for (std::size_t k = from;; ++k) {
-        k = findUnescapedChar(t, k, to, wanted.front());
-        if (k == std::string_view::npos || t.substr(k, wanted.size()) == wanted) {
-            return k;
+    // The first unescaped wanted in [from, to), or npos.
+    std::size_t Char(std::size_t from, std::size_t to, char wanted) const {
+        return First(from, to, [wanted](char c) { return c == wanted; });
+    }
+
+    // The first unescaped start of wanted in [from, to): an unescaped first character that the
+    // rest of wanted follows.
+    std::size_t Text(std::size_t from, std::size_t to, std::string_view wanted) const {
+        for (std::size_t k = from;; ++k) {
+            k = Char(k, to, wanted.front());
+            if (k == std::string_view::npos || m_text.substr(k, wanted.size()) == wanted) {
+                return k;
+            }
         }
     }
-}
 
-// The first unescaped "=" or "~" in [from, to): which characters are escaped does not depend on
-// the one looked for, so it is the nearer of the two.
-std::size_t findAnswerMark(std::string_view t, std::size_t from, std::size_t to) {
-    return std::min(findUnescapedChar(t, from, to, '='), findUnescapedChar(t, from, to, '~'));
-}
+    // The first unescaped "=" or "~" in [from, to).
+    std::size_t AnswerMark(std::size_t from, std::size_t to) const {
+        return First(from, to, [](char c) { return c == '=' || c == '~'; });
+    }
+
+  private:
+    template <typename Wanted>
+    std::size_t First(std::size_t from, std::size_t to, Wanted wanted) const {
+        for (std::size_t k = Index(from); k < m_at.size() && m_at[k] < to; ++k) {
+            if (wanted(m_text[m_at[k]])) {
+                return m_at[k];
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    // The first place at or after from. The reader's searches mostly go on a little after the
+    // last one: a few steps on from there, or else a binary search.
+    std::size_t Index(std::size_t from) const {
+        std::size_t k = m_hint;
+        if (k <= m_at.size() && (k == 0 || m_at[k - 1] < from)) {
+            for (int steps = 0; steps < 4 && k < m_at.size(); ++steps, ++k) {
+                if (m_at[k] >= from) {
+                    return m_hint = k;
+                }
+            }
+            if (k == m_at.size()) {
+                return m_hint = k;
+            }
+        }
+        return m_hint = static_cast<std::size_t>(std::lower_bound(m_at.begin(), m_at.end(), from) -
+                                                 m_at.begin());
+    }
+
+    std::string_view m_text;
+    std::vector<std::size_t> m_at; // in order
+    mutable std::size_t m_hint = 0;
+};
 
 std::size_t skipSpace(std::string_view t, std::size_t i, std::size_t to) {
     while (i < to && isSpace(t[i])) {
@@ -102,6 +161,9 @@ constexpr std::pair<std::string_view, TextFormat> kMarkers[] = {
 
 // The position after a format marker at t[i], and its format; i when there is none.
 std::size_t readMarker(std::string_view t, std::size_t i, TextFormat& format) {
+    if (i >= t.size() || t[i] != '[') {
+        return i; // the usual text, passed at its first byte
+    }
     for (const auto& [marker, kind] : kMarkers) {
         if (t.substr(i, marker.size()) == marker) {
             format = kind;
@@ -131,14 +193,19 @@ class GiftReader {
         bool inBlock = false;
         std::size_t begin = 0;
         std::size_t end = 0;
+        std::size_t firstLine = 0;
         m_comments.clear();
         for (std::size_t i = 0; i < lines; ++i) {
             const std::string_view line = m_src.LineAt(i);
             const std::size_t start = m_src.LineStart(i);
-            const std::size_t first = line.find_first_not_of(" \t");
-            if (first == std::string_view::npos) {
+            // A loop: find_first_not_of looks each byte up in the set with a call of its own.
+            std::size_t first = 0;
+            while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) {
+                ++first;
+            }
+            if (first == line.size()) {
                 if (inBlock) {
-                    Block(begin, end);
+                    Block(begin, end, firstLine);
                     inBlock = false;
                 }
                 continue;
@@ -152,7 +219,7 @@ class GiftReader {
             }
             if (rest.substr(0, 10) == "$CATEGORY:") {
                 if (inBlock) {
-                    Block(begin, end);
+                    Block(begin, end, firstLine);
                     inBlock = false;
                 }
                 m_out.diagnostics.push_back(
@@ -164,17 +231,19 @@ class GiftReader {
             if (!inBlock) {
                 inBlock = true;
                 begin = start;
+                firstLine = i;
                 m_comments.clear();
             }
             end = start + line.size();
         }
         if (inBlock) {
-            Block(begin, end);
+            Block(begin, end, firstLine);
         }
     }
 
   private:
-    void Block(std::size_t begin, std::size_t end) {
+    void Block(std::size_t begin, std::size_t end, std::size_t firstLine) {
+        m_firstLine = firstLine;
         m_view = m_src.Text().substr(begin, end - begin);
         if (!m_comments.empty()) {
             // Comment lines inside a question are blanked, so offsets still match the source.
@@ -259,13 +328,14 @@ class GiftReader {
         const std::string_view t = m_view;
         const std::size_t n = t.size();
         ++m_out.found;
+        m_specials.Find(t);
         std::size_t i = skipSpace(t, 0, n);
         const std::size_t questionAt = i;
 
         std::size_t titleBegin = 0;
         std::size_t titleEnd = 0;
         if (t.substr(i, 2) == "::") {
-            const std::size_t close = findUnescapedText(t, i + 2, n, "::");
+            const std::size_t close = m_specials.Text(i + 2, n, "::");
             if (close == std::string_view::npos) {
                 Skip(i, Label::FromUtf8(t.substr(i + 2)), "название не закрыто вторым «::»");
                 return;
@@ -280,7 +350,7 @@ class GiftReader {
         m_joined = false;
         m_htmlLost = false;
 
-        const std::size_t open = findUnescapedChar(t, i, n, '{');
+        const std::size_t open = m_specials.Char(i, n, '{');
         Label label = Label::FromUtf8(
             titleEnd > titleBegin ? t.substr(titleBegin, titleEnd - titleBegin)
                                   : t.substr(i, open == std::string_view::npos ? n - i : open - i));
@@ -290,12 +360,12 @@ class GiftReader {
                  "описание без ответов, не вопрос; переносятся только вопросы с выбором ответа");
             return;
         }
-        const std::size_t close = findUnescapedChar(t, open + 1, n, '}');
+        const std::size_t close = m_specials.Char(open + 1, n, '}');
         if (close == std::string_view::npos) {
             Skip(open, label, "ответы не закрыты знаком «}»");
             return;
         }
-        if (findUnescapedChar(t, close + 1, n, '{') != std::string_view::npos) {
+        if (m_specials.Char(close + 1, n, '{') != std::string_view::npos) {
             Skip(close, label, "больше одного набора ответов в фигурных скобках");
             return;
         }
@@ -309,12 +379,9 @@ class GiftReader {
             Skip(open, label, "числовой вопрос; переносятся только вопросы с выбором ответа");
             return;
         }
-        {
-            std::string_view head =
-                inside.substr(0, std::min(inside.size(), inside.find('#') == std::string_view::npos
-                                                             ? inside.size()
-                                                             : inside.find('#')));
-            head = Trim(head);
+        // Trimmed, the text before any "#" starts where inside does.
+        if (inside.front() == 'T' || inside.front() == 'F') {
+            const std::string_view head = Trim(inside.substr(0, inside.find('#')));
             if (head == "T" || head == "F" || head == "TRUE" || head == "FALSE") {
                 Skip(open, label,
                      "вопрос «верно/неверно»; переносятся только вопросы с выбором ответа");
@@ -322,9 +389,9 @@ class GiftReader {
             }
         }
 
-        const std::size_t general = findUnescapedText(t, open + 1, close, "####");
+        const std::size_t general = m_specials.Text(open + 1, close, "####");
         const std::size_t answersEnd = general == std::string_view::npos ? close : general;
-        std::size_t j = findAnswerMark(t, open + 1, answersEnd);
+        std::size_t j = m_specials.AnswerMark(open + 1, answersEnd);
         if (j == std::string_view::npos) {
             Skip(open, label, "ответы не помечены знаками «=» и «~»");
             return;
@@ -336,9 +403,11 @@ class GiftReader {
         std::vector<Answer>& answers = m_answers;
         answers.clear();
         while (j != std::string_view::npos) {
-            const std::size_t next = findAnswerMark(t, j + 1, answersEnd);
+            const std::size_t next = m_specials.AnswerMark(j + 1, answersEnd);
             const std::size_t end = next == std::string_view::npos ? answersEnd : next;
-            Answer a;
+            // Made in its place: a copy of the answer put together on the stack is read back
+            // before its parts are stored.
+            Answer& a = answers.emplace_back();
             a.equals = t[j] == '=';
             a.at = j;
             std::size_t body = j + 1;
@@ -355,14 +424,13 @@ class GiftReader {
                     }
                 }
             }
-            const std::size_t hash = findUnescapedChar(t, body, end, '#');
+            const std::size_t hash = m_specials.Char(body, end, '#');
             // An answer may name its own format; the others take the question's.
             a.format = format;
             body = readMarker(t, skipSpace(t, body, end), a.format);
             a.textBegin = body;
             a.textEnd = hash == std::string_view::npos ? end : hash;
             a.feedback = hash != std::string_view::npos;
-            answers.push_back(a);
             j = next;
         }
 
@@ -393,7 +461,10 @@ class GiftReader {
         }
 
         ExchangeQuestion& q = m_question;
-        q.line = m_src.Line(Src(questionAt));
+        // The block's first line and the line feeds before the question: no search in the list
+        // of lines.
+        q.line = static_cast<long long>(m_firstLine) + 1 +
+                 std::count(t.data(), t.data() + questionAt, '\n');
         for (std::size_t k = 0; k < 4; ++k) {
             const Answer& a = answers[k];
             const double weight = a.weight.value_or(a.equals ? 100.0 : 0.0);
@@ -515,8 +586,10 @@ class GiftReader {
     std::string m_block;
     std::string_view m_view; // the question's bytes: the source, or block_ when it had comments
     std::size_t m_base = 0;
+    std::size_t m_firstLine = 0; // the block's, from 0
     std::vector<std::pair<std::size_t, std::size_t>> m_comments;
     std::vector<Answer> m_answers;
+    Specials m_specials;
     ExchangeQuestion
         m_question;          // filled question after question, so that its texts keep their room
     bool m_joined = false;   // a line break inside one of the question's texts became a blank
@@ -581,7 +654,7 @@ namespace {
 Conversion readGift(std::string_view bytes, const QuestionSink* each) {
     Conversion out;
     std::string converted;
-    const SourceText source(ExchangeTextAsUtf8(bytes, converted, out.diagnostics));
+    const SourceText source(bytes, converted, out.diagnostics);
     if (each == nullptr) {
         // About one question to every six lines: saves moving the questions as the list grows.
         out.questions.reserve(source.LineCount() / 6 + 1);

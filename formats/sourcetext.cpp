@@ -13,11 +13,16 @@
 namespace examora::formats {
 
 SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
+    List(bytes);
+}
+
+void SourceText::List(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     }
     m_text = bytes;
-    if (lines == Lines::Counted) {
+    m_starts.clear();
+    if (m_lines == Lines::Counted) {
         return;
     }
     m_starts.reserve(bytes.size() / 32 + 1);
@@ -25,12 +30,13 @@ SourceText::SourceText(std::string_view bytes, Lines lines) : m_lines(lines) {
     const char* base = bytes.data();
     const char* p = base;
     const char* end = base + bytes.size();
+    // Lines are short: the byte search without a call.
     while (p < end) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (lf == nullptr) {
+        const char* const lf = ByteScan::FindByte(p, end, '\n');
+        if (lf == end) {
             break;
         }
-        p = static_cast<const char*>(lf) + 1;
+        p = lf + 1;
         if (p < end) {
             m_starts.push_back(static_cast<std::size_t>(p - base));
         }
@@ -144,30 +150,23 @@ void appendUtf16(std::string& out, std::string_view bytes, bool little) {
     }
 }
 
-} // namespace
-
-std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
-                                    Diagnostics& out) {
-    std::size_t skip = 0;
-    const Utf16 utf16 = utf16Kind(bytes, skip);
-    if (utf16 != Utf16::No) {
-        appendUtf16(converted, bytes.substr(skip), utf16 == Utf16::LittleEndian);
-        out.push_back({0, 0, Severity::Note, "файл в кодировке UTF-16: прочитан в ней"});
-        return converted;
-    }
-    // Windows-1251 letters seldom form UTF-8 sequences; a UTF-8 file with a broken byte or two
-    // stays UTF-8, and the readers point at them.
-    std::size_t valid = 0;
-    std::size_t invalid = 0;
+// The characters of bytes that are UTF-8, and the bytes that are not; with untilFault only up to
+// the first such byte, and without the characters counted.
+template <bool untilFault>
+void countUtf8(std::string_view bytes, std::size_t& valid, std::size_t& invalid) {
     for (std::size_t i = 0; i < bytes.size();) {
-        // Sixteen ASCII bytes at a time: most of any exchange file is markup and Latin letters.
+        // Sixteen bytes at a time while they are ASCII and two-byte characters: most of any
+        // exchange file is markup, Latin and Cyrillic letters.
         if (bytes.size() - i >= ByteScan::kWidth) {
-            const std::uint32_t high = ByteScan::Match<>(bytes.data() + i, true);
-            if (high == 0) {
-                i += ByteScan::kWidth;
+            std::size_t pairs = 0;
+            const std::size_t front = ByteScan::TwoByteFront(bytes.data() + i, pairs);
+            i += front;
+            if (!untilFault) {
+                valid += pairs;
+            }
+            if (front != 0) {
                 continue;
             }
-            i += static_cast<std::size_t>(std::countr_zero(high));
         }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
@@ -185,11 +184,93 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
         const std::size_t n = DecodeUtf8(bytes, i, c);
         if (n == 0) {
             ++invalid;
+            if (untilFault) {
+                return;
+            }
             ++i;
         } else {
             ++valid;
             i += n;
         }
+    }
+}
+
+// The line starts of bytes (after a byte-order mark of `mark` bytes) into starts while checking
+// that they are UTF-8 throughout: one pass over the usual file instead of two. False, with starts
+// unfinished, at the first byte that is not.
+bool listUtf8Lines(std::string_view bytes, std::size_t mark, std::vector<std::size_t>& starts) {
+    const char* const base = bytes.data();
+    const std::size_t n = bytes.size();
+    starts.reserve((n - mark) / 32 + 1);
+    starts.push_back(0);
+    const auto lineFeed = [&](std::size_t at) {
+        if (at + 1 < n) {
+            starts.push_back(at + 1 - mark);
+        }
+    };
+    for (std::size_t i = 0; i < n;) {
+        if (n - i >= ByteScan::kWidth) {
+            std::size_t pairs = 0;
+            const std::size_t front = ByteScan::TwoByteFront(base + i, pairs);
+            // The line feeds among the bytes found to be UTF-8.
+            for (std::uint32_t feeds = ByteScan::Match<'\n'>(base + i) & ((1U << front) - 1);
+                 feeds != 0; feeds &= feeds - 1) {
+                lineFeed(i + static_cast<std::size_t>(std::countr_zero(feeds)));
+            }
+            i += front;
+            if (front != 0) {
+                continue;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(base[i]);
+        if (lead < 0x80) {
+            if (lead == '\n') {
+                lineFeed(i);
+            }
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(bytes, i, c);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+SourceText::SourceText(std::string_view bytes, std::string& converted, Diagnostics& out)
+    : m_lines(Lines::Listed) {
+    std::size_t skip = 0;
+    const std::size_t mark = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    if (utf16Kind(bytes, skip) == Utf16::No && listUtf8Lines(bytes, mark, m_starts)) {
+        m_text = bytes.substr(mark);
+        return;
+    }
+    List(ExchangeTextAsUtf8(bytes, converted, out));
+}
+
+std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& converted,
+                                    Diagnostics& out) {
+    std::size_t skip = 0;
+    const Utf16 utf16 = utf16Kind(bytes, skip);
+    if (utf16 != Utf16::No) {
+        appendUtf16(converted, bytes.substr(skip), utf16 == Utf16::LittleEndian);
+        out.push_back({0, 0, Severity::Note, "файл в кодировке UTF-16: прочитан в ней"});
+        return converted;
+    }
+    // Windows-1251 letters seldom form UTF-8 sequences; a UTF-8 file with a broken byte or two
+    // stays UTF-8, and the readers point at them. Most files are UTF-8 throughout: counted only
+    // when a byte is not.
+    std::size_t valid = 0;
+    std::size_t invalid = 0;
+    countUtf8<true>(bytes, valid, invalid);
+    if (invalid != 0) {
+        valid = invalid = 0;
+        countUtf8<false>(bytes, valid, invalid);
     }
     if (invalid == 0 || invalid <= valid) {
         return bytes;
@@ -202,29 +283,6 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
     out.push_back(
         {0, 0, Severity::Note, "файл не в UTF-8, а в кодировке Windows-1251: прочитан в ней"});
     return converted;
-}
-
-// Plain loops: the standard's find_first_not_of looks each character up in the set with a call
-// of its own, which the readers' per-text trimming cannot afford.
-bool IsBlank(std::string_view line) {
-    for (char c : line) {
-        if (!IsBlankByte(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && IsBlankByte(s[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlankByte(s[end - 1])) {
-        --end;
-    }
-    return s.substr(begin, end - begin);
 }
 
 std::string Excerpt(std::string_view utf8, std::size_t max) {

@@ -20,6 +20,10 @@ class SourceText {
     enum class Lines { Listed, Counted };
 
     explicit SourceText(std::string_view bytes, Lines lines = Lines::Listed);
+    // The lines of an exchange file's bytes as ExchangeTextAsUtf8 gives them (converted and out
+    // as there), listed; a file that is UTF-8 throughout, the usual one, is checked and split in
+    // one pass.
+    SourceText(std::string_view bytes, std::string& converted, Diagnostics& out);
 
     std::string_view Text() const { return m_text; }
     // Listed only.
@@ -47,6 +51,8 @@ class SourceText {
     Diagnostic AtLine(std::size_t pos, Severity severity, std::string text) const;
 
   private:
+    // Takes bytes as the text, without a byte-order mark, and lists its lines when listed.
+    void List(std::string_view bytes);
     // Where the line of pos starts (an offset).
     std::size_t StartOf(std::size_t pos) const;
 
@@ -70,8 +76,27 @@ std::string_view ExchangeTextAsUtf8(std::string_view bytes, std::string& convert
 inline bool IsBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-bool IsBlank(std::string_view line);
-std::string_view Trim(std::string_view s);
+// Plain loops, here since every text of every question is trimmed: the standard's
+// find_first_not_of looks each character up in the set with a call of its own.
+inline bool IsBlank(std::string_view line) {
+    for (char c : line) {
+        if (!IsBlankByte(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+inline std::string_view Trim(std::string_view s) {
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && IsBlankByte(s[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlankByte(s[end - 1])) {
+        --end;
+    }
+    return s.substr(begin, end - begin);
+}
 
 // Up to max characters of a UTF-8 text, for naming a question in a report.
 std::string Excerpt(std::string_view utf8, std::size_t max = 40);

@@ -362,94 +362,106 @@ void ReportEdgeBlank(const QuestionView& q, const Label& label, std::string_view
 
 namespace {
 
-// ASCII bytes that the plain way copies as they are, whatever the text.
-constexpr std::array<bool, 256> makePlainAscii() {
-    std::array<bool, 256> table{};
-    for (std::size_t b = 0x20; b < 0x80; ++b) {
-        table[b] = b != '\\' && b != '~' && b != static_cast<unsigned char>(CorrectMark);
+// One step of PlainTestText at p, where sixteen bytes can be read (end is where the text ends):
+// a run of plain ASCII bytes or of letters А..я, or one character; false for anything the careful
+// way has to report. The output never runs ahead of the input, and out has room for sixteen
+// bytes beyond it.
+[[gnu::always_inline]] inline bool plainStep(const char*& p, const char* end, char*& out,
+                                             bool isAnswer, bool giftEscapes) {
+    // Bytes that need a look of their own: not ASCII, control bytes, backslashes, tildes and
+    // backquotes.
+    const std::uint32_t looked = ByteScan::Match<'\\', '~', CorrectMark>(p, true, true);
+    if ((looked & 1) == 0) {
+        const auto plain = std::min(static_cast<std::ptrdiff_t>(std::countr_zero(
+                                        looked | std::uint32_t{1} << ByteScan::kWidth)),
+                                    end - p);
+        std::memcpy(out, p, ByteScan::kWidth);
+        p += plain;
+        out += plain;
+        return true;
     }
-    table['\t'] = true;
-    return table;
+    const auto b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+        // Control bytes go the careful way, which reports them; so do the characters that
+        // FindUnsafeTestChar names (its LF and 1A are control bytes).
+        if ((b < 0x20 && b != '\t') || b == '~' || (isAnswer && b == CorrectMark)) {
+            return false;
+        }
+        if (giftEscapes && b == '\\' && end - p > 1) {
+            const char next = p[1];
+            if (next == 'n' || next == '~') {
+                return false;
+            }
+            if (std::string_view("=#{}:\\").find(next) != std::string_view::npos) {
+                *out++ = next;
+                p += 2;
+                return true;
+            }
+        }
+        *out++ = static_cast<char>(b);
+        ++p;
+        return true;
+    }
+    // А..я, the bulk of Russian texts, up to eight at once. Past the end of the text stands no
+    // letter (a short text is looked at in a copy with zeros behind it).
+    if (const std::size_t letters = ByteScan::TakeLetters(p, out)) {
+        p += 2 * letters;
+        out += letters;
+        return true;
+    }
+    char32_t c = 0;
+    const std::size_t n = DecodeUtf8(std::string_view(p, static_cast<std::size_t>(end - p)), 0, c);
+    const auto mapped = n == 0 ? std::nullopt : UnicodeToCp1251(c);
+    if (!mapped) {
+        return false;
+    }
+    *out++ = static_cast<char>(*mapped);
+    p += n;
+    return true;
 }
-constexpr auto kPlainAscii = makePlainAscii();
+
+// Fewer than sixteen bytes from s to out, in two pieces of a fixed size that overlap: a copy of
+// a length known only when it runs is a call.
+void copyShort(char* out, const char* s, std::size_t n) {
+    if (n >= 8) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = s[i];
+        }
+    }
+}
 
 } // namespace
 
 bool PlainTestText(std::string_view utf8, bool isAnswer, bool giftEscapes, std::string& bytes) {
-    // No character takes more than its UTF-8 bytes in Windows-1251.
-    bytes.resize(utf8.size());
+    // No character takes more than its UTF-8 bytes in Windows-1251; a step may write sixteen
+    // bytes past its output.
+    bytes.resize(utf8.size() + ByteScan::kWidth);
     char* out = bytes.data();
     const char* s = utf8.data();
     const char* const end = s + utf8.size();
-    // Past the first byte that needs a look of its own, the rest of its sixteen go byte by byte
-    // before the next sixteen are looked at together.
-    const char* window = s;
-    while (s < end) {
-        // Sixteen bytes at a time up to the first that needs a look of its own (not ASCII, a
-        // control byte, a backslash, a tilde or a backquote); the output never runs ahead of the
-        // input, so the sixteen bytes copied fit.
-        if (s >= window && end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
-            const std::uint32_t mask = ByteScan::Match<'\\', '~', CorrectMark>(s, true, true);
-            std::memcpy(out, s, ByteScan::kWidth);
-            if (mask == 0) {
-                out += ByteScan::kWidth;
-                s += ByteScan::kWidth;
-                continue;
-            }
-            window = s + ByteScan::kWidth;
-            const auto plain = static_cast<std::size_t>(std::countr_zero(mask));
-            out += plain;
-            s += plain;
-        }
-        const auto b = static_cast<unsigned char>(*s);
-        if (kPlainAscii[b]) {
-            *out++ = static_cast<char>(b);
-            ++s;
-            continue;
-        }
-        if (b < 0x80) {
-            // Control bytes go the careful way, which reports them; so do the characters that
-            // FindUnsafeTestChar names (its LF and 1A are control bytes).
-            if ((b < 0x20 && b != '\t') || b == '~' || (isAnswer && b == CorrectMark)) {
-                return false;
-            }
-            if (giftEscapes && b == '\\' && end - s > 1) {
-                const char next = s[1];
-                if (next == 'n' || next == '~') {
-                    return false;
-                }
-                if (std::string_view("=#{}:\\").find(next) != std::string_view::npos) {
-                    *out++ = next;
-                    s += 2;
-                    continue;
-                }
-            }
-            *out++ = static_cast<char>(b);
-            ++s;
-            continue;
-        }
-        // А..я, the bulk of Russian texts: D0 90..D0 BF and D1 80..D1 8F are C0..FF.
-        if (end - s > 1) {
-            const auto next = static_cast<unsigned char>(s[1]);
-            if (b == 0xD0 && next >= 0x90 && next <= 0xBF) {
-                *out++ = static_cast<char>(0xC0 + (next - 0x90));
-                s += 2;
-                continue;
-            }
-            if (b == 0xD1 && next >= 0x80 && next <= 0x8F) {
-                *out++ = static_cast<char>(0xF0 + (next - 0x80));
-                s += 2;
-                continue;
-            }
-        }
-        char32_t c = 0;
-        const std::size_t n = DecodeUtf8(utf8, static_cast<std::size_t>(s - utf8.data()), c);
-        const auto mapped = n == 0 ? std::nullopt : UnicodeToCp1251(c);
-        if (!mapped) {
+    while (end - s >= static_cast<std::ptrdiff_t>(ByteScan::kWidth)) {
+        if (!plainStep(s, end, out, isAnswer, giftEscapes)) {
             return false;
         }
-        *out++ = static_cast<char>(*mapped);
-        s += n;
+    }
+    if (s < end) {
+        // The last bytes, fewer than sixteen, in a copy with zeros behind them, so that every
+        // step can read sixteen bytes.
+        char tail[2 * ByteScan::kWidth] = {};
+        copyShort(tail, s, static_cast<std::size_t>(end - s));
+        const char* p = tail;
+        const char* const tailEnd = tail + (end - s);
+        while (p < tailEnd) {
+            if (!plainStep(p, tailEnd, out, isAnswer, giftEscapes)) {
+                return false;
+            }
+        }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return true;

@@ -215,5 +215,60 @@ TEST(AikenExport, QuestionsThatWouldSpoilTheFileAreLeftOut) {
                                              {"35: ошибка", "ответ 3 пуст"}});
 }
 
+// Question texts of every length around the sixteen-byte steps, with a character that needs a
+// look of its own at every place: a letter outside А..я, a sign of three UTF-8 bytes, a
+// backquote (plain in a question), or a lead byte without its second byte and a tilde, which are
+// reported at their column. The answers' letters keep a broken byte from making the file read as
+// Windows-1251.
+TEST(AikenImport, TextsOfEveryLengthWithAnyCharacterAtAnyPlace) {
+    // Cyrillic and Latin characters in turn, and their Windows-1251 bytes.
+    const std::string pattern[] = {"Ж", "a", "Д", "b", "я", "z", "1", "Ш", " ", "р"};
+    const std::string bytes = "\xC6"
+                              "a"
+                              "\xC4"
+                              "b"
+                              "\xFF"
+                              "z"
+                              "1"
+                              "\xD8"
+                              " "
+                              "\xF0";
+    struct Odd {
+        const char* utf8;
+        const char* cp1251; // null: reported
+        const char* why;
+    };
+    const Odd odds[] = {{"ё", "\xB8", nullptr},  {"Ё", "\xA8", nullptr},
+                        {"—", "\x97", nullptr},  {"`", "`", nullptr},
+                        {"\\", "\\", nullptr},   {"\xD0", nullptr, "байты не в кодировке UTF-8"},
+                        {"~", nullptr, "тильда"}};
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const Odd& odd : odds) {
+                std::string text;
+                std::string expected;
+                for (std::size_t k = 0; k < length; ++k) {
+                    // No blank at either end, where it would be trimmed.
+                    const std::size_t kind = k == 0 || k + 1 == length ? 0 : k % std::size(pattern);
+                    text += k == at ? std::string(odd.utf8) : pattern[kind];
+                    expected += k == at && odd.cp1251 != nullptr ? std::string(odd.cp1251)
+                                                                 : std::string(1, bytes[kind]);
+                }
+                const Conversion read = ReadAiken(text + "\nA. а\nB. б\nC. в\nD. г\nANSWER: A\n");
+                const std::string where = "length " + std::to_string(length) + ", " + odd.utf8 +
+                                          " at " + std::to_string(at);
+                if (odd.cp1251 != nullptr) {
+                    ASSERT_EQ(read.questions.size(), 1U) << where;
+                    EXPECT_EQ(read.questions[0].question, expected) << where;
+                } else {
+                    EXPECT_TRUE(read.questions.empty()) << where;
+                    test::ExpectReport(read.diagnostics,
+                                       {{"1:" + std::to_string(at + 1) + ": ошибка", odd.why}});
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace examora::formats

@@ -248,5 +248,44 @@ TEST(GiftImport, CountsWhatItSawAndWhatItCarried) {
                                           "\n2. C\n`1. a\n2. b\n3. c\n4. d\n");
 }
 
+// Backslashes at every place around the sixteen-byte steps of the search for special
+// characters, a backslash that ends one step escaping the first byte of the next among them: an
+// escaped "=", "#" or "}" stays in the answer, an escaped backslash leaves the next one special
+// (a "{" among the answers is no special character).
+TEST(GiftImport, EscapesAtEveryPlace) {
+    struct Case {
+        const char* written;
+        const char* answer; // null: the question is not carried over
+        Expected report;
+    };
+    const Case cases[] = {
+        {"\\=x", "=x", {}},
+        {"\\\\=x", nullptr, {"1: ошибка", "ответов 5"}},
+        {"\\\\\\=x", "\\=x", {}},
+        {"\\#x", "#x", {}},
+        {"\\\\#x", "\\", {"1: предупреждение", "отзывы к ответам"}},
+        {"\\}x", "}x", {}},
+        {"\\\\\\\\{x", "\\\\{x", {}},
+    };
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (const Case& c : cases) {
+            const std::string prefix(before, 'a');
+            const Conversion read = ReadGift("Q {=" + prefix + c.written + " ~b ~c ~d}\n");
+            const std::string where = std::string(c.written) + " after " + std::to_string(before);
+            if (c.answer != nullptr) {
+                ASSERT_EQ(read.questions.size(), 1U) << where;
+                EXPECT_EQ(read.questions[0].answers[0], prefix + c.answer) << where;
+            } else {
+                EXPECT_TRUE(read.questions.empty()) << where;
+            }
+            if (c.report.place.empty()) {
+                test::ExpectReport(read.diagnostics, {});
+            } else {
+                test::ExpectReport(read.diagnostics, {c.report});
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace examora::formats
