@@ -91,23 +91,24 @@ template <unsigned char... Special, std::size_t N>
     return out + form.length;
 }
 
+// n bytes, at least one word and at most two, copied as their first and last word, which may
+// overlap: two loads and two stores, whatever n is.
+template <typename Word> inline void PutEnds(char* out, const char* s, std::size_t n) {
+    Word first = 0;
+    Word last = 0;
+    std::memcpy(&first, s, sizeof(Word));
+    std::memcpy(&last, s + n - sizeof(Word), sizeof(Word));
+    std::memcpy(out, &first, sizeof(Word));
+    std::memcpy(out + n - sizeof(Word), &last, sizeof(Word));
+}
+
 // Fewer than sixteen bytes copied as they are, none read or written outside them; returns the
 // end.
 inline char* PutFew(char* out, const char* s, std::size_t n) {
     if (n >= 8) {
-        std::uint64_t first = 0;
-        std::uint64_t last = 0;
-        std::memcpy(&first, s, 8);
-        std::memcpy(&last, s + n - 8, 8);
-        std::memcpy(out, &first, 8);
-        std::memcpy(out + n - 8, &last, 8);
+        PutEnds<std::uint64_t>(out, s, n);
     } else if (n >= 4) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, s, 4);
-        std::memcpy(&last, s + n - 4, 4);
-        std::memcpy(out, &first, 4);
-        std::memcpy(out + n - 4, &last, 4);
+        PutEnds<std::uint32_t>(out, s, n);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             out[i] = s[i];
