@@ -31,13 +31,16 @@ void GuiWatchdog::resume() {
 
 QString MemoryFolderTemplate() {
     const QString name = QStringLiteral("/examora-XXXXXX");
-#ifndef _WIN32
+#ifdef _WIN32
+    // Under Wine the host's folders are on drive Z:, its memory file system with them.
+    const QString memory = QStringLiteral("Z:/dev/shm");
+#else
     const QString memory = QStringLiteral("/dev/shm");
+#endif
     const QFileInfo info(memory);
     constexpr qint64 kRoom = qint64{256} << 20;
     if (info.isDir() && info.isWritable() && QStorageInfo(memory).bytesAvailable() >= kRoom)
         return memory + name;
-#endif
     return QDir::tempPath() + name;
 }
 
