@@ -330,14 +330,17 @@ bool CRunnerDlg::OfferServerRunLeft(const OpenRun& left) {
         });
     wait.exec();
     asking.reset();
+    // Not to be had again: the server marks what it was given.
+    const auto giveUp = [&](const QString& why) {
+        GiveUpServerRun(left);
+        ShowWarning(window(),
+                    QStringLiteral("Тест «%1» с сервера нельзя продолжить%2. Данные ответы "
+                                   "переданы на сервер, он выставит оценку за них.")
+                        .arg(title, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    };
     const bool known = found.run && found.answers;
     if (found.reached && !known) {
-        // Not to be had again: the server marks what it was given.
-        GiveUpServerRun(left);
-        ShowWarning(window(), QStringLiteral("Тест «%1» с сервера нельзя продолжить: %2. Данные "
-                                             "ответы переданы на сервер, он выставит оценку за "
-                                             "них.")
-                                  .arg(title, found.why));
+        giveUp(found.why);
         return false;
     }
     const std::size_t answered =
@@ -356,12 +359,8 @@ bool CRunnerDlg::OfferServerRunLeft(const OpenRun& left) {
                                   .arg(title, found.why));
         return true;
     }
-    if (ResumeServerRun(left, *found.run, *found.answers))
-        return true;
-    GiveUpServerRun(left);
-    ShowWarning(window(), QStringLiteral("Тест «%1» с сервера нельзя продолжить. Данные ответы "
-                                         "переданы на сервер, он выставит оценку за них.")
-                              .arg(title));
+    if (!ResumeServerRun(left, *found.run, *found.answers))
+        giveUp(QString());
     return true;
 }
 

@@ -534,11 +534,13 @@ TEST_F(LocalJournalTest, ARunInProgressIsKeptReplacedAndEndsWithItsRecord) {
 // The facade as the main window uses it.
 struct JournalFacadeTest : LocalJournalTest {
     Journal journal;
-    QString openJournal() {
+    // The settings of a program keeping its journal in this test's file.
+    Journal::Config localConfig() const {
         Journal::Config config;
         config.localPath = path;
-        return journal.open(config);
+        return config;
     }
+    QString openJournal() { return journal.open(localConfig()); }
     int stored() {
         auto rows = journal.local() ? journal.local()->list() : std::nullopt;
         return rows ? static_cast<int>(rows->size()) : -1;
@@ -613,9 +615,7 @@ TEST_F(JournalFacadeTest, ARunLeftByACrashIsOfferedOnceAndNotWhileItsProgramRuns
     run.end = RunEnd::Interrupted;
     {
         Journal running;
-        Journal::Config config;
-        config.localPath = path;
-        EXPECT_EQ(running.open(config), QString());
+        EXPECT_EQ(running.open(localConfig()), QString());
         ASSERT_TRUE(running.keepOpenRun(run, 3000));
         EXPECT_FALSE(journal.leftOverRun()) << "the program that keeps it is still running";
     }
@@ -638,9 +638,7 @@ TEST_F(JournalFacadeTest, AServerRunKeptForItsMarkIsNotOfferedAndGoesWithTheMark
     run.end = RunEnd::Interrupted;
     {
         Journal asking;
-        Journal::Config config;
-        config.localPath = path;
-        EXPECT_EQ(asking.open(config), QString());
+        EXPECT_EQ(asking.open(localConfig()), QString());
         ASSERT_TRUE(asking.keepOpenRun(run, 2000, 5));
         ASSERT_TRUE(asking.keepForMark(run, 5));
     }
